@@ -1,0 +1,28 @@
+# The README's commands over CMake.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all build example test sanitize clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds indexer and runs it on the bundled example; the index and transcript land beside it.
+example: build
+	$(BUILD)/indexer examples/book.idx
+
+# Builds everything and runs every unit test and golden case.
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DINDEXER_SANITIZE=ON > /dev/null
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan

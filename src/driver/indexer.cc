@@ -1,0 +1,4 @@
+// The program's entry point.
+#include "driver.h"
+
+int main(int argc, char** argv) { return driver_main(argc, argv); }

@@ -1,0 +1,204 @@
+// Entry point: the command line, the default style file, the phases of a run and its
+// closing lines.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+std::string pgm_fn;
+int verbose = 1;
+int letter_ordering = 0;
+int compress_blanks = 0;
+int merge_page = 1;
+int german_sort = 0;
+int init_page = 0;
+int even_odd = -1;
+std::string pageno;
+int fn_no = -1;
+int idx_tt = 0;
+int idx_et = 0;
+int idx_gt = 0;
+int banner_due = 1;
+
+void reset_driver() {
+    pgm_fn.clear();
+    verbose = 1;
+    letter_ordering = 0;
+    compress_blanks = 0;
+    merge_page = 1;
+    german_sort = 0;
+    init_page = 0;
+    even_odd = -1;
+    pageno.clear();
+    fn_no = -1;
+    idx_tt = idx_et = idx_gt = 0;
+    banner_due = 1;
+    idx_dc = 0;
+    idx_dot = 1;
+    base_fn.clear();
+    ind_fn.clear();
+    ilg_fn.clear();
+    sty_fn.clear();
+    log_fn.clear();
+    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+}
+
+static void banner() {
+    progress("This is %s, ", pgm_fn.c_str());
+    progress("%s.\n", "portable version 2.12 [26-May-1993]");
+    banner_due = 0;
+}
+
+// The standard input as an input, after the named files or on its own (steps B1 to B7).
+static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
+    idx_fn = "stdin";
+    idx_fp = stdin;
+    if (!ind_fp) {
+        if (!ind_given) {
+            ind_fn = "stdout";
+            ind_fp = stdout;
+        } else if (!(ind_fp = fopen(ind_fn.c_str(), "w"))) {
+            fatal("Can't create output index file %s.\n", ind_fn.c_str());
+        }
+    }
+    if (!ilg_fp) {
+        if (!ilg_given) {
+            ilg_fn = "stderr";
+            ilg_fp = stderr;
+        } else if (!(ilg_fp = fopen(ilg_fn.c_str(), "w"))) {
+            fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+        }
+    }
+    if (sty_open && !files_named) scan_sty();
+    if (!files_named && german_sort && idx_quote == '"')
+        fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
+    if (banner_due) banner();
+    scan_idx();
+    fn_no++;
+}
+
+void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
+                int log_wanted) {
+    if (fn_no < 0) {
+        // No log can be read without an input file, so a parity word gives no starting page.
+        if (log_wanted) init_page = 0;
+        read_stdin(sty_open, ind_given, ilg_given, 0);
+        return;
+    }
+    open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
+    banner();
+    if (sty_open) scan_sty();
+    if (german_sort && idx_quote == '"')
+        fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
+    scan_idx();
+    for (int i = 1; i <= fn_no; i++) {
+        find_idx(inputs[i], 1);
+        scan_idx();
+    }
+    if (stdin_wanted) read_stdin(sty_open, ind_given, ilg_given, 1);
+}
+
+// Flushes and closes an output stream; a failure means the file is not what the run wrote.
+static void close_output(FILE*& fp, const char* msg, const std::string& fn) {
+    if (!fp) return;
+    int bad = fflush(fp) != 0 || ferror(fp);
+    if (fp != stderr && fclose(fp) != 0) bad = 1;
+    fp = nullptr;
+    if (bad) fatal(msg, fn.c_str());
+}
+
+static void check_output(FILE* fp, const char* msg, const std::string& fn) {
+    if (fp && (fflush(fp) != 0 || ferror(fp))) fatal(msg, fn.c_str());
+}
+
+int driver_main(int argc, char** argv) {
+    static char* inputs[FILES_MAX];
+    const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
+    const char* slash = strrchr(arg0, '/');
+    pgm_fn = slash ? slash + 1 : arg0;
+
+    int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
+    int next = 1;  // the next argument not yet consumed
+    while (next < argc) {
+        char* arg = argv[next++];
+        if (arg[0] != '-') {
+            if (fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
+            find_idx(arg, 0);
+            inputs[++fn_no] = arg;
+            continue;
+        }
+        if (arg[1] == '\0') break;
+        for (const char* p = arg + 1; *p; p++) {
+            switch (*p) {
+            case 'c': compress_blanks = 1; break;
+            case 'g': german_sort = 1; break;
+            case 'i': stdin_wanted = 1; break;
+            case 'l': letter_ordering = 1; break;
+            case 'q': verbose = 0; break;
+            case 'r': merge_page = 0; break;
+            case 'o':
+                if (next >= argc) fatal("Expected -o <ind>\n");
+                ind_fn = argv[next++];
+                ind_given = 1;
+                break;
+            case 't':
+                if (next >= argc) fatal("Expected -t <logfile>\n");
+                ilg_fn = argv[next++];
+                ilg_given = 1;
+                break;
+            case 'p': {
+                if (next >= argc) fatal("Expected -p <num>\n");
+                pageno = argv[next++];
+                init_page = 1;
+                int word = pageno == "even" ? 2 : pageno == "odd" ? 1 : pageno == "any" ? 0 : -1;
+                if (word >= 0) {
+                    even_odd = word;
+                    log_wanted = 1;
+                }
+                break;
+            }
+            case 's':
+                if (next >= argc) fatal("Expected -s <stylefile>\n");
+                find_sty(argv[next++]);
+                sty_open = 1;
+                break;
+            default:
+                fatal("Unknown option -%c.\n", *p);
+            }
+        }
+    }
+
+    if (fn_no == 0 && !sty_open) {
+        std::string kst = base_fn + ".kst";
+        if (access(kst.c_str(), R_OK) == 0) {
+            find_sty(kst.c_str());
+            sty_open = 1;
+        }
+    }
+
+    run_phases(inputs, stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
+
+    idx_gt = idx_tt - idx_et;
+    if (fn_no > 0)
+        progress("Overall %d files read (%d entries accepted, %d rejected).\n", fn_no + 1, idx_gt,
+                 idx_et);
+    if (idx_gt < 1) {
+        progress("Nothing written in %s.\n", ind_fn.c_str());
+    } else {
+        make_table();
+        sort_idx();
+        gen_ind();
+        check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+        progress("Output written in %s.\n", ind_fn.c_str());
+    }
+    progress("Transcript written in %s.\n", ilg_fn.c_str());
+    close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    close_output(ilg_fp, "Can't write transcript file %s.\n", ilg_fn);
+    return 0;
+}

@@ -1,0 +1,131 @@
+// The entry record, its texts, the entry list and the entry table built from it.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input.h"
+
+index_entry* head = nullptr;
+index_entry* tail = nullptr;
+int list_empty = 1;
+index_entry** idx_key = nullptr;
+
+void entry_draft::clear() {
+    for (int l = 0; l < 3; l++) {
+        key[l].clear();
+        actual[l].clear();
+    }
+    encap.clear();
+    group = 0;
+    page_text[0] = '\0';
+    page_cnt = 0;
+    page_type = PAGE_UNSET;
+}
+
+// Records and their texts come from large blocks that are never freed: one allocation per
+// block rather than per entry, and no bookkeeping per allocation.
+namespace {
+constexpr size_t BLOCK = 1 << 20;
+std::vector<char*> blocks;
+char* block_next = nullptr;
+size_t block_left = 0;
+
+void* arena_alloc(size_t size, size_t align) {
+    size_t pad = (align - reinterpret_cast<uintptr_t>(block_next) % align) % align;
+    if (!block_next || pad + size > block_left) {
+        size_t want = size + align > BLOCK ? size + align : BLOCK;
+        char* b = static_cast<char*>(malloc(want));
+        if (!b) out_of_core();
+        blocks.push_back(b);
+        block_next = b;
+        block_left = want;
+        pad = (align - reinterpret_cast<uintptr_t>(block_next) % align) % align;
+    }
+    char* p = block_next + pad;
+    block_next = p + size;
+    block_left -= pad + size;
+    return p;
+}
+}  // namespace
+
+// The name of the current input as a text that lives for the whole run, shared by its entries.
+static std::vector<char*> names;
+
+static const char* idx_fn_text() {
+    if (names.empty() || idx_fn != names.back()) {
+        char* n = static_cast<char*>(arena_alloc(idx_fn.size() + 1, 1));
+        memcpy(n, idx_fn.c_str(), idx_fn.size() + 1);
+        names.push_back(n);
+    }
+    return names.back();
+}
+
+index_entry* append_entry(const entry_draft& d) {
+    const std::string* texts[7] = {&d.key[0],    &d.key[1],    &d.key[2], &d.actual[0],
+                                   &d.actual[1], &d.actual[2], &d.encap};
+    // Empty texts share the NUL at the block's start.
+    size_t size = 1;
+    for (const std::string* t : texts)
+        if (!t->empty()) size += t->size() + 1;
+    size_t page_len = strlen(d.page_text);
+    size += page_len + 1;
+    size_t num_off = (size + 3) & ~size_t(3);
+    size = num_off + sizeof(int32_t) * d.page_cnt;
+
+    index_entry* e = static_cast<index_entry*>(arena_alloc(sizeof(index_entry), alignof(index_entry)));
+    char* text = static_cast<char*>(arena_alloc(size, alignof(int32_t)));
+    text[0] = '\0';
+    size_t at = 1;
+    for (int i = 0; i < 7; i++) {
+        if (texts[i]->empty()) {
+            e->off[i] = 0;
+            e->cls[i] = TEXT_EMPTY;
+            continue;
+        }
+        e->off[i] = static_cast<uint16_t>(at);
+        memcpy(text + at, texts[i]->data(), texts[i]->size() + 1);
+        e->cls[i] = static_cast<uint8_t>(text_class(text + at));
+        at += texts[i]->size() + 1;
+    }
+    e->off[7] = static_cast<uint16_t>(at);
+    memcpy(text + at, d.page_text, page_len + 1);
+    e->num_off = static_cast<uint16_t>(num_off);
+    memcpy(text + num_off, d.page_num, sizeof(int32_t) * d.page_cnt);
+
+    e->text = text;
+    e->group = d.group;
+    e->page_cnt = d.page_cnt;
+    e->page_type = d.page_type;
+    e->fn = idx_fn_text();
+    e->lc = idx_lc;
+    e->next = nullptr;
+    if (list_empty) {
+        head = tail = e;
+        list_empty = 0;
+    } else {
+        tail->next = e;
+        tail = e;
+    }
+    return e;
+}
+
+void make_table() {
+    if (!head) fatal("No valid index entries collected.\n");
+    idx_key = static_cast<index_entry**>(calloc(idx_gt, sizeof(index_entry*)));
+    if (!idx_key) out_of_core();
+    int i = 0;
+    for (index_entry* e = head; e && i < idx_gt; e = e->next) idx_key[i++] = e;
+}
+
+void reset_entries() {
+    for (char* b : blocks) free(b);
+    blocks.clear();
+    names.clear();
+    block_next = nullptr;
+    block_left = 0;
+    head = tail = nullptr;
+    list_empty = 1;
+    free(idx_key);
+    idx_key = nullptr;
+}

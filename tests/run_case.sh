@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs one golden case: copies the case folder to a fresh directory, runs indexer there with
+# argument 0 set to "indexer", and compares the standard streams, the exit status and every
+# file the run created or changed with the case's expected/ folder, byte for byte.
+#
+# A case folder holds:
+#   args            the arguments, one a line (optional: no arguments)
+#   stdin           the standard input (optional: empty)
+#   env             VAR=value lines added to the environment (optional)
+#   setup           a bash script run in the work directory before indexer (optional)
+#   expected/stdout expected/stderr expected/rc
+#   expected/files/ every file that the run leaves in the work directory besides the inputs
+#   any other file  an input, copied into the work directory
+# With UPDATE=1 the expected/ folder is written from the run instead (check it by hand).
+set -u
+case_dir=$1
+indexer=$2
+name=$(basename "$case_dir")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/run" "$work/out"
+(cd "$case_dir" && find . -path ./expected -prune -o -type f -print0 |
+  grep -zv -E '^\./(args|stdin|env|setup)$' | xargs -0 -r cp --parents -t "$work/run")
+(cd "$work/run" && find . -type f | sort) > "$work/before"
+
+args=()
+[ -f "$case_dir/args" ] && mapfile -t args < "$case_dir/args"
+envs=()
+[ -f "$case_dir/env" ] && mapfile -t envs < "$case_dir/env"
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
+
+if [ -f "$case_dir/setup" ]; then
+  (cd "$work/run" && bash "$case_dir/setup") || { echo "$name: setup failed"; exit 1; }
+  (cd "$work/run" && find . -type f | sort) > "$work/before"
+  fi
+
+(cd "$work/run" && env "${envs[@]}" timeout 120 bash -c 'exec -a indexer "$0" "$@"' \
+  "$indexer" "${args[@]}" < "$stdin" > "$work/out/stdout" 2> "$work/out/stderr")
+echo $? > "$work/out/rc"
+
+# The files the run created or changed.
+mkdir "$work/out/files"
+(cd "$work/run" && find . -type f | sort) | while read -r f; do
+  if grep -qxF "$f" "$work/before" && cmp -s "$work/run/$f" <(cd "$case_dir" && cat "$f" 2>/dev/null); then
+    continue
+  fi
+  mkdir -p "$work/out/files/$(dirname "$f")"
+  cp "$work/run/$f" "$work/out/files/$f"
+done
+
+if [ "${UPDATE:-0}" = 1 ]; then
+  rm -rf "$case_dir/expected"
+  mkdir -p "$case_dir/expected"
+  cp -r "$work/out/." "$case_dir/expected/"
+  echo "$name: expected output written"
+  exit 0
+fi
+
+status=0
+for s in stdout stderr rc; do
+  exp=$case_dir/expected/$s
+  if [ "$s" != rc ] && [ ! -f "$exp" ]; then exp=/dev/null; fi
+  if ! cmp -s "$exp" "$work/out/$s"; then
+    echo "--- $name: $s differs (expected, actual)"
+    diff -a -u "$exp" "$work/out/$s" | head -60 | cat -A | sed 's/\$$//'
+    status=1
+  fi
+done
+expf=$case_dir/expected/files
+if [ ! -d "$expf" ]; then expf=$work/empty; mkdir -p "$expf"; fi
+if ! diff -r -q "$expf" "$work/out/files" > "$work/filediff"; then
+  cat "$work/filediff"
+  (cd "$work/out/files" && find . -type f) | while read -r f; do
+    if [ -f "$expf/$f" ] && ! cmp -s "$expf/$f" "$work/out/files/$f"; then
+      echo "--- $name: $f differs (expected, actual)"
+      diff -a -u "$expf/$f" "$work/out/files/$f" | head -60 | cat -A | sed 's/\$$//'
+    fi
+  done
+  status=1
+fi
+[ $status = 0 ] && echo "$name: ok"
+exit $status
