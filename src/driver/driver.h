@@ -61,6 +61,12 @@ void progress_dot();
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The line-break rule before an input error or warning: "\n" when idx_dot is set.
 void ilg_break();
+// When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
+// many runs in one process (the fuzz targets).
+extern int fatal_throws;
+struct fatal_exit {
+    int status;
+};
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
 

@@ -26,6 +26,11 @@ int idx_et = 0;
 int idx_gt = 0;
 int banner_due = 1;
 
+static void close_stream(FILE*& fp) {
+    if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
+    fp = nullptr;
+}
+
 void reset_driver() {
     pgm_fn.clear();
     verbose = 1;
@@ -46,7 +51,11 @@ void reset_driver() {
     ilg_fn.clear();
     sty_fn.clear();
     log_fn.clear();
-    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+    close_stream(ind_fp);
+    close_stream(ilg_fp);
+    close_stream(sty_fp);
+    close_stream(log_fp);
+    close_stream(idx_fp);
 }
 
 static void banner() {
