@@ -70,5 +70,7 @@ struct fatal_exit {
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
 
-// Puts the driver's globals back to their start values.
+// Closes every file a run left open (after a fatal condition caught by a harness).
+void close_run_files();
+// Puts the driver's globals back to their start values; streams are forgotten, not closed.
 void reset_driver();

@@ -31,6 +31,14 @@ static void close_stream(FILE*& fp) {
     fp = nullptr;
 }
 
+void close_run_files() {
+    close_stream(ind_fp);
+    close_stream(ilg_fp);
+    close_stream(sty_fp);
+    close_stream(log_fp);
+    close_stream(idx_fp);
+}
+
 void reset_driver() {
     pgm_fn.clear();
     verbose = 1;
