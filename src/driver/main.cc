@@ -59,11 +59,8 @@ void reset_driver() {
     ilg_fn.clear();
     sty_fn.clear();
     log_fn.clear();
-    close_stream(ind_fp);
-    close_stream(ilg_fp);
-    close_stream(sty_fp);
-    close_stream(log_fp);
-    close_stream(idx_fp);
+    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+    idx_fp = nullptr;
 }
 
 static void banner() {
