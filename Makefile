@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test sanitize fuzz clean
+.PHONY: all build example test sanitize fuzz memcheck clean
 
 all: build
 
@@ -23,6 +23,10 @@ sanitize:
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DINDEXER_SANITIZE=ON > /dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# Every golden case once more with indexer under valgrind's memcheck.
+memcheck: build
+	bash tests/memcheck.sh $(BUILD)/indexer
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
