@@ -1,8 +1,9 @@
 # The README's commands over CMake.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all build example test sanitize clean
+.PHONY: all build example test sanitize install clean
 
 all: build
 
@@ -23,6 +24,10 @@ sanitize:
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DINDEXER_SANITIZE=ON > /dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# Installs indexer into $(PREFIX)/bin and its manual page into $(PREFIX)/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
