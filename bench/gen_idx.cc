@@ -349,9 +349,8 @@ static std::string page_text(const page_pos& p) {
     return std::string(1, (char)('A' + p.section - 2)) + "-" + std::to_string(p.num);
 }
 
-static std::string draw_key(uint64_t* term_index) {
+static std::string draw_key() {
     uint64_t t = zipf_draw(term_cdf);
-    *term_index = t;
     std::string key = terms[t].level;
     if (chance(0.34)) {
         uint64_t j = zipf_draw(sub_cdf);
@@ -393,8 +392,7 @@ static void gen_book(uint64_t n) {
             closes.pop();
             continue;
         }
-        uint64_t t;
-        std::string key = draw_key(&t);
+        std::string key = draw_key();
         auto end = range_end.find(key);
         if (end != range_end.end() && p.ord() <= end->second) {
             // Pages inside a range carry no encapsulator of their own, as in a real book, and
@@ -443,8 +441,7 @@ static void gen_open_ranges(uint64_t n) {
     make_vocabulary(n);
     book_layout b = layout(n);
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t t;
-        std::string key = draw_key(&t) + "|(";
+        std::string key = draw_key() + "|(";
         put_request(key, page_text(page_of(b, i)));
     }
 }
