@@ -46,6 +46,11 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
 void find_idx(const char* name, int open);
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted);
 void find_sty(const char* name);
+// The run never writes over a file it reads: note_input records an input stream's file, and
+// refuse_own_input ends the run with msg when fn is an input, the style file or the log.
+void note_input(int fd);
+void refuse_own_input(const std::string& fn, const char* msg);
+void reset_files();
 
 // The starting page.
 void read_log_page();

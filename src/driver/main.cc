@@ -54,12 +54,7 @@ void reset_driver() {
     banner_due = 1;
     idx_dc = 0;
     idx_dot = 1;
-    base_fn.clear();
-    ind_fn.clear();
-    ilg_fn.clear();
-    sty_fn.clear();
-    log_fn.clear();
-    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+    reset_files();
     idx_fp = nullptr;
 }
 
@@ -73,6 +68,8 @@ static void banner() {
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
     idx_fn = "stdin";
     idx_fp = stdin;
+    if (!ind_fp && ind_given) refuse_own_input(ind_fn, "Can't create output index file %s.\n");
+    if (!ilg_fp && ilg_given) refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
     if (!ind_fp) {
         if (!ind_given) {
             ind_fn = "stdout";
@@ -99,6 +96,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
 
 void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
                 int log_wanted) {
+    if (stdin_wanted || fn_no < 0) note_input(fileno(stdin));
     if (fn_no < 0) {
         // No log can be read without an input file, so a parity word gives no starting page.
         if (log_wanted) init_page = 0;
