@@ -46,6 +46,11 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
 void find_idx(const char* name, int open);
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted);
 void find_sty(const char* name);
+// The run never writes over a file it reads: note_input records an input stream's file, and
+// refuse_own_input ends the run with msg when fn is an input, the style file or the log.
+void note_input(int fd);
+void refuse_own_input(const std::string& fn, const char* msg);
+void reset_files();
 
 // The starting page.
 void read_log_page();
@@ -61,8 +66,16 @@ void progress_dot();
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The line-break rule before an input error or warning: "\n" when idx_dot is set.
 void ilg_break();
+// When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
+// many runs in one process (the fuzz targets).
+extern int fatal_throws;
+struct fatal_exit {
+    int status;
+};
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
 
-// Puts the driver's globals back to their start values.
+// Closes every file a run left open (after a fatal condition caught by a harness).
+void close_run_files();
+// Puts the driver's globals back to their start values; streams are forgotten, not closed.
 void reset_driver();

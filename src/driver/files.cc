@@ -1,6 +1,12 @@
 // File naming and lookup: the raw index files, the output index and transcript named after
-// the first input, and the style file along INDEXSTYLE.
+// the first input, the typesetter's log, and the style file along INDEXSTYLE.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "driver.h"
 #include "input/input.h"
@@ -15,29 +21,149 @@ FILE* sty_fp = nullptr;
 std::string log_fn;
 FILE* log_fp = nullptr;
 
-// TODO(files): base-name rule, .idx variant, messages.
-void find_idx(const char* name, int open) {
-    base_fn = name;
-    idx_fn = name;
+// The longest base name, and the room of a style file path.
+constexpr size_t BASE_MAX = 256;
+constexpr size_t PATH_MAX_STY = 1024;
+
+// Identities (device, inode) of the regular files the run reads: every input found, the
+// standard input when it is read. The style file has a slot of its own, since a later -s
+// replaces the earlier file.
+using file_id = std::pair<dev_t, ino_t>;
+static std::vector<file_id> input_ids;
+static file_id sty_id;
+static int sty_id_set = 0;
+
+static int regular_id(const struct stat& st, file_id& id) {
+    if (!S_ISREG(st.st_mode)) return 0;
+    id = {st.st_dev, st.st_ino};
+    return 1;
+}
+
+static void note_path(const std::string& fn) {
+    struct stat st;
+    file_id id;
+    if (stat(fn.c_str(), &st) == 0 && regular_id(st, id)) input_ids.push_back(id);
+}
+
+void note_input(int fd) {
+    struct stat st;
+    file_id id;
+    if (fstat(fd, &st) == 0 && regular_id(st, id)) input_ids.push_back(id);
+}
+
+void refuse_own_input(const std::string& fn, const char* msg) {
+    struct stat st;
+    file_id id;
+    if (stat(fn.c_str(), &st) != 0 || !regular_id(st, id)) return;
+    int clash = sty_id_set && id == sty_id;
+    for (const file_id& in : input_ids) clash |= id == in;
+    if (clash) fatal(msg, fn.c_str());
+}
+
+void reset_files() {
+    base_fn.clear();
+    ind_fn.clear();
+    ilg_fn.clear();
+    sty_fn.clear();
+    log_fn.clear();
+    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+    input_ids.clear();
+    sty_id_set = 0;
+}
+
+// Tests (open 0) or opens (open 1) idx_fn; 1 when the file can be read.
+static int try_idx(int open) {
     if (!open) {
-        if (access(name, R_OK) != 0) fatal("Input index file %s not found.\n", name);
-        return;
+        if (access(idx_fn.c_str(), R_OK) != 0) return 0;
+        note_path(idx_fn);
+        return 1;
     }
-    if (!(idx_fp = fopen(name, "r"))) fatal("Input index file %s not found.\n", name);
+    if (!(idx_fp = fopen(idx_fn.c_str(), "r"))) return 0;
+    note_input(fileno(idx_fp));
+    return 1;
+}
+
+void find_idx(const char* name, int open) {
+    // Only the last '.' decides: a.b/c has the extension "b/c", while ./c and ../c have none.
+    const char* dot = strrchr(name, '.');
+    int has_ext = dot && dot != name && dot[1] != '/';
+    size_t base_len = has_ext ? static_cast<size_t>(dot - name) : strlen(name);
+    if (base_len >= BASE_MAX)
+        fatal("Index file name %.*s too long (max %d).\n", static_cast<int>(BASE_MAX), name,
+              static_cast<int>(BASE_MAX));
+    base_fn.assign(name, base_len);
+
+    idx_fn = name;
+    if (try_idx(open)) return;
+    if (has_ext) fatal("Input index file %s not found.\n", name);
+    idx_fn = base_fn + ".idx";
+    if (try_idx(open)) return;
+    fatal("Couldn't find input index file %s nor %s.\n", base_fn.c_str(), idx_fn.c_str());
+}
+
+static FILE* create(const std::string& fn, const char* msg) {
+    FILE* fp = fopen(fn.c_str(), "w");
+    if (!fp) fatal(msg, fn.c_str());
+    return fp;
 }
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
     if (!ind_given) ind_fn = base_fn + ".ind";
-    if (!(ind_fp = fopen(ind_fn.c_str(), "w")))
-        fatal("Can't create output index file %s.\n", ind_fn.c_str());
     if (!ilg_given) ilg_fn = base_fn + ".ilg";
-    if (!(ilg_fp = fopen(ilg_fn.c_str(), "w")))
-        fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
-    (void)log_wanted;
+    if (log_wanted) {
+        log_fn = base_fn + ".log";
+        note_path(log_fn);
+    }
+    // Both names are checked before either file is created, so a refused run leaves every
+    // file as it was.
+    refuse_own_input(ind_fn, "Can't create output index file %s.\n");
+    refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
+    ind_fp = create(ind_fn, "Can't create output index file %s.\n");
+    ilg_fp = create(ilg_fn, "Can't create transcript file %s.\n");
+    if (!log_wanted) return;
+    if (!(log_fp = fopen(log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", log_fn.c_str());
+    read_log_page();
+    fclose(log_fp);
+    log_fp = nullptr;
+}
+
+static int open_sty() {
+    if (!(sty_fp = fopen(sty_fn.c_str(), "r"))) return 0;
+    struct stat st;
+    sty_id_set = fstat(fileno(sty_fp), &st) == 0 && regular_id(st, sty_id);
+    return 1;
 }
 
 void find_sty(const char* name) {
-    sty_fn = name;
-    if (!(sty_fp = fopen(name, "r"))) fatal("Index style file %s not found.\n", name);
+    if (sty_fp) {
+        fclose(sty_fp);
+        sty_fp = nullptr;
+        sty_id_set = 0;
+    }
+    const char* path = getenv("INDEXSTYLE");
+    if (!path) {
+        // The name is the path, however long: the system refuses it if it cannot be opened.
+        sty_fn = name;
+        if (open_sty()) return;
+        fatal("Index style file %s not found.\n", name);
+    }
+    size_t n = strlen(name);
+    // Elements run up to the next ':'; a ':' at the very end opens no further element, and
+    // an empty value has none.
+    for (const char* p = path; *p;) {
+        const char* colon = strchr(p, ':');
+        size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
+        if (len + n >= PATH_MAX_STY - 1) {
+            int shown = n >= PATH_MAX_STY - 1 ? 0 : static_cast<int>(PATH_MAX_STY - 1 - n);
+            fatal("Path %.*s too long (max %d).\n", shown, p, static_cast<int>(PATH_MAX_STY));
+        }
+        sty_fn.assign(p, len);
+        if (len == 0 || p[len - 1] != ']') sty_fn += '/';
+        sty_fn += name;
+        if (open_sty()) return;
+        p += len;
+        if (*p == ':') p++;
+    }
+    fatal("Index style file %s not found.\n", name);
 }

@@ -26,6 +26,19 @@ int idx_et = 0;
 int idx_gt = 0;
 int banner_due = 1;
 
+static void close_stream(FILE*& fp) {
+    if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
+    fp = nullptr;
+}
+
+void close_run_files() {
+    close_stream(ind_fp);
+    close_stream(ilg_fp);
+    close_stream(sty_fp);
+    close_stream(log_fp);
+    close_stream(idx_fp);
+}
+
 void reset_driver() {
     pgm_fn.clear();
     verbose = 1;
@@ -41,12 +54,8 @@ void reset_driver() {
     banner_due = 1;
     idx_dc = 0;
     idx_dot = 1;
-    base_fn.clear();
-    ind_fn.clear();
-    ilg_fn.clear();
-    sty_fn.clear();
-    log_fn.clear();
-    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
+    reset_files();
+    idx_fp = nullptr;
 }
 
 static void banner() {
@@ -59,6 +68,8 @@ static void banner() {
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
     idx_fn = "stdin";
     idx_fp = stdin;
+    if (!ind_fp && ind_given) refuse_own_input(ind_fn, "Can't create output index file %s.\n");
+    if (!ilg_fp && ilg_given) refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
     if (!ind_fp) {
         if (!ind_given) {
             ind_fn = "stdout";
@@ -85,6 +96,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
 
 void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
                 int log_wanted) {
+    if (stdin_wanted || fn_no < 0) note_input(fileno(stdin));
     if (fn_no < 0) {
         // No log can be read without an input file, so a parity word gives no starting page.
         if (log_wanted) init_page = 0;

@@ -1,15 +1,310 @@
 // The style file reader: specifiers and their attributes, comments, line counting and the
 // style errors.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
 #include "driver/driver.h"
 #include "style.h"
 
 int sty_lc = 0;
 int sty_tc = 0;
 int sty_ec = 0;
+static int spec_ok_local = 0;
 
-// TODO(style)
+// The longest specifier accepted is one less.
+constexpr int SPEC_MAX = 256;
+
+static void style_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static void style_report(const char* fmt, ...) {
+    ilg_break();
+    ilg_printf("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc);
+    if (ilg_fp) {
+        va_list ap;
+        va_start(ap, fmt);
+        vfprintf(ilg_fp, fmt, ap);
+        va_end(ap);
+    }
+    spec_ok_local = 0;
+    sty_ec++;
+}
+
+// Reads and drops the rest of the line; the line counts as read also when the file ends first.
+static void skip_line() {
+    int c;
+    while ((c = getc(sty_fp)) != EOF && c != '\n') {
+    }
+    sty_lc++;
+}
+
+// White space of the style syntax; a carriage return is not among it.
+static int is_white(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// White space as formatted decimal input skips it, before a number.
+static int is_space_c(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static int skip_space() {
+    int c;
+    while ((c = getc(sty_fp)) != EOF && is_white(c))
+        if (c == '\n') sty_lc++;
+    return c;
+}
+
+enum { SPEC_READ, SPEC_CUT, SPEC_OVER };
+
+static int get_spec(std::string& spec) {
+    int c;
+    while ((c = skip_space()) == '%') skip_line();
+    if (c == EOF) return SPEC_OVER;
+    spec.clear();
+    for (;;) {
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        spec += static_cast<char>(c);
+        if (static_cast<int>(spec.size()) >= SPEC_MAX) {
+            style_report("Specifier %s too long (max %d).\n", spec.c_str(), SPEC_MAX);
+            sty_tc++;
+            return SPEC_OVER;
+        }
+        c = getc(sty_fp);
+        if (c == EOF) {
+            style_report("No attribute for specifier %s (premature EOF)\n", spec.c_str());
+            return SPEC_CUT;
+        }
+        if (is_white(c)) break;
+    }
+    if (c == '\n') sty_lc++;
+    return SPEC_READ;
+}
+
+static int get_string_attr(std::string& param) {
+    int c = skip_space();
+    if (c == '%') {
+        skip_line();
+        return 1;
+    }
+    if (c != '"') {
+        skip_line();
+        style_report("No opening delimiter.\n");
+        return 0;
+    }
+    std::string text;
+    for (;;) {
+        c = getc(sty_fp);
+        if (c == '"') break;
+        if (c == '\\') {
+            c = getc(sty_fp);
+            if (c == 'n')
+                c = '\n';
+            else if (c == 't')
+                c = '\t';
+            else if (c == '\n')
+                sty_lc++;
+        } else if (c == '\n') {
+            sty_lc++;
+        }
+        if (c == EOF) {
+            style_report("No closing delimiter in %s.\n", text.c_str());
+            return 0;
+        }
+        if (static_cast<int>(text.size()) >= STRING_MAX) {
+            skip_line();
+            style_report("Attribute string %s too long (max %d).\n", text.c_str(), STRING_MAX);
+            return 0;
+        }
+        text += static_cast<char>(c);
+    }
+    param = text;
+    return 1;
+}
+
+static int get_char_attr(unsigned char& param) {
+    int c = skip_space();
+    if (c == '%') {
+        skip_line();
+        return 1;
+    }
+    if (c != '\'') {
+        skip_line();
+        style_report("No opening delimiter.\n");
+        return 0;
+    }
+    c = getc(sty_fp);
+    if (c == '\'') {
+        skip_line();
+        style_report("Premature closing delimiter.\n");
+        return 0;
+    }
+    if (c == '\n') sty_lc++;
+    if (c == '\n' || c == EOF) {
+        style_report("No character (premature EOF).\n");
+        return 0;
+    }
+    if (c == '\\') {
+        // the escaped byte is taken as it stands, a line feed or a quote included
+        c = getc(sty_fp);
+        if (c == '\n') sty_lc++;
+        if (c == EOF) {
+            style_report("No character (premature EOF).\n");
+            return 0;
+        }
+    }
+    int close = getc(sty_fp);
+    if (close != '\'') {
+        if (close == '\n') sty_lc++;
+        style_report("No closing delimiter or too many letters.\n");
+        return 0;
+    }
+    param = static_cast<unsigned char>(c);
+    return 1;
+}
+
+// Reads a decimal number as formatted input does: white space, a sign, digits. The first
+// byte that cannot continue the number is pushed back; a sign without digits is consumed.
+// Values beyond 32 bits are clamped.
+static int get_number(int32_t& value) {
+    int c;
+    while ((c = getc(sty_fp)) != EOF && is_space_c(c))
+        if (c == '\n') sty_lc++;
+    int neg = 0;
+    if (c == '+' || c == '-') {
+        neg = c == '-';
+        c = getc(sty_fp);
+    }
+    if (c < '0' || c > '9') {
+        if (c != EOF) ungetc(c, sty_fp);
+        return 0;
+    }
+    int64_t v = 0;
+    const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
+    for (; c >= '0' && c <= '9'; c = getc(sty_fp))
+        if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
+    if (c != EOF) ungetc(c, sty_fp);
+    value = static_cast<int32_t>(neg ? -v : v);
+    return 1;
+}
+
+namespace {
+enum spec_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
+struct specifier {
+    const char* name;
+    spec_kind kind;
+    std::string* str;    // the string parameter
+    unsigned char* chr;  // the character parameter
+    int* lines;          // the line count recomputed after the string
+};
+}  // namespace
+
+static const specifier specifiers[] = {
+    {"keyword", STR, &idx_keyword, nullptr, nullptr},
+    {"arg_open", CHR, nullptr, &idx_aopen, nullptr},
+    {"arg_close", CHR, nullptr, &idx_aclose, nullptr},
+    {"level", CHR, nullptr, &idx_level, nullptr},
+    {"actual", CHR, nullptr, &idx_actual, nullptr},
+    {"encap", CHR, nullptr, &idx_encap, nullptr},
+    {"range_open", CHR, nullptr, &idx_ropen, nullptr},
+    {"range_close", CHR, nullptr, &idx_rclose, nullptr},
+    {"quote", CHR, nullptr, &idx_quote, nullptr},
+    {"escape", CHR, nullptr, &idx_escape, nullptr},
+    {"page_compositor", STR, &page_comp, nullptr, nullptr},
+    {"page_precedence", STR, &page_prec, nullptr, nullptr},
+    {"preamble", STR, &preamble, nullptr, &prelen},
+    {"postamble", STR, &postamble, nullptr, &postlen},
+    {"setpage_prefix", STR, &setpage_open, nullptr, &setpagelen},
+    {"setpage_suffix", STR, &setpage_close, nullptr, &setpagelen},
+    {"group_skip", STR, &group_skip, nullptr, &skiplen},
+    {"headings_flag", HEADINGS, nullptr, nullptr, nullptr},
+    {"heading_prefix", STR, &heading_pre, nullptr, &headprelen},
+    {"heading_suffix", STR, &heading_suf, nullptr, &headsuflen},
+    {"symhead_positive", STR, &symhead_pos, nullptr, nullptr},
+    {"symhead_negative", STR, &symhead_neg, nullptr, nullptr},
+    {"numhead_positive", STR, &numhead_pos, nullptr, nullptr},
+    {"numhead_negative", STR, &numhead_neg, nullptr, nullptr},
+    {"item_0", STR, &item_r[0], nullptr, &ilen_r[0]},
+    {"item_1", STR, &item_r[1], nullptr, &ilen_r[1]},
+    {"item_2", STR, &item_r[2], nullptr, &ilen_r[2]},
+    {"item_01", STR, &item_u[1], nullptr, &ilen_u[1]},
+    {"item_12", STR, &item_u[2], nullptr, &ilen_u[2]},
+    {"item_x1", STR, &item_x[1], nullptr, &ilen_x[1]},
+    {"item_x2", STR, &item_x[2], nullptr, &ilen_x[2]},
+    {"delim_0", STR, &delim_p[0], nullptr, nullptr},
+    {"delim_1", STR, &delim_p[1], nullptr, nullptr},
+    {"delim_2", STR, &delim_p[2], nullptr, nullptr},
+    {"delim_n", STR, &delim_n, nullptr, nullptr},
+    {"delim_r", STR, &delim_r, nullptr, nullptr},
+    {"delim_t", STR, &delim_t, nullptr, nullptr},
+    {"suffix_2p", STR, &suffix_2p, nullptr, nullptr},
+    {"suffix_3p", STR, &suffix_3p, nullptr, nullptr},
+    {"suffix_mp", STR, &suffix_mp, nullptr, nullptr},
+    {"encap_prefix", STR, &encap_p, nullptr, nullptr},
+    {"encap_infix", STR, &encap_i, nullptr, nullptr},
+    {"encap_suffix", STR, &encap_s, nullptr, nullptr},
+    {"line_max", LINE_MAX, nullptr, nullptr, nullptr},
+    {"indent_length", INDENT, nullptr, nullptr, nullptr},
+    {"indent_space", STR, &indent_space, nullptr, nullptr},
+};
+
+static void set_attr(const specifier& s) {
+    int32_t v;
+    switch (s.kind) {
+    case STR:
+        get_string_attr(*s.str);
+        // The count follows the parameter whether or not the new text was taken.
+        if (s.lines == &setpagelen)
+            setpagelen = count_newlines(setpage_open) + count_newlines(setpage_close);
+        else if (s.lines)
+            *s.lines = count_newlines(*s.str);
+        if (s.str == &page_prec) set_page_offset();
+        break;
+    case CHR:
+        get_char_attr(*s.chr);
+        break;
+    case HEADINGS:
+        if (get_number(v)) headings_flag = v;
+        break;
+    case LINE_MAX:
+        if (!get_number(v)) break;
+        if (v > 0)
+            linemax = v;
+        else
+            style_report("%s must be positive (got %d)", "line_max", v);
+        break;
+    case INDENT:
+        if (!get_number(v)) break;
+        if (v >= 0)
+            indent_length = v;
+        else
+            style_report("%s must be nonnegative (got %d)", "indent_length", v);
+        break;
+    }
+}
+
 void scan_sty() {
     progress("Scanning style file %s", sty_fn.c_str());
+    std::string spec;
+    for (;;) {
+        int got = get_spec(spec);
+        if (got == SPEC_OVER) break;
+        sty_tc++;
+        if (got == SPEC_CUT) continue;
+        spec_ok_local = 1;
+        const specifier* match = nullptr;
+        for (const specifier& s : specifiers)
+            if (spec == s.name) match = &s;
+        if (match) {
+            set_attr(*match);
+        } else {
+            // The next non-blank character is consumed and its line dropped with it.
+            skip_space();
+            skip_line();
+            style_report("Unknown specifier %s.\n", spec.c_str());
+        }
+        if (spec_ok_local) progress_dot();
+    }
+    if (idx_quote == idx_escape) {
+        style_report("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
+        idx_quote = '"';
+        idx_escape = '\\';
+    }
     progress("done (%d %s, %d %s).\n", sty_tc - sty_ec, "attributes redefined", sty_ec, "ignored");
     fclose(sty_fp);
     sty_fp = nullptr;
@@ -18,4 +313,5 @@ void scan_sty() {
 void reset_style() {
     reset_params();
     sty_lc = sty_tc = sty_ec = 0;
+    spec_ok_local = 0;
 }

@@ -1,0 +1,269 @@
+// Tests of the style file reader: what each style text leaves in the transcript, with the
+// exact line numbers, and what it leaves in the parameters.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "style.h"
+
+namespace {
+
+// Reads the style text as the file t.ist and gives the transcript it leaves behind the
+// opening line.
+std::string run_style(const std::string& text) {
+    reset_driver();
+    reset_style();
+    verbose = 0;
+    sty_fn = "t.ist";
+    sty_fp = tmpfile();
+    fwrite(text.data(), 1, text.size(), sty_fp);
+    rewind(sty_fp);
+    char* buf = nullptr;
+    size_t len = 0;
+    ilg_fp = open_memstream(&buf, &len);
+    scan_sty();
+    fclose(ilg_fp);
+    ilg_fp = nullptr;
+    std::string out(buf, len);
+    free(buf);
+    const std::string head = "Scanning style file t.ist";
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    EXPECT_EQ(sty_fp, nullptr);
+    return out.substr(head.size());
+}
+
+std::string err(int line, const std::string& msg) {
+    return "** Input style error (file = t.ist, line = " + std::to_string(line) + "):\n   -- " + msg;
+}
+
+std::string done(int ok, int bad) {
+    return "done (" + std::to_string(ok) + " attributes redefined, " + std::to_string(bad) +
+           " ignored).\n";
+}
+
+struct transcript_case {
+    const char* what;
+    std::string text;
+    std::string expected;
+};
+
+TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
+    const std::string a1024(1024, 'a');
+    const std::string s256(256, 's');
+    const transcript_case cases[] = {
+        {"empty file", "", done(0, 0)},
+        {"comments only", "% one\n  % two\n%three", done(0, 0)},
+        {"three pairs on a line, then a comment",
+         "PREAMBLE \"a\" Delim_0 \", \" level '>' % done\n", "..." + done(3, 0)},
+        {"attribute on a later line", "% head\npreamble\n\n  \"b\"\n", "." + done(1, 0)},
+        {"a comment in place of the attribute", "preamble % keep\nlevel %\n", ".." + done(2, 0)},
+        {"unknown specifier alone on its line",
+         "foo\nthis line is dropped\npreamble \"p\"\n",
+         "\n" + err(2, "Unknown specifier foo.\n") + "." + done(1, 1)},
+        {"unknown specifier shown in lower case", "FoO x y\nlevel '?'",
+         "\n" + err(1, "Unknown specifier foo.\n") + "." + done(1, 1)},
+        {"unknown specifier at the end of the file", "preamble \"\" bar\n",
+         ".\n" + err(2, "Unknown specifier bar.\n") + done(1, 1)},
+        {"no opening delimiter, then a specifier cut off",
+         "preamble x y\nline",
+         "\n" + err(1, "No opening delimiter.\n") +
+             err(1, "No attribute for specifier line (premature EOF)\n") + done(0, 2)},
+        {"no attribute after a line end", "preamble\n",
+         "\n" + err(2, "No opening delimiter.\n") + done(0, 1)},
+        {"no closing delimiter", "level '1'\npreamble \"abc\ndef",
+         ".\n" + err(2, "No closing delimiter in abc\ndef.\n") + done(1, 1)},
+        {"a character attribute of two quotes", "level ''x\nactual '@'\n",
+         "\n" + err(1, "Premature closing delimiter.\n") + "." + done(1, 1)},
+        {"a line end after the opening quote", "level '\nactual '#'\n",
+         "\n" + err(1, "No character (premature EOF).\n") + "." + done(1, 1)},
+        {"the end of the file after the opening quote", "level '",
+         "\n" + err(0, "No character (premature EOF).\n") + done(0, 1)},
+        {"two letters: the reading goes on at the second quote", "level 'ab'\n",
+         "\n" + err(0, "No closing delimiter or too many letters.\n") +
+             err(2, "Unknown specifier '.\n") + done(0, 2)},
+        {"a line end where the closing quote belongs", "level 'a\npreamble \"x\"",
+         "\n" + err(1, "No closing delimiter or too many letters.\n") + "." + done(1, 1)},
+        {"no opening delimiter of a character", "level x\nlevel \"!\"\n",
+         "\n" + err(1, "No opening delimiter.\n") + err(2, "No opening delimiter.\n") +
+             done(0, 2)},
+        {"line_max of 0: the message has no line end", "line_max 0\nline_max -5\nlevel '/'",
+         "\n" + err(0, "line_max must be positive (got 0)") +
+             err(1, "line_max must be positive (got -5)") + "." + done(1, 2)},
+        {"a negative indent_length", "indent_length -3 indent_length 0",
+         "\n" + err(0, "indent_length must be nonnegative (got -3)") + "." + done(1, 1)},
+        {"no number: the text is read as the next specifier", "line_max x\n",
+         ".\n" + err(2, "Unknown specifier x.\n") + done(1, 1)},
+        {"a sign without digits is consumed", "headings_flag -y\n",
+         ".\n" + err(2, "Unknown specifier y.\n") + done(1, 1)},
+        {"the line ends skipped before a number count", "level '1'\nline_max\n\n0\n",
+         ".\n" + err(3, "line_max must be positive (got 0)") + done(1, 1)},
+        {"a backslash before a line end counts the line", "preamble \"a\\\nb\"\nline_max 0",
+         ".\n" + err(2, "line_max must be positive (got 0)") + done(1, 1)},
+        {"a string of 1024 characters", "preamble \"" + a1024 + "\"\n", "." + done(1, 0)},
+        {"a string of 1025 characters", "preamble \"" + a1024 + "a\" junk\npostamble \"z\"",
+         "\n" + err(1, "Attribute string " + a1024 + " too long (max 1024).\n") + "." +
+             done(1, 1)},
+        {"a string whose 1025th character is a line end",
+         "preamble \"" + a1024 + "\ndropped\"\npostamble \"z\"",
+         "\n" + err(2, "Attribute string " + a1024 + " too long (max 1024).\n") + "." +
+             done(1, 1)},
+        {"a specifier of 255 characters", s256.substr(1) + " \"v\"\n",
+         "\n" + err(1, "Unknown specifier " + s256.substr(1) + ".\n") + done(0, 1)},
+        {"a specifier of 256 characters ends the reading",
+         "level '1'\n" + s256 + " \"v\"\npreamble \"b\"\n",
+         ".\n" + err(1, "Specifier " + s256 + " too long (max 256).\n") + done(1, 1)},
+        {"carriage return line ends", "preamble \"a\"\r\npostamble \"b\"\r\ndelim_n \"c\"\r\n",
+         ".\n" + err(2, "Unknown specifier \r.\n") + ".\n" + err(4, "Unknown specifier \r.\n") +
+             done(2, 2)},
+        {"quote equal to escape", "quote '!' escape '!'",
+         "..\n" + err(0, "Quote and escape symbols must be distinct (both `!' now).\n") +
+             done(1, 1)},
+        {"a specifier repeated", "delim_n \"1\"\ndelim_n \"2\"\n", ".." + done(2, 0)},
+    };
+    for (const transcript_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_style(c.text), c.expected);
+    }
+}
+
+TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
+    run_style("preamble \"a\\nb\\tc\\\\d\\\"e\\qf\"\n"
+              "postamble \"x\ny\"\n"
+              "setpage_prefix \"\\n\\n\"\n"
+              "item_01 \"i\"\n"
+              "heading_prefix \"\\n\" heading_suffix \"\"\n"
+              "group_skip \"%not a comment\"\n");
+    EXPECT_EQ(preamble, "a\nb\tc\\d\"eqf");
+    EXPECT_EQ(prelen, 1);
+    EXPECT_EQ(postamble, "x\ny");
+    EXPECT_EQ(postlen, 1);
+    EXPECT_EQ(setpage_open, "\n\n");
+    EXPECT_EQ(setpagelen, 3);  // both set-page texts count
+    EXPECT_EQ(item_u[1], "i");
+    EXPECT_EQ(ilen_u[1], 0);
+    EXPECT_EQ(item_r[1], "\n    \\subitem ");
+    EXPECT_EQ(ilen_r[1], 1);
+    EXPECT_EQ(ilen_x[1], 1);
+    EXPECT_EQ(headprelen, 1);
+    EXPECT_EQ(heading_suf, "");
+    EXPECT_EQ(headsuflen, 0);
+    EXPECT_EQ(group_skip, "%not a comment");
+    EXPECT_EQ(skiplen, 0);
+    EXPECT_EQ(sty_tc, 7);
+    EXPECT_EQ(sty_ec, 0);
+
+    // a failed attribute leaves the text, and its count follows the text kept
+    run_style("preamble \"1\\n2\\n3\" preamble x\nsetpage_suffix \"unclosed");
+    EXPECT_EQ(preamble, "1\n2\n3");
+    EXPECT_EQ(prelen, 2);
+    EXPECT_EQ(setpage_close, "}\n");
+    EXPECT_EQ(setpagelen, 2);
+
+    run_style("preamble \"\"");
+    EXPECT_EQ(preamble, "");
+    EXPECT_EQ(prelen, 0);
+}
+
+TEST(StyleFile, EverySpecifierSetsItsOwnParameter) {
+    struct {
+        const char* spec;
+        std::string* param;
+    } strings[] = {
+        {"keyword", &idx_keyword},        {"page_compositor", &page_comp},
+        {"page_precedence", &page_prec},  {"preamble", &preamble},
+        {"postamble", &postamble},        {"setpage_prefix", &setpage_open},
+        {"setpage_suffix", &setpage_close}, {"group_skip", &group_skip},
+        {"heading_prefix", &heading_pre}, {"heading_suffix", &heading_suf},
+        {"symhead_positive", &symhead_pos}, {"symhead_negative", &symhead_neg},
+        {"numhead_positive", &numhead_pos}, {"numhead_negative", &numhead_neg},
+        {"item_0", &item_r[0]},           {"item_1", &item_r[1]},
+        {"item_2", &item_r[2]},           {"item_01", &item_u[1]},
+        {"item_12", &item_u[2]},          {"item_x1", &item_x[1]},
+        {"item_x2", &item_x[2]},          {"delim_0", &delim_p[0]},
+        {"delim_1", &delim_p[1]},         {"delim_2", &delim_p[2]},
+        {"delim_n", &delim_n},            {"delim_r", &delim_r},
+        {"delim_t", &delim_t},            {"suffix_2p", &suffix_2p},
+        {"suffix_3p", &suffix_3p},        {"suffix_mp", &suffix_mp},
+        {"encap_prefix", &encap_p},       {"encap_infix", &encap_i},
+        {"encap_suffix", &encap_s},       {"indent_space", &indent_space},
+    };
+    reset_params();
+    std::vector<std::string> defaults;
+    for (auto& s : strings) defaults.push_back(*s.param);
+    for (auto& s : strings) {
+        SCOPED_TRACE(s.spec);
+        // page_precedence must stay a valid precedence, so it gets one
+        const char* value = std::string(s.spec) == "page_precedence" ? "nrRaA" : "<new>";
+        EXPECT_EQ(run_style(std::string(s.spec) + " \"" + value + "\""), "." + done(1, 0));
+        EXPECT_EQ(*s.param, value);
+        int changed = 0;
+        for (size_t i = 0; i < defaults.size(); i++) changed += *strings[i].param != defaults[i];
+        EXPECT_EQ(changed, 1);
+    }
+    struct {
+        const char* spec;
+        unsigned char* param;
+    } chars[] = {
+        {"arg_open", &idx_aopen},     {"arg_close", &idx_aclose}, {"level", &idx_level},
+        {"actual", &idx_actual},      {"encap", &idx_encap},      {"range_open", &idx_ropen},
+        {"range_close", &idx_rclose}, {"quote", &idx_quote},      {"escape", &idx_escape},
+    };
+    for (auto& c : chars) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(run_style(std::string(c.spec) + " '#'"), "." + done(1, 0));
+        EXPECT_EQ(*c.param, '#');
+        int changed = 0;
+        for (auto& other : chars) changed += *other.param == '#';
+        EXPECT_EQ(changed, 1);
+    }
+}
+
+TEST(StyleFile, CharacterAttributesTakeAnyByte) {
+    run_style("level '\\n' actual '\\'' encap ' ' quote '%' escape '\\\\' arg_open '\xe9' "
+              "arg_close '\\\n'");
+    EXPECT_EQ(idx_level, 'n');
+    EXPECT_EQ(idx_actual, '\'');
+    EXPECT_EQ(idx_encap, ' ');
+    EXPECT_EQ(idx_quote, '%');
+    EXPECT_EQ(idx_escape, '\\');
+    EXPECT_EQ(idx_aopen, 0xe9);
+    EXPECT_EQ(idx_aclose, '\n');
+    EXPECT_EQ(sty_lc, 1);
+    EXPECT_EQ(sty_ec, 0);
+
+    // equal quote and escape are both set back, whatever they were
+    run_style("quote '!' escape '!' level '/'");
+    EXPECT_EQ(idx_quote, '"');
+    EXPECT_EQ(idx_escape, '\\');
+    EXPECT_EQ(idx_level, '/');
+}
+
+TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
+    struct {
+        const char* text;
+        int32_t headings, linemax, indent;
+    } cases[] = {
+        {"headings_flag 1 line_max 40 indent_length 0", 1, 40, 0},
+        {"headings_flag -1 line_max +7 indent_length 4", -1, 7, 4},
+        {"headings_flag \r\n\v\f 12x", 12, 72, 16},
+        {"line_max 007 indent_length 99999999999", 0, 7, INT32_MAX},
+        {"headings_flag 2147483648 line_max 1", INT32_MAX, 1, 16},
+        {"headings_flag -99999999999", INT32_MIN, 72, 16},
+        {"headings_flag -2147483648", INT32_MIN, 72, 16},
+        {"line_max 0 indent_length -1", 0, 72, 16},
+        {"headings_flag % 5", 0, 72, 16},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        run_style(c.text);
+        EXPECT_EQ(headings_flag, c.headings);
+        EXPECT_EQ(linemax, c.linemax);
+        EXPECT_EQ(indent_length, c.indent);
+    }
+}
+
+}  // namespace
