@@ -300,4 +300,5 @@ void reset_input() {
     page_arg[0] = '\0';
     page_comp_len = strlen(page_comp.c_str());
     reset_reader();
+    memset(key_plain, 0, sizeof key_plain);
 }
