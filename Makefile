@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test sanitize clean
+.PHONY: all build example test sanitize fuzz memcheck clean
 
 all: build
 
@@ -24,5 +24,20 @@ sanitize:
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
+# Every golden case once more with indexer under valgrind's memcheck.
+memcheck: build
+	bash tests/memcheck.sh $(BUILD)/indexer
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on a copy of its seeds.
+FUZZ_SECONDS ?= 30
+fuzz:
+	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINDEXER_FUZZ=ON -DINDEXER_SANITIZE=ON -DINDEXER_TESTS=OFF > /dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	for t in scan style run; do \
+	  rm -rf $(BUILD)-fuzz/corpus-$$t && cp -r fuzz/corpus/$$t $(BUILD)-fuzz/corpus-$$t && \
+	  $(BUILD)-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -timeout=10 \
+	    -rss_limit_mb=4096 $(BUILD)-fuzz/corpus-$$t 2>&1 | tail -n 3 || exit 1; \
+	done

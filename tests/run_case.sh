@@ -13,8 +13,8 @@
 #   any other file  an input, copied into the work directory
 # With UPDATE=1 the expected/ folder is written from the run instead (check it by hand).
 set -u
-case_dir=$1
-indexer=$2
+case_dir=$(cd "$1" && pwd)
+indexer=$(realpath "$2")
 name=$(basename "$case_dir")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -66,8 +66,16 @@ void progress_dot();
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The line-break rule before an input error or warning: "\n" when idx_dot is set.
 void ilg_break();
+// When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
+// many runs in one process (the fuzz targets).
+extern int fatal_throws;
+struct fatal_exit {
+    int status;
+};
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
 
-// Puts the driver's globals back to their start values.
+// Closes every file a run left open (after a fatal condition caught by a harness).
+void close_run_files();
+// Puts the driver's globals back to their start values; streams are forgotten, not closed.
 void reset_driver();

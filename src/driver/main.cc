@@ -26,6 +26,19 @@ int idx_et = 0;
 int idx_gt = 0;
 int banner_due = 1;
 
+static void close_stream(FILE*& fp) {
+    if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
+    fp = nullptr;
+}
+
+void close_run_files() {
+    close_stream(ind_fp);
+    close_stream(ilg_fp);
+    close_stream(sty_fp);
+    close_stream(log_fp);
+    close_stream(idx_fp);
+}
+
 void reset_driver() {
     pgm_fn.clear();
     verbose = 1;
@@ -42,6 +55,7 @@ void reset_driver() {
     idx_dc = 0;
     idx_dot = 1;
     reset_files();
+    idx_fp = nullptr;
 }
 
 static void banner() {

@@ -8,6 +8,7 @@
 
 int idx_dc = 0;
 int idx_dot = 1;
+int fatal_throws = 0;
 
 static void usage() {
     fprintf(stderr, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
@@ -20,6 +21,7 @@ void fatal(const char* fmt, ...) {
     vfprintf(stderr, fmt, ap);
     va_end(ap);
     usage();
+    if (fatal_throws) throw fatal_exit{1};
     exit(1);
 }
 

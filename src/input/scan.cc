@@ -1,7 +1,11 @@
 // The raw index file scanner: the line machine, the two argument readers and the per-file
 // and run totals.
+#include <cstdarg>
+#include <cstring>
+
 #include "driver/driver.h"
 #include "input.h"
+#include "style/style.h"
 
 std::string idx_fn;
 FILE* idx_fp = nullptr;
@@ -10,13 +14,272 @@ char key_arg[ARG_MAX];
 char page_arg[PAGE_ARG_MAX];
 size_t page_comp_len;
 
-// TODO(input)
-void scan_idx() {
-    progress("Scanning input file %s...", idx_fn.c_str());
-    idx_lc = idx_tc = idx_ec = 0;
-    progress("done (%d %s, %d %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec, "rejected");
-    if (idx_fp != stdin) fclose(idx_fp);
-    idx_fp = nullptr;
+// The input is read in large blocks; the scanner takes its bytes one at a time from the block,
+// so reading costs no call per byte, and only the current block is ever held.
+namespace {
+constexpr int END = -1;
+constexpr size_t IN_BLOCK = 1 << 16;
+unsigned char in_block[IN_BLOCK];
+const unsigned char* in_pos = in_block;
+const unsigned char* in_end = in_block;
+// Once the stream has ended it is not asked again: a terminal would wait for more.
+bool in_done = false;
+
+void reset_reader() {
+    in_pos = in_end = in_block;
+    in_done = false;
 }
 
-void reset_input() { reset_entries(); }
+int refill() {
+    if (in_done || !idx_fp) return END;
+    size_t got = fread(in_block, 1, IN_BLOCK, idx_fp);
+    in_pos = in_block;
+    in_end = in_block + got;
+    if (got == 0) {
+        in_done = true;
+        return END;
+    }
+    return *in_pos++;
+}
+
+inline int next_char() { return in_pos < in_end ? *in_pos++ : refill(); }
+
+inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+void idx_error(const char* fmt, ...) {
+    ilg_break();
+    ilg_printf("!! Input index error (file = %s, line = %d):\n   -- ", idx_fn.c_str(), idx_lc);
+    if (ilg_fp) {
+        va_list ap;
+        va_start(ap, fmt);
+        vfprintf(ilg_fp, fmt, ap);
+        va_end(ap);
+    }
+    idx_ec++;
+}
+
+void discard_line() {
+    for (;;) {
+        if (in_pos == in_end) {
+            int c = refill();
+            if (c == END || c == '\n') return;
+        }
+        const void* nl = memchr(in_pos, '\n', in_end - in_pos);
+        if (nl) {
+            in_pos = static_cast<const unsigned char*>(nl) + 1;
+            return;
+        }
+        in_pos = in_end;
+    }
+}
+
+// The end of a line rejected at character c: the rest of the line is dropped, unless c was
+// the line end itself or the input has ended, and the line is counted.
+static void drop_line(int c) {
+    if (c != '\n' && c != END) discard_line();
+    idx_lc++;
+}
+
+int read_key_arg() {
+    int c = next_char();
+    if (compress_blanks)
+        while (is_blank(c)) c = next_char();
+    int len = 0, depth = 0;
+    for (;; c = next_char()) {
+        if (c == END) break;
+        if (c == idx_quote || c == idx_escape) {
+            // the quoted character, even a delimiter or a line end, belongs to the argument
+            if (len == ARG_MAX - 1) break;
+            key_arg[len++] = static_cast<char>(c);
+            c = next_char();
+            if (c == END) break;
+        } else if (c == idx_aopen) {
+            depth++;
+        } else if (c == idx_aclose) {
+            if (depth == 0) {
+                if (compress_blanks && len > 0 && key_arg[len - 1] == ' ') len--;
+                key_arg[len] = '\0';
+                return 1;
+            }
+            depth--;
+        } else if (is_blank(c)) {
+            if (compress_blanks) {
+                if (len == 0 || is_blank(static_cast<unsigned char>(key_arg[len - 1]))) continue;
+                c = ' ';
+            }
+        } else if (c == '\n') {
+            idx_lc++;
+            idx_error("Incomplete first argument (premature LFD).\n");
+            return 0;
+        }
+        if (len == ARG_MAX - 1) break;
+        key_arg[len++] = static_cast<char>(c);
+    }
+    key_arg[len] = '\0';
+    drop_line(c);
+    idx_error("First argument too long (max %d).\n", ARG_MAX);
+    return 0;
+}
+
+int read_page_arg() {
+    int c = next_char();
+    while (is_blank(c)) c = next_char();
+    int len = 0;
+    bool blank_seen = false;
+    for (;; c = next_char()) {
+        if (c == idx_aclose) {
+            page_arg[len] = '\0';
+            return 1;
+        }
+        if (is_blank(c)) {
+            blank_seen = true;
+            continue;
+        }
+        if (c == '\n') {
+            idx_lc++;
+            idx_error("Incomplete second argument (premature LFD).\n");
+            return 0;
+        }
+        if (blank_seen) {
+            page_arg[len] = '\0';
+            drop_line(c);
+            idx_error("Illegal space within numerals in second argument.\n");
+            return 0;
+        }
+        if (c == END || len == PAGE_ARG_MAX - 1) break;
+        page_arg[len++] = static_cast<char>(c);
+    }
+    page_arg[len] = '\0';
+    drop_line(c);
+    idx_error("Second argument too long (max %d).\n", PAGE_ARG_MAX);
+    return 0;
+}
+
+// The draft is kept between requests so that its texts keep their room.
+static entry_draft draft;
+
+int add_entry() {
+    draft.clear();
+    if (!parse_key(draft)) return 0;
+    draft.group = group_type(draft.key[0].c_str());
+    memcpy(draft.page_text, page_arg, PAGE_ARG_MAX);
+    if (!parse_page(page_arg, draft.page_num, draft.page_cnt, draft.page_type)) return 0;
+    append_entry(draft);
+    return 1;
+}
+
+namespace {
+enum scan_state { LINE_START, KEYWORD, AFTER_KEY, AFTER_PAGE };
+
+// One accepted entry: a dot for the 1st, 1001st, 2001st, ... of the file.
+void progress_step() {
+    idx_dot = 1;
+    if (++idx_dc == 1) progress_dot();
+    if (idx_dc == 1000) idx_dc = 0;
+}
+}  // namespace
+
+void scan_idx() {
+    progress("Scanning input file %s...", idx_fn.c_str());
+    idx_dc = idx_ec = idx_tc = idx_lc = 0;
+    page_comp_len = strlen(page_comp.c_str());
+    reset_reader();
+
+    char keyword[ARG_MAX + 1];
+    int kw_len = 0;
+    scan_state state = LINE_START;
+    for (;;) {
+        int c = next_char();
+        if (is_blank(c)) continue;
+        if (c == END) {
+            if (state == KEYWORD || state == AFTER_KEY) {
+                idx_lc++;
+                idx_error("Missing arguments -- need two (premature LFD).\n");
+            } else if (state == AFTER_PAGE) {
+                idx_lc++;
+                if (add_entry()) progress_step();
+            }
+            break;
+        }
+        switch (state) {
+        case LINE_START:
+            if (c == '\n') {
+                idx_lc++;
+                break;
+            }
+            idx_tc++;
+            keyword[0] = static_cast<char>(c);
+            kw_len = 1;
+            state = KEYWORD;
+            break;
+        case KEYWORD:
+            if (c == idx_aopen) {
+                keyword[kw_len] = '\0';
+                state = LINE_START;
+                if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
+                    memcmp(keyword, idx_keyword.data(), kw_len) == 0) {
+                    if (read_key_arg()) state = AFTER_KEY;
+                } else {
+                    drop_line(c);
+                    idx_error("Unknown index keyword %s.\n", keyword);
+                }
+            } else if (c == '\n') {
+                idx_lc++;
+                idx_error("Missing arguments -- need two (premature LFD).\n");
+                state = LINE_START;
+            } else if (kw_len < ARG_MAX) {
+                keyword[kw_len++] = static_cast<char>(c);
+            } else {
+                keyword[kw_len] = '\0';
+                drop_line(c);
+                idx_error("Index keyword %s too long (max %d).\n", keyword, ARG_MAX);
+                state = LINE_START;
+            }
+            break;
+        case AFTER_KEY:
+            if (c == idx_aopen) {
+                state = read_page_arg() ? AFTER_PAGE : LINE_START;
+            } else if (c == '\n') {
+                idx_lc++;
+                idx_error("Missing arguments -- need two (premature LFD).\n");
+                state = LINE_START;
+            } else {
+                drop_line(c);
+                idx_error("No opening delimiter for second argument (illegal character `%c').\n",
+                          c);
+                state = LINE_START;
+            }
+            break;
+        case AFTER_PAGE:
+            if (c == '\n') {
+                idx_lc++;
+                if (add_entry()) progress_step();
+            } else {
+                drop_line(c);
+                idx_error("No closing delimiter for second argument (illegal character `%c').\n",
+                          c);
+            }
+            state = LINE_START;
+            break;
+        }
+    }
+
+    idx_tt += idx_tc;
+    idx_et += idx_ec;
+    progress("done (%d %s, %d %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec, "rejected");
+    if (idx_fp && idx_fp != stdin) fclose(idx_fp);
+    idx_fp = nullptr;
+    reset_reader();
+}
+
+void reset_input() {
+    reset_entries();
+    idx_fn.clear();
+    idx_fp = nullptr;
+    idx_lc = idx_tc = idx_ec = 0;
+    key_arg[0] = '\0';
+    page_arg[0] = '\0';
+    page_comp_len = strlen(page_comp.c_str());
+    reset_reader();
+}

@@ -1,9 +1,159 @@
-// The index writer: the walk over the sorted table with its level, group and range decisions.
+// The index writer: the walk over the sorted table with its level, group and range decisions,
+// the writer's warnings and its summary line.
 #include "output.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "style/style.h"
+
+index_entry* cur_entry = nullptr;
+index_entry* last_entry = nullptr;
+index_entry* run_first = nullptr;
+index_entry* run_last = nullptr;
+int cur_level = 0;
+int last_level = 0;
+const char* cur_encap = nullptr;
+const char* run_encap = nullptr;
+int range_active = 0;
+index_entry* range_entry = nullptr;
+int force_range = 0;
 int ind_lc = 0;
 int ind_wc = 0;
+std::string page_buf;
+std::string line_buf;
+int line_indent = 0;
 
-// TODO(output)
-void gen_ind() {}
-void reset_output() { ind_lc = ind_wc = 0; }
+void reset_output() {
+    cur_entry = last_entry = run_first = run_last = range_entry = nullptr;
+    cur_level = last_level = 0;
+    cur_encap = run_encap = nullptr;
+    range_active = force_range = 0;
+    ind_lc = ind_wc = 0;
+    page_buf.clear();
+    line_buf.clear();
+    line_indent = 0;
+}
+
+void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
+void ind_put(const char* s) { fputs(s, ind_fp); }
+
+void ind_warning(const index_entry* e, const char* fmt, ...) {
+    ilg_break();
+    if (ilg_fp) {
+        fprintf(ilg_fp, "## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn,
+                e->lc, ind_fn.c_str(), ind_lc + 1);
+        va_list ap;
+        va_start(ap, fmt);
+        vfprintf(ilg_fp, fmt, ap);
+        va_end(ap);
+    }
+    ind_wc++;
+}
+
+static bool is_range_op(unsigned char c) { return c != '\0' && (c == idx_ropen || c == idx_rclose); }
+
+static unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+void gen_ind() {
+    progress("Generating output file %s...", ind_fn.c_str());
+    ind_put(preamble);
+    ind_lc += prelen;
+    if (init_page) put_setpage();
+
+    idx_dc = 0;
+    for (int i = 0; i < idx_gt; i++) {
+        index_entry* e = idx_key[i];
+        if (e->page_type == DUPLICATE) continue;
+        write_entry(e);
+        idx_dot = 1;
+        if (++idx_dc == 1) progress_dot();
+        if (idx_dc == 1000) idx_dc = 0;
+    }
+
+    if (range_active) ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);
+    // an empty table leaves no item to close
+    if (cur_entry) close_run(1);
+    ind_put(delim_t);
+    ind_put(postamble);
+    progress("done (%d %s, %d %s).\n", ind_lc + postlen, "lines written", ind_wc,
+             ind_wc == 1 ? "warning" : "warnings");
+}
+
+void write_entry(index_entry* entry) {
+    last_entry = cur_entry;
+    cur_entry = entry;
+    const char* encap = entry->encap();
+    cur_encap = is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
+
+    if (!last_entry) {
+        cur_level = last_level = 0;
+        write_heading(static_cast<unsigned char>(entry->key(0)[0]));
+        start_item(std::string());
+    } else {
+        last_level = cur_level;
+        int l = 0;
+        while (l < 3 && strcmp(entry->key(l), last_entry->key(l)) == 0 &&
+               strcmp(entry->actual(l), last_entry->actual(l)) == 0)
+            l++;
+        cur_level = l;
+        if (cur_level < 3)
+            next_key();
+        else
+            same_key();
+    }
+
+    // The range operators are judged after the page was placed, so run_encap is already this
+    // entry's own when it began a new run or item.
+    unsigned char op = static_cast<unsigned char>(encap[0]);
+    if (op != '\0' && op == idx_ropen) {
+        if (range_active) {
+            ind_warning(entry, "Extra range opening operator %c.\n", idx_ropen);
+        } else {
+            range_active = 1;
+            range_entry = entry;
+        }
+    } else if (op != '\0' && op == idx_rclose) {
+        if (range_active) {
+            range_active = 0;
+            if (cur_encap[0] != '\0' && strcmp(cur_encap, run_encap) != 0)
+                ind_warning(entry, "Range closing operator has an inconsistent encapsulator %s.\n",
+                            cur_encap);
+        } else {
+            ind_warning(entry, "Unmatched range closing operator %c.\n", idx_rclose);
+        }
+    } else if (op != '\0' && range_active && strcmp(encap, run_encap) != 0) {
+        ind_warning(entry, "Inconsistent page encapsulator %s within range.\n", encap);
+    }
+}
+
+void next_key() {
+    if (range_active) {
+        ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);
+        range_active = 0;
+    }
+    close_run(1);
+
+    unsigned char cur_ch = static_cast<unsigned char>(cur_entry->key(0)[0]);
+    unsigned char last_ch = static_cast<unsigned char>(last_entry->key(0)[0]);
+    int cur_group = cur_entry->group, last_group = last_entry->group;
+    bool new_group;
+    if (cur_group == -2)
+        new_group = fold(cur_ch) != fold(last_ch);
+    else
+        new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
+    if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
+
+    if (new_group) {
+        ind_put(delim_t);
+        ind_put(group_skip);
+        ind_lc += skiplen;
+        write_heading(fold(cur_ch));
+        start_item(std::string());
+    } else {
+        start_item(delim_t);
+    }
+}

@@ -1,8 +1,150 @@
 // The order of two entries: level by level, then page, then range operators and
 // encapsulators; marks duplicates.
+#include <cstring>
+
+#include "driver/driver.h"
+#include "input/input.h"
 #include "sort.h"
+#include "style/style.h"
 
 long cmp_count = 0;
 
-// TODO(sort)
-int entry_order(const void*, const void*) { return 0; }
+// A dot at the 1st, 1501st, 3001st... comparison of a sort.
+constexpr int CMP_PER_DOT = 1500;
+
+static inline unsigned fold(unsigned char c) {
+    return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c;
+}
+
+static inline int is_digit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// Sign of a - b without the subtraction, which could overflow.
+static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); }
+
+// Two texts of decimal digits by their exact values: leading zeros do not count, so "007" and
+// "7" are equal, and numbers too large for any integer still compare by value.
+static int number_order(const char* s, const char* t) {
+    while (*s == '0') s++;
+    while (*t == '0') t++;
+    size_t ls = strlen(s), lt = strlen(t);
+    if (ls != lt) return ls < lt ? -1 : 1;
+    return memcmp(s, t, ls);
+}
+
+int symbol_order(const char* s, const char* t) {
+    int ds = is_digit(static_cast<unsigned char>(*s));
+    int dt = is_digit(static_cast<unsigned char>(*t));
+    if (ds != dt) return ds ? 1 : -1;
+    return strcmp(s, t);
+}
+
+int case_tiebreak(const char* s, const char* t) {
+    while (*s == *t && *s) {
+        s++;
+        t++;
+    }
+    if (*s == *t) return 0;
+    return static_cast<unsigned>(static_cast<unsigned char>(*s) - 'A') < 26u ? 1 : -1;
+}
+
+int letter_order(const char* s, const char* t) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(t);
+    if (!letter_ordering) {
+        for (;; p++, q++) {
+            if (!*p) {
+                if (*q) return -1;
+                break;
+            }
+            if (!*q) return 1;
+            if (*p != *q) {
+                unsigned x = fold(*p), y = fold(*q);
+                if (x != y) return static_cast<int>(x) - static_cast<int>(y);
+            }
+        }
+    } else {
+        for (;; p++, q++) {
+            if (!*p) {
+                if (*q) return -1;
+                break;
+            }
+            if (!*q) return 1;
+            // One blank per string per step: a second blank in a row is compared as a
+            // character, so a double blank never equals a single one.
+            if (*p == ' ') p++;
+            if (*q == ' ') q++;
+            if (!*p && !*q) break;
+            // A string that ran out through the skip reads as 0 here; the other one cannot, so
+            // the walk returns before stepping past an end.
+            unsigned x = fold(*p), y = fold(*q);
+            if (x != y) return static_cast<int>(x) - static_cast<int>(y);
+        }
+    }
+    return german_sort ? case_tiebreak(s, t) : strcmp(s, t);
+}
+
+// Rank of a class among the others: symbols first, then numbers and letters, whose places
+// german_sort exchanges.
+static inline int class_rank(int c) {
+    if (c == TEXT_SYMBOL) return 0;
+    if (c == TEXT_NUMBER) return german_sort ? 2 : 1;
+    return german_sort ? 1 : 2;
+}
+
+int text_order(const char* s, int cs, const char* t, int ct) {
+    if (cs == TEXT_EMPTY) return ct == TEXT_EMPTY ? 0 : -1;
+    if (ct == TEXT_EMPTY) return 1;
+    if (cs == ct) {
+        if (cs == TEXT_LETTER) return letter_order(s, t);
+        if (cs == TEXT_SYMBOL) return symbol_order(s, t);
+        return number_order(s, t);
+    }
+    return class_rank(cs) < class_rank(ct) ? -1 : 1;
+}
+
+static inline int is_range(const char* encap) {
+    unsigned char c = static_cast<unsigned char>(*encap);
+    return c && (c == idx_ropen || c == idx_rclose);
+}
+
+int page_order(index_entry* a, index_entry* b) {
+    const int32_t* pa = a->page_num();
+    const int32_t* pb = b->page_num();
+    int n = a->page_cnt < b->page_cnt ? a->page_cnt : b->page_cnt;
+    for (int k = 0; k < n; k++)
+        if (pa[k] != pb[k]) return pa[k] < pb[k] ? -1 : 1;
+    if (a->page_cnt != b->page_cnt) return a->page_cnt < b->page_cnt ? -1 : 1;
+
+    const char* ea = a->encap();
+    const char* eb = b->encap();
+    int ra = is_range(ea), rb = is_range(eb);
+    // Range operators order by input line, so an opening stays before its closing on one
+    // page; such entries are never duplicates of each other.
+    if (ra && rb) return sign_of(a->lc, b->lc);
+    if (strcmp(ea, eb) == 0) {
+        if (a->page_type != DUPLICATE && b->page_type != DUPLICATE) b->page_type = DUPLICATE;
+        return 0;
+    }
+    if (ra || rb) return sign_of(a->lc, b->lc);
+    return letter_order(ea, eb);
+}
+
+int entry_order(const void* pa, const void* pb) {
+    index_entry* a = *static_cast<index_entry* const*>(pa);
+    index_entry* b = *static_cast<index_entry* const*>(pb);
+
+    idx_dot = 1;
+    cmp_count++;
+    if (++idx_dc == 1) progress_dot();
+    if (idx_dc == CMP_PER_DOT) idx_dc = 0;
+
+    // The classes were fixed when the entries were made, so a level both entries lack costs
+    // two byte compares and no look at the texts.
+    for (int l = 0; l < 3; l++) {
+        int r = text_order(a->key(l), a->cls[l], b->key(l), b->cls[l]);
+        if (r) return r;
+        r = text_order(a->actual(l), a->cls[3 + l], b->actual(l), b->cls[3 + l]);
+        if (r) return r;
+    }
+    return page_order(a, b);
+}

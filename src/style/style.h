@@ -78,8 +78,16 @@ void reset_params();
 // Puts every parameter, page_offset and the style reader's state back to the start values.
 void reset_style();
 
-// Checks page_prec and recomputes page_offset from it; 1 on success, 0 after a report.
+// Checks page_prec and recomputes page_offset from it; 1 on success, 0 after a report. On an
+// error it drops the rest of the style file's current line (reading sty_fp with getc) first.
 int set_page_offset();
+
+// Set when a specifier has been read; cleared by every style error, so the specifier gets
+// no progress dot.
+extern int spec_ok;
+// Reports a style error with the line-break rule and the "** Input style error" prefix
+// (sty_fn, sty_lc), clears spec_ok and counts it in sty_ec.
+void sty_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The style file reader: reads sty_fp to its end and closes it.
 extern int sty_lc;

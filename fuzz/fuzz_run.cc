@@ -1,0 +1,118 @@
+// Fuzz target: a whole run on an arbitrary raw index file, style file, log and option set,
+// made twice; both runs must end the same way and write the same index and transcript.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "style/style.h"
+
+namespace {
+
+std::string dir;
+
+void write_file(const std::string& name, const uint8_t* data, size_t size) {
+    FILE* f = fopen(name.c_str(), "wb");
+    if (!f) abort();
+    if (size) fwrite(data, 1, size, f);
+    fclose(f);
+}
+
+std::string read_file(const std::string& name) {
+    std::string s;
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f) return "(none)";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+struct outcome {
+    int status;
+    std::string ind, ilg;
+};
+
+outcome run(std::vector<std::string> args) {
+    reset_driver();
+    reset_style();
+    reset_input();
+    reset_output();
+    fatal_throws = 1;
+    unlink((dir + "/doc.ind").c_str());
+    unlink((dir + "/doc.ilg").c_str());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    outcome o;
+    try {
+        o.status = driver_main(static_cast<int>(args.size()), argv.data());
+    } catch (const fatal_exit& e) {
+        o.status = e.status;
+    }
+    close_run_files();
+    o.ind = read_file(dir + "/doc.ind");
+    o.ilg = read_file(dir + "/doc.ilg");
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char tmpl[] = "/tmp/indexer-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl)) abort();
+    dir = tmpl;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    uint8_t opts = data[0];
+    data++;
+    size--;
+    // Up to three pieces separated by 0xff bytes: the last is the raw index; with two or
+    // more, the first is the style file; with three, the middle one is the log.
+    std::vector<std::pair<const uint8_t*, size_t>> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < size && pieces.size() < 2; i++) {
+        if (data[i] == 0xff) {
+            pieces.push_back({data + start, i - start});
+            start = i + 1;
+        }
+    }
+    pieces.push_back({data + start, size - start});
+    std::pair<const uint8_t*, size_t> none = {data, 0};
+    auto raw = pieces.back();
+    auto style = pieces.size() > 1 ? pieces[0] : none;
+    auto log = pieces.size() > 2 ? pieces[1] : none;
+    write_file(dir + "/doc.ist", style.first, style.second);
+    write_file(dir + "/doc.log", log.first, log.second);
+    write_file(dir + "/doc.idx", raw.first, raw.second);
+    std::vector<std::string> args = {"indexer", "-q"};
+    if (opts & 1) args.push_back("-c");
+    if (opts & 2) args.push_back("-g");
+    if (opts & 4) args.push_back("-l");
+    if (opts & 8) args.push_back("-r");
+    if (opts & 16) {
+        args.push_back("-s");
+        args.push_back(dir + "/doc.ist");
+    }
+    static const char* const pages[] = {"any", "odd", "even", "23"};
+    if (opts & 32) {
+        args.push_back("-p");
+        args.push_back(pages[(opts >> 6) & 3]);
+    }
+    args.push_back(dir + "/doc.idx");
+
+    outcome a = run(args);
+    outcome b = run(args);
+    if (a.status != b.status || a.ind != b.ind || a.ilg != b.ilg) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// Fuzz target: the raw index scanner with key and page parsing, on arbitrary bytes.
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "style/style.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    reset_driver();
+    reset_style();
+    reset_input();
+    verbose = 0;
+    fatal_throws = 1;
+    // the first byte picks the options that change how requests are read
+    if (size > 0) {
+        compress_blanks = data[0] & 1;
+        german_sort = (data[0] >> 1) & 1;
+        if (german_sort) idx_quote = '+';
+        data++;
+        size--;
+    }
+    static char empty = 0;
+    idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
+    if (!size && idx_fp) fgetc(idx_fp);  // an empty input
+    ilg_fp = fopen("/dev/null", "w");
+    idx_fn = "fuzz.idx";
+    try {
+        scan_idx();
+    } catch (const fatal_exit&) {
+    }
+    // every request counted is either rejected or in the list
+    int listed = 0;
+    for (index_entry* e = head; e; e = e->next) {
+        listed++;
+        if (e->page_cnt < 1 || e->page_cnt > PAGE_FIELDS_MAX || e->page_type < 0 ||
+            e->page_type > 4)
+            __builtin_trap();
+    }
+    if (listed != idx_tt - idx_et) __builtin_trap();
+    close_run_files();
+    reset_input();
+    return 0;
+}

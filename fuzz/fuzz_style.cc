@@ -1,0 +1,28 @@
+// Fuzz target: the style file reader on arbitrary bytes.
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/driver.h"
+#include "style/style.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    reset_driver();
+    reset_style();
+    verbose = 0;
+    fatal_throws = 1;
+    static char empty = 0;
+    sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
+    if (!size && sty_fp) fgetc(sty_fp);
+    ilg_fp = fopen("/dev/null", "w");
+    sty_fn = "fuzz.ist";
+    try {
+        scan_sty();
+    } catch (const fatal_exit&) {
+    }
+    // what the reader leaves must hold for the rest of the run
+    if (idx_quote == idx_escape || linemax < 1 || indent_length < 0) __builtin_trap();
+    for (int k = 0; k < PAGE_KINDS; k++)
+        if (page_offset[k] < 0) __builtin_trap();
+    close_run_files();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The command line's fatal conditions: each stops the run with its message and the usage line
+// on the standard error stream only, and exit status 1.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "style/style.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
+
+int run(std::vector<std::string> args) {
+    reset_driver();
+    reset_style();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return driver_main(static_cast<int>(args.size()), argv.data());
+}
+
+struct FatalCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
+    const FatalCase cases[] = {
+        {{"indexer", "-x"}, "Unknown option -x.\n"},
+        {{"indexer", "-L"}, "Unknown option -L.\n"},
+        {{"indexer", "-qz"}, "Unknown option -z.\n"},
+        {{"indexer", "-s"}, "Expected -s <stylefile>\n"},
+        {{"indexer", "-o"}, "Expected -o <ind>\n"},
+        {{"indexer", "-t"}, "Expected -t <logfile>\n"},
+        {{"indexer", "-p"}, "Expected -p <num>\n"},
+        // each value letter of a group takes the next unconsumed argument in turn
+        {{"indexer", "-op", "out.ind"}, "Expected -p <num>\n"},
+        {{"indexer", "-ot", "a"}, "Expected -t <logfile>\n"},
+        // the program name is what follows the last '/' of argument 0
+        {{"/usr/local/bin/indexer", "-y"}, "Unknown option -y.\n"},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EXIT(run(c.args), ::testing::ExitedWithCode(1),
+                    ::testing::StrEq(c.message + kUsage));
+    }
+}
+
+TEST(CommandLine, AcceptsAtMost1024InputFiles) {
+    std::vector<std::string> args = {"indexer", "-q"};
+    for (int i = 0; i < FILES_MAX; i++) args.push_back("/dev/null");
+    std::vector<std::string> one_more = args;
+    one_more.push_back("/dev/null");
+    EXPECT_EXIT(run(one_more), ::testing::ExitedWithCode(1),
+                ::testing::StrEq(std::string("Too many input files (max 1024).\n") + kUsage));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Page numbers: checks each field of a page number and encodes it so that pages of every kind
+// sort by comparing integers.
+#include <cstring>
+
+#include "input.h"
+#include "style/style.h"
+
+static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// With an empty compositor every text begins with it.
+static bool begins_comp(const char* t) { return strncmp(t, page_comp.c_str(), page_comp_len) == 0; }
+
+static int too_many_fields(const char* t) {
+    idx_error("Page number %s has too many fields (max. %d).", t, PAGE_FIELDS_MAX);
+    return 0;
+}
+
+// After a field: the next field follows the compositor, or the page number is complete.
+static int next_field(const char* rest, int32_t* page_num, int16_t& page_cnt) {
+    if (!begins_comp(rest)) return 1;
+    int16_t kind;
+    return parse_page(rest + page_comp_len, page_num, page_cnt, kind);
+}
+
+int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind) {
+    unsigned char f = static_cast<unsigned char>(t[0]);
+    if (is_digit(f)) {
+        kind = arabic;
+        return parse_arabic(t, page_num, page_cnt);
+    }
+    // A roman letter directly followed by the compositor is a letter page (c-5 is chapter c),
+    // except the capital I, which is always a numeral.
+    if (f && strchr("ivxlcdm", f) && !begins_comp(t + 1)) {
+        kind = roman_lower;
+        return parse_roman(t, page_num, page_cnt, 0);
+    }
+    if (f == 'I' || (f && strchr("VXLCDM", f) && !begins_comp(t + 1))) {
+        kind = roman_upper;
+        return parse_roman(t, page_num, page_cnt, 1);
+    }
+    if (f >= 'a' && f <= 'z') {
+        kind = alpha_lower;
+        return parse_alpha(t, page_num, page_cnt, 0);
+    }
+    if (f >= 'A' && f <= 'Z') {
+        kind = alpha_upper;
+        return parse_alpha(t, page_num, page_cnt, 1);
+    }
+    idx_error("Illegal page number %s.\n", t);
+    return 0;
+}
+
+int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
+    int i = 0;
+    int32_t value = 0;
+    while (t[i] && !begins_comp(t + i)) {
+        if (!is_digit(static_cast<unsigned char>(t[i]))) {
+            idx_error("Illegal Arabic digit: position %d in %s.\n", i + 1, t);
+            return 0;
+        }
+        value = value * 10 + (t[i] - '0');
+        if (++i == 6) break;
+    }
+    if (i >= 6) {
+        idx_error("Arabic page number %s too big (max %d digits).\n", t, 5);
+        return 0;
+    }
+    if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
+    page_num[page_cnt++] = value + page_offset[arabic];
+    return next_field(t + i, page_num, page_cnt);
+}
+
+static int roman_value(unsigned char c, int upper) {
+    if (upper) {
+        if (c < 'A' || c > 'Z') return 0;
+        c = static_cast<unsigned char>(c - 'A' + 'a');
+    }
+    switch (c) {
+    case 'i': return 1;
+    case 'v': return 5;
+    case 'x': return 10;
+    case 'l': return 50;
+    case 'c': return 100;
+    case 'd': return 500;
+    case 'm': return 1000;
+    }
+    return 0;
+}
+
+int parse_roman(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) {
+    int i = 0;
+    int32_t sum = 0, pending = 0;
+    while (t[i] && !begins_comp(t + i) && i < 16) {
+        int32_t value = roman_value(static_cast<unsigned char>(t[i]), upper);
+        if (!value) {
+            idx_error("Illegal Roman number: position %d in %s.\n", i + 1, t);
+            return 0;
+        }
+        // pairs only: a letter before a larger one counts as their difference, and the
+        // letter after such a pair starts afresh (iiv is 1 + 4)
+        if (!pending) {
+            pending = value;
+        } else if (pending < value) {
+            sum += value - pending;
+            pending = 0;
+        } else {
+            sum += pending;
+            pending = value;
+        }
+        i++;
+    }
+    if (i == 16) {
+        idx_error("Roman page number %s too big (max %d digits).\n", t, 16);
+        return 0;
+    }
+    if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
+    page_num[page_cnt++] = sum + pending + page_offset[upper ? roman_upper : roman_lower];
+    return next_field(t + i, page_num, page_cnt);
+}
+
+int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) {
+    if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
+    page_num[page_cnt++] =
+        (t[0] - (upper ? 'A' : 'a')) + page_offset[upper ? alpha_upper : alpha_lower];
+    // one letter makes the field; whatever follows it, short of the compositor, is not read
+    return next_field(t + 1, page_num, page_cnt);
+}
+
+int32_t strtoint(const char* s) {
+    // held in 64 bits and kept within 32, so no text of any length can overflow it
+    int64_t v = 0;
+    for (const char* p = s; *p; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > INT32_MAX) v = INT32_MAX;
+        if (v < INT32_MIN) v = INT32_MIN;
+    }
+    return static_cast<int32_t>(v);
+}

@@ -1,0 +1,332 @@
+// Tests of the raw index scanner: every rejection with its line number, the argument limits,
+// blank compression, line ends carried by quotes, dots, totals and endless lines.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "style/style.h"
+
+namespace {
+
+const std::string kHead = "Scanning input file t.idx...";
+
+std::string err(int line, const std::string& msg) {
+    return "!! Input index error (file = t.idx, line = " + std::to_string(line) + "):\n   -- " +
+           msg;
+}
+
+std::string done(int accepted, int rejected) {
+    return "done (" + std::to_string(accepted) + " entries accepted, " +
+           std::to_string(rejected) + " rejected).\n";
+}
+
+class ScanTest : public ::testing::Test {
+protected:
+    char* buf = nullptr;
+    size_t len = 0;
+
+    void SetUp() override {
+        reset_driver();
+        reset_style();
+        reset_input();
+        verbose = 0;
+        ilg_fp = open_memstream(&buf, &len);
+    }
+    void TearDown() override {
+        fclose(ilg_fp);
+        ilg_fp = nullptr;
+        free(buf);
+        reset_input();
+    }
+    // Scans the bytes as the file t.idx; gives the transcript of the scan alone.
+    std::string scan(const std::string& bytes, const char* name = "t.idx") {
+        fflush(ilg_fp);
+        size_t from = len;
+        idx_fn = name;
+        idx_fp = tmpfile();
+        fwrite(bytes.data(), 1, bytes.size(), idx_fp);
+        rewind(idx_fp);
+        scan_idx();
+        fflush(ilg_fp);
+        return std::string(buf + from, len - from);
+    }
+    std::vector<index_entry*> entries() {
+        std::vector<index_entry*> v;
+        for (index_entry* e = list_empty ? nullptr : head; e; e = e->next) v.push_back(e);
+        return v;
+    }
+};
+
+TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
+    const std::string missing = "Missing arguments -- need two (premature LFD).\n";
+    const std::string next = "\\indexentry{b}{2}\n";
+    const struct {
+        std::string input;
+        std::string body;  // the transcript between the opening and the closing line
+        int accepted, rejected;
+    } cases[] = {
+        {"\\indexentry{a}\n", "\n" + err(1, missing), 0, 1},
+        {"\\indexentry\n", "\n" + err(1, missing), 0, 1},
+        {"\n\\indexentry{a}", "\n" + err(2, missing), 0, 1},
+        {"\\index{a}{1}\n" + next, "\n" + err(1, "Unknown index keyword \\index.\n") + ".", 1, 1},
+        {"\\indexentry{a}x{1}\n" + next,
+         "\n" + err(1, "No opening delimiter for second argument (illegal character `x').\n") + ".",
+         1, 1},
+        {"\\indexentry{a}{1}x\n" + next,
+         "\n" + err(1, "No closing delimiter for second argument (illegal character `x').\n") + ".",
+         1, 1},
+        // two requests on one line: neither is taken
+        {"\\indexentry{a}{1}\\indexentry{b}{2}\n",
+         "\n" + err(1, "No closing delimiter for second argument (illegal character `\\').\n"), 0, 1},
+        {"\\indexentry{a}{1}\r\n",
+         "\n" + err(1, "No closing delimiter for second argument (illegal character `\r').\n"), 0, 1},
+        {"\\indexentry{a\n" + next, "\n" + err(1, "Incomplete first argument (premature LFD).\n") + ".",
+         1, 1},
+        {"\\indexentry{a}{1\n" + next,
+         "\n" + err(1, "Incomplete second argument (premature LFD).\n") + ".", 1, 1},
+        {"\\indexentry{a}{1 2}\n" + next,
+         "\n" + err(1, "Illegal space within numerals in second argument.\n") + ".", 1, 1},
+        {"\\indexentry{a}{1 ", "\n" + err(1, "Illegal space within numerals in second argument.\n"),
+         0, 1},
+        {"\\indexentry{abc", "\n" + err(1, "First argument too long (max 1024).\n"), 0, 1},
+        {"\\indexentry{a\"", "\n" + err(1, "First argument too long (max 1024).\n"), 0, 1},
+        {"\\indexentry{a}{12", "\n" + err(1, "Second argument too long (max 16).\n"), 0, 1},
+        // a request split after its first argument: the second line is a keyword of its own
+        {"\\indexentry{a}\n{1}\n", "\n" + err(1, missing) + err(2, missing), 0, 2},
+        {"{b}{1}\n", "\n" + err(1, "Unknown index keyword {b}.\n"), 0, 1},
+        // key and page errors are reported at the end of their line
+        {"\n\n\\indexentry{a!!b}{1}\n", "\n" + err(3, "Illegal null field.\n"), 0, 1},
+        {"\\indexentry{a}{3--4}\n", "\n" + err(1, "Illegal page number -4.\n"), 0, 1},
+        // blank lines count as lines but not as requests
+        {"\n \t \n\\indexentry{a}{1}\n\\indexentry{b}{x y}\n",
+         ".\n" + err(4, "Illegal space within numerals in second argument.\n"), 1, 1},
+    };
+    for (const auto& c : cases) {
+        reset_input();
+        idx_dot = 1;
+        std::string t = scan(c.input);
+        EXPECT_EQ(t, kHead + c.body + done(c.accepted, c.rejected)) << c.input;
+        EXPECT_EQ(idx_tc, c.accepted + c.rejected) << c.input;
+        EXPECT_EQ(static_cast<int>(entries().size()), c.accepted) << c.input;
+    }
+}
+
+TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
+    // with no compositor every page number has too many fields
+    page_comp = "";
+    idx_dot = 0;
+    EXPECT_EQ(scan("\\indexentry{a}{5}\n\\indexentry{a}{6}\n"),
+              kHead + err(1, "Page number 5 has too many fields (max. 10).") +
+                  err(2, "Page number 6 has too many fields (max. 10).") + done(0, 2));
+}
+
+TEST_F(ScanTest, AcceptedEntryHasEveryField) {
+    scan("\\indexentry{b!c@C|(see}{iv-3}\n\n\\index entry { 12 }{  B  }");
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 2u);
+    index_entry* e = v[0];
+    EXPECT_STREQ(e->key(0), "b");
+    EXPECT_STREQ(e->key(1), "c");
+    EXPECT_STREQ(e->key(2), "");
+    EXPECT_STREQ(e->actual(0), "");
+    EXPECT_STREQ(e->actual(1), "C");
+    EXPECT_STREQ(e->encap(), "(see");
+    EXPECT_STREQ(e->page_text(), "iv-3");
+    EXPECT_EQ(e->page_cnt, 2);
+    EXPECT_EQ(e->page_type, roman_lower);
+    EXPECT_EQ(e->page_num()[0], page_offset[roman_lower] + 4);
+    EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
+    EXPECT_EQ(e->group, -2);
+    EXPECT_EQ(e->lc, 1);
+    EXPECT_STREQ(e->fn, "t.idx");
+    // blanks in a keyword are dropped; without -c those in the key stay
+    e = v[1];
+    EXPECT_STREQ(e->key(0), " 12 ");
+    EXPECT_EQ(e->group, -2);
+    EXPECT_STREQ(e->page_text(), "B");
+    EXPECT_EQ(e->page_type, alpha_upper);
+    EXPECT_EQ(e->lc, 3);
+    EXPECT_EQ(idx_tc, 2);
+}
+
+TEST_F(ScanTest, ArgumentAndKeywordLimits) {
+    const std::string a1023(1023, 'a'), a1024(1024, 'a');
+    const std::string next = "\\indexentry{next}{2}\n";
+    const struct {
+        std::string input;
+        std::string msg;  // empty: the first line is accepted
+    } cases[] = {
+        {"\\indexentry{" + a1023 + "}{1}\n", ""},
+        {"\\indexentry{" + a1024 + "}{1}\n", "First argument too long (max 1024).\n"},
+        // the line end that breaks the limit is the line's own: the next line is kept
+        {"\\indexentry{" + std::string(1022, 'a') + "\"\n", "First argument too long (max 1024).\n"},
+        {"\\indexentry{a}{123456789012345}\n",
+         "Arabic page number 123456789012345 too big (max 5 digits).\n"},
+        {"\\indexentry{a}{iiiiiiiiiiiiiii}\n", ""},
+        {"\\indexentry{a}{iiiiiiiiiiiiiiii}\n", "Second argument too long (max 16).\n"},
+        {a1024 + "{a}{1}\n", "Unknown index keyword " + a1024 + ".\n"},
+        {a1024 + "b{a}{1}\n", "Index keyword " + a1024 + " too long (max 1024).\n"},
+    };
+    for (const auto& c : cases) {
+        reset_input();
+        idx_dot = 0;
+        std::string t = scan(c.input + next);
+        std::vector<index_entry*> v = entries();
+        ASSERT_FALSE(v.empty()) << c.msg;
+        EXPECT_STREQ(v.back()->key(0), "next") << c.msg;
+        EXPECT_EQ(v.back()->lc, 2) << c.msg;
+        if (c.msg.empty()) {
+            EXPECT_EQ(v.size(), 2u);
+            EXPECT_EQ(t, kHead + "." + done(2, 0));
+        } else {
+            EXPECT_EQ(v.size(), 1u);
+            EXPECT_EQ(t, kHead + err(1, c.msg) + "." + done(1, 1));
+        }
+    }
+}
+
+TEST_F(ScanTest, QuoteOrEscapeCarriesTheLineEndIntoTheKey) {
+    std::string t = scan("\\indexentry{a\"\nb}{1}\n\\indexentry{c\\\nd}{2}\n\\indexentry{e}{x y}\n");
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_STREQ(v[0]->key(0), "a\nb");
+    EXPECT_EQ(v[0]->lc, 1);
+    EXPECT_STREQ(v[1]->key(0), "c\\\nd");
+    EXPECT_EQ(v[1]->lc, 2);
+    // the fifth physical line is the third counted
+    EXPECT_EQ(t, kHead + ".\n" + err(3, "Illegal space within numerals in second argument.\n") +
+                     done(2, 1));
+}
+
+TEST_F(ScanTest, NestedBracesAndQuotedDelimitersStayInTheKey) {
+    scan("\\indexentry{a{b{c}}d}{1}\n\\indexentry{x\"}y}{1}\n\\indexentry{u\\{v}{1}\n");
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_STREQ(v[0]->key(0), "a{b{c}}d");
+    EXPECT_STREQ(v[1]->key(0), "x}y");
+    EXPECT_STREQ(v[2]->key(0), "u\\{v");
+}
+
+TEST_F(ScanTest, CompressedBlanks) {
+    const char* input = "\\indexentry{ \t two \t  words  }{1}\n\\indexentry{a   !  b!c!d}{1}\n";
+    std::string plain = scan(input);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_STREQ(head->key(0), " \t two \t  words  ");
+    EXPECT_EQ(plain, kHead + ".\n" + err(2, "Extra `!' at position 11 of first argument.\n") +
+                         done(1, 1));
+
+    reset_input();
+    compress_blanks = 1;
+    idx_dot = 1;
+    std::string compressed = scan(input);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_STREQ(head->key(0), "two words");
+    // the position counts the argument as compressed: "a ! b!c!d"
+    EXPECT_EQ(compressed, kHead + ".\n" + err(2, "Extra `!' at position 8 of first argument.\n") +
+                              done(1, 1));
+
+    reset_input();
+    scan("\\indexentry{ a  !  b  @  B  }{1}\n");
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_STREQ(head->key(0), "a");
+    EXPECT_STREQ(head->key(1), "b");
+    EXPECT_STREQ(head->actual(1), "B");
+}
+
+TEST_F(ScanTest, EveryByteIsACharacter) {
+    // a NUL does not end the file, and the byte 255 is no end of file either
+    std::string input = "\\indexentry{\xff}{1}\n";
+    input += std::string("\0\n", 2);
+    input += "\\indexentry{b}{2}\n";
+    std::string t = scan(input);
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_STREQ(v[0]->key(0), "\xff");
+    EXPECT_EQ(v[1]->lc, 3);
+    EXPECT_EQ(t, kHead + ".\n" + err(2, "Missing arguments -- need two (premature LFD).\n") +
+                     done(2, 1));
+}
+
+TEST_F(ScanTest, DotsAndLineBreaksBeforeErrors) {
+    std::string thousand;
+    for (int i = 0; i < 1000; i++) thousand += "\\indexentry{k}{1}\n";
+    const struct {
+        std::string input;
+        int dot;  // idx_dot at the start
+        std::string body;
+    } cases[] = {
+        {thousand, 1, "."},
+        {thousand + "\\indexentry{k}{1}\n", 1, ".."},
+        {thousand + thousand, 1, ".."},
+        // the error right after the opening line continues it when no dot is pending
+        {"\\indexentry{a}\n", 0, err(1, "Missing arguments -- need two (premature LFD).\n")},
+        // an accepted entry without a dot still asks for the line break
+        {"\\indexentry{a}\n\\indexentry{k}{1}\n\\indexentry{k}{1}\n\\indexentry{a}\n", 0,
+         err(1, "Missing arguments -- need two (premature LFD).\n") + ".\n" +
+             err(4, "Missing arguments -- need two (premature LFD).\n")},
+    };
+    for (const auto& c : cases) {
+        reset_input();
+        idx_dot = c.dot;
+        std::string t = scan(c.input);
+        EXPECT_EQ(t, kHead + c.body + done(idx_tc - idx_ec, idx_ec)) << c.body;
+    }
+}
+
+TEST_F(ScanTest, TotalsAddUpOverFiles) {
+    std::string fourteen;
+    for (int i = 0; i < 12; i++) fourteen += "\\indexentry{k}{" + std::to_string(i) + "}\n";
+    fourteen += "\\indexentry{k}\n\\indexentry{k}{}\n";
+    std::string t = scan(fourteen, "t.idx");
+    EXPECT_EQ(t.substr(t.size() - done(12, 2).size()), done(12, 2));
+    scan("\\indexentry{m}{1}\nbad\n", "u.idx");
+    EXPECT_EQ(idx_tt, 16);
+    EXPECT_EQ(idx_et, 3);
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 13u);
+    EXPECT_STREQ(v[11]->fn, "t.idx");
+    EXPECT_STREQ(v[12]->fn, "u.idx");
+    EXPECT_EQ(v[12]->lc, 1);
+}
+
+// A stream of one endless line: the keyword, an opening brace and then letters without end.
+ssize_t endless_read(void* cookie, char* out, size_t size) {
+    size_t& left = *static_cast<size_t*>(cookie);
+    static const char start[] = "\\indexentry{";
+    size_t n = size < left ? size : left;
+    memset(out, 'x', n);
+    if (left == (size_t(100) << 20) && n >= sizeof start - 1) memcpy(out, start, sizeof start - 1);
+    left -= n;
+    return static_cast<ssize_t>(n);
+}
+
+long max_rss_kib() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
+    size_t left = size_t(100) << 20;
+    cookie_io_functions_t io = {endless_read, nullptr, nullptr, nullptr};
+    long before = max_rss_kib();
+    idx_fn = "t.idx";
+    idx_fp = fopencookie(&left, "r", io);
+    ASSERT_TRUE(idx_fp);
+    idx_dot = 0;
+    fflush(ilg_fp);
+    size_t from = len;
+    scan_idx();
+    fflush(ilg_fp);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(std::string(buf + from, len - from),
+              kHead + err(1, "First argument too long (max 1024).\n") + done(0, 1));
+    EXPECT_LT(max_rss_kib() - before, 16 * 1024);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Items and headings: the item strings and texts that begin each item at its level, the group
+// headings, and the item line assembled from its page groups and wrapped at linemax.
+#include "driver/driver.h"
+#include "input/input.h"
+#include "output.h"
+#include "style/style.h"
+
+// What an item shows at level l: its display text, or the sort key when it has none.
+static const char* item_text(const index_entry* e, int l) {
+    const char* a = e->actual(l);
+    return a[0] != '\0' ? a : e->key(l);
+}
+
+void start_item(const std::string& prefix) {
+    int L = cur_level;
+    line_buf = prefix;
+    if (last_level < L) {
+        line_buf += item_u[L];
+        ind_lc += ilen_u[L];
+    } else {
+        line_buf += item_r[L];
+        ind_lc += ilen_r[L];
+    }
+    line_buf += item_text(cur_entry, L);
+
+    // levels the previous entry did not share: each parent line goes out without pages
+    for (int l = L + 1; l <= 2 && cur_entry->key(l)[0] != '\0'; l++) {
+        ind_put(line_buf);
+        line_buf = item_x[l];
+        line_buf += item_text(cur_entry, l);
+        cur_level = l;
+        ind_lc += ilen_x[l];
+    }
+
+    line_indent = 0;
+    line_buf += delim_p[cur_level];
+    run_first = run_last = cur_entry;
+    run_encap = cur_encap;
+}
+
+void write_heading(int ch) {
+    if (headings_flag == 0) return;
+    ind_put(heading_pre);
+    ind_lc += headprelen;
+    int group = cur_entry->group;
+    if (group == -2) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (headings_flag > 0 && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+        if (headings_flag < 0 && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+        fputc(c, ind_fp);
+    } else if (group == -1) {
+        ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
+    } else {
+        ind_put(headings_flag > 0 ? numhead_pos : numhead_neg);
+    }
+    ind_put(heading_suf);
+    ind_lc += headsuflen;
+}
+
+void place_pages(int final) {
+    // every byte is one column, line ends and indentation included
+    long long width = static_cast<long long>(line_buf.size()) +
+                      static_cast<long long>(page_buf.size()) + line_indent;
+    bool wrap = width > linemax;
+    if (final) {
+        ind_put(line_buf);
+        if (wrap) {
+            fputc('\n', ind_fp);
+            ind_put(indent_space);
+            ind_lc++;
+            line_indent = indent_length;
+        }
+        ind_put(page_buf);
+        line_buf.clear();
+    } else if (wrap) {
+        ind_put(line_buf);
+        fputc('\n', ind_fp);
+        ind_lc++;
+        line_buf = indent_space;
+        line_buf += page_buf;
+        line_buf += delim_n;
+        line_indent = indent_length;
+    } else {
+        line_buf += page_buf;
+        line_buf += delim_n;
+    }
+}

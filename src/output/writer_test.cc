@@ -1,0 +1,481 @@
+// The index writer driven from hand-built sorted tables: the whole index and the whole
+// transcript of each run, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "style/style.h"
+
+namespace {
+
+// One entry in a short notation: levels split by '>', a display text after '=', the
+// encapsulator (range operator included) after '|'; a page of '-'-joined fields, each a number
+// or one letter.
+struct Ent {
+    std::string key;
+    std::string page;
+    bool dup = false;
+};
+
+int32_t key_class(const std::string& k) {
+    if (!k.empty() && k.find_first_not_of("0123456789") == std::string::npos) return atoi(k.c_str());
+    unsigned char c = k.empty() ? 0 : static_cast<unsigned char>(k[0]);
+    if ((c >= 33 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) return -1;
+    return -2;
+}
+
+void add(const Ent& e, int lc) {
+    entry_draft d;
+    d.clear();
+    std::string k = e.key;
+    size_t bar = k.find('|');
+    if (bar != std::string::npos) {
+        d.encap = k.substr(bar + 1);
+        k.resize(bar);
+    }
+    for (int l = 0; l < 3 && !k.empty(); l++) {
+        size_t gt = k.find('>');
+        std::string level = k.substr(0, gt);
+        k = gt == std::string::npos ? "" : k.substr(gt + 1);
+        size_t eq = level.find('=');
+        d.key[l] = level.substr(0, eq);
+        if (eq != std::string::npos) d.actual[l] = level.substr(eq + 1);
+    }
+    d.group = key_class(d.key[0]);
+    snprintf(d.page_text, sizeof d.page_text, "%s", e.page.c_str());
+    d.page_cnt = 0;
+    size_t at = 0;
+    while (at <= e.page.size()) {
+        size_t dash = e.page.find('-', at);
+        if (dash == std::string::npos) dash = e.page.size();
+        std::string f = e.page.substr(at, dash - at);
+        int kind, value;
+        if (f[0] >= 'a' && f[0] <= 'z') {
+            kind = alpha_lower;
+            value = f[0] - 'a';
+        } else if (f[0] >= 'A' && f[0] <= 'Z') {
+            kind = alpha_upper;
+            value = f[0] - 'A';
+        } else {
+            kind = arabic;
+            value = atoi(f.c_str());
+        }
+        if (d.page_cnt == 0) d.page_type = static_cast<int16_t>(kind);
+        d.page_num[d.page_cnt++] = page_offset[kind] + value;
+        at = dash + 1;
+    }
+    if (e.dup) d.page_type = DUPLICATE;
+    idx_lc = lc;
+    append_entry(d);
+}
+
+// The line counts follow the parameters a test has changed.
+void recount() {
+    prelen = count_newlines(preamble);
+    postlen = count_newlines(postamble);
+    skiplen = count_newlines(group_skip);
+    headprelen = count_newlines(heading_pre);
+    headsuflen = count_newlines(heading_suf);
+    for (int l = 0; l < 3; l++) {
+        ilen_r[l] = count_newlines(item_r[l]);
+        ilen_u[l] = count_newlines(item_u[l]);
+        ilen_x[l] = count_newlines(item_x[l]);
+    }
+}
+
+void fresh() {
+    reset_driver();
+    reset_style();
+    reset_input();
+    reset_output();
+    verbose = 0;
+    idx_fn = "doc.idx";
+    ind_fn = "doc.ind";
+}
+
+struct Output {
+    std::string ind;
+    std::string ilg;
+};
+
+// Writes the index of the entries (already in table order), each on its own input line.
+Output write_index(const std::vector<Ent>& ents) {
+    for (size_t i = 0; i < ents.size(); i++) add(ents[i], static_cast<int>(i) + 1);
+    idx_gt = static_cast<int>(ents.size());
+    make_table();
+    char *ind = nullptr, *ilg = nullptr;
+    size_t ind_size = 0, ilg_size = 0;
+    ind_fp = open_memstream(&ind, &ind_size);
+    ilg_fp = open_memstream(&ilg, &ilg_size);
+    gen_ind();
+    fclose(ind_fp);
+    fclose(ilg_fp);
+    ind_fp = ilg_fp = nullptr;
+    Output out{std::string(ind, ind_size), std::string(ilg, ilg_size)};
+    free(ind);
+    free(ilg);
+    return out;
+}
+
+const std::string P = "\\begin{theindex}\n";
+const std::string E = "\n\n\\end{theindex}\n";
+const std::string SKIP = "\n\n  \\indexspace\n";
+const std::string HEAD = "Generating output file doc.ind...";
+
+struct Row {
+    std::string name;
+    std::function<void()> set;  // parameters and settings of the run
+    std::vector<Ent> ents;
+    std::string body;  // the index between the preamble and the postamble
+    std::string log;   // the transcript after the phase header
+};
+
+void check(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        if (r.set) r.set();
+        Output out = write_index(r.ents);
+        EXPECT_EQ(out.ind, P + r.body + E);
+        EXPECT_EQ(out.ilg, HEAD + r.log);
+    }
+}
+
+std::string warning(int in_line, int out_line, const std::string& msg) {
+    return "## Warning (input = doc.idx, line = " + std::to_string(in_line) +
+           "; output = doc.ind, line = " + std::to_string(out_line) + "):\n   -- " + msg;
+}
+
+const char* const CONFLICT = "Conflicting entries: multiple encaps for the same page under same key.\n";
+
+TEST(Writer, OverviewAndSingleEntry) {
+    check({
+        {"three entries of the overview", nullptr,
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha>beta", "5"}},
+         "\n  \\item alpha, 3, 4\n    \\subitem beta, 5",
+         ".done (6 lines written, 0 warnings).\n"},
+        {"one entry", nullptr, {{"alpha", "3"}}, "\n  \\item alpha, 3",
+         ".done (5 lines written, 0 warnings).\n"},
+    });
+}
+
+TEST(Writer, PageRuns) {
+    auto r = [] { merge_page = 0; };
+    const std::string done5 = ".done (5 lines written, 0 warnings).\n";
+    check({
+        {"next page", nullptr, {{"alpha", "3"}, {"alpha", "4"}}, "\n  \\item alpha, 3, 4", done5},
+        {"three pages", nullptr, {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}},
+         "\n  \\item alpha, 3--5", done5},
+        {"a page apart", nullptr, {{"alpha", "3"}, {"alpha", "5"}}, "\n  \\item alpha, 3, 5", done5},
+        {"range then page", nullptr,
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}, {"alpha", "7"}},
+         "\n  \\item alpha, 3--5, 7", done5},
+        {"same page twice", nullptr, {{"alpha", "3"}, {"alpha", "3"}}, "\n  \\item alpha, 3", done5},
+        {"no merging", r, {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}},
+         "\n  \\item alpha, 3, 4, 5", done5},
+        {"no merging, same page twice", r, {{"alpha", "3"}, {"alpha", "3"}}, "\n  \\item alpha, 3",
+         done5},
+        {"duplicates skipped", nullptr,
+         {{"alpha", "2", true}, {"alpha", "3"}, {"alpha", "4", true}}, "\n  \\item alpha, 3", done5},
+        {"suffix for two pages", [] { suffix_2p = "f"; },
+         {{"alpha", "3"}, {"alpha", "4"}}, "\n  \\item alpha, 3f", done5},
+        {"suffix for two pages, three pages", [] { suffix_2p = "f"; },
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}}, "\n  \\item alpha, 3--5", done5},
+        {"suffix for three pages", [] { suffix_3p = "ff"; },
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}}, "\n  \\item alpha, 3ff", done5},
+        {"suffix for three pages, two and four pages", [] { suffix_3p = "ff"; },
+         {{"alpha", "3"}, {"alpha", "4"}, {"beta", "3"}, {"beta", "4"}, {"beta", "5"}, {"beta", "6"}},
+         "\n  \\item alpha, 3, 4" + SKIP + "\n  \\item beta, 3--6",
+         ".done (9 lines written, 0 warnings).\n"},
+        {"suffix for more pages", [] { suffix_mp = "ff."; },
+         {{"alpha", "3"}, {"alpha", "4"}, {"beta", "3"}, {"beta", "4"}, {"beta", "5"}, {"beta", "6"}},
+         "\n  \\item alpha, 3, 4" + SKIP + "\n  \\item beta, 3ff.",
+         ".done (9 lines written, 0 warnings).\n"},
+        {"all three suffixes",
+         [] {
+             suffix_2p = "f";
+             suffix_3p = "ff";
+             suffix_mp = "ff+";
+         },
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "7"}, {"alpha", "8"}, {"alpha", "9"},
+          {"alpha", "20"}, {"alpha", "21"}, {"alpha", "22"}, {"alpha", "23"}},
+         "\n  \\item alpha, 3f, 7ff, 20ff+", done5},
+        {"encapsulated pair and range", nullptr,
+         {{"alpha|textbf", "3"}, {"alpha|textbf", "4"}, {"beta|textbf", "3"}, {"beta|textbf", "4"},
+          {"beta|textbf", "5"}},
+         "\n  \\item alpha, \\textbf{3, 4}" + SKIP + "\n  \\item beta, \\textbf{3--5}",
+         ".done (9 lines written, 0 warnings).\n"},
+        {"plain page, then encapsulated page", nullptr, {{"alpha", "3"}, {"alpha|textbf", "4"}},
+         "\n  \\item alpha, 3, \\textbf{4}", done5},
+        {"delimiters and encapsulator strings",
+         [] {
+             delim_p[0] = ": ";
+             delim_n = " ; ";
+             delim_r = " to ";
+             encap_p = "<";
+             encap_i = "|";
+             encap_s = ">";
+         },
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}, {"alpha", "8"}, {"alpha|b", "9"},
+          {"alpha|b", "10"}},
+         "\n  \\item alpha: 3 to 5 ; 8 ; <b|9 ; 10>", done5},
+        {"composite pages", nullptr,
+         {{"alpha", "A-3"}, {"alpha", "A-4"}, {"alpha", "A-5"}, {"alpha", "B-6"}, {"alpha", "c"}},
+         "\n  \\item alpha, A-3--A-5, B-6, c", done5},
+        {"same page with another encapsulator", nullptr, {{"alpha", "5"}, {"alpha|textbf", "5"}},
+         "\n  \\item alpha, 5, \\textbf{5}",
+         ".\n" + warning(2, 3, CONFLICT) + "done (5 lines written, 1 warning).\n"},
+        {"warnings of two entries", nullptr, {{"alpha", "5"}, {"alpha|b", "5"}, {"alpha|c", "5"}},
+         "\n  \\item alpha, 5, \\b{5}, \\c{5}",
+         ".\n" + warning(2, 3, CONFLICT) + "\n" + warning(3, 3, CONFLICT) +
+             "done (5 lines written, 2 warnings).\n"},
+        {"warning after a wrapped line", nullptr,
+         {{std::string(61, 'k'), "5"}, {std::string(61, 'k') + "|b", "5"}},
+         "\n  \\item " + std::string(61, 'k') + ", \n\t\t5, \\b{5}",
+         ".\n" + warning(2, 4, CONFLICT) + "done (6 lines written, 1 warning).\n"},
+    });
+}
+
+TEST(Writer, ExplicitRanges) {
+    const std::string done5 = ".done (5 lines written, 0 warnings).\n";
+    auto one = [](int in, int out, const char* msg) {
+        return ".\n" + warning(in, out, msg) + "done (5 lines written, 1 warning).\n";
+    };
+    check({
+        {"closed far away", nullptr, {{"alpha|(", "3"}, {"alpha|)", "7"}}, "\n  \\item alpha, 3--7",
+         done5},
+        {"closed on the next page", nullptr, {{"alpha|(", "3"}, {"alpha|)", "4"}},
+         "\n  \\item alpha, 3--4", done5},
+        {"closed on the same page", nullptr, {{"alpha|(", "3"}, {"alpha|)", "3"}},
+         "\n  \\item alpha, 3", done5},
+        {"pages inside", nullptr,
+         {{"alpha|(", "3"}, {"alpha", "5"}, {"alpha", "9"}, {"alpha|)", "20"}},
+         "\n  \\item alpha, 3--20", done5},
+        {"closed with -r", [] { merge_page = 0; }, {{"alpha|(", "3"}, {"alpha|)", "4"}},
+         "\n  \\item alpha, 3--4", done5},
+        {"encapsulated", nullptr, {{"alpha|(textbf", "3"}, {"alpha|)", "7"}},
+         "\n  \\item alpha, \\textbf{3--7}", done5},
+        {"closed with the same encapsulator", nullptr, {{"alpha|(textbf", "3"}, {"alpha|)textbf", "7"}},
+         "\n  \\item alpha, \\textbf{3--7}", done5},
+        {"another encapsulator inside", nullptr,
+         {{"alpha|(textbf", "3"}, {"alpha|emph", "5"}, {"alpha|)", "7"}},
+         "\n  \\item alpha, \\emph{5}, \\textbf{3--7}",
+         one(2, 3, "Inconsistent page encapsulator emph within range.\n")},
+        {"closed with another encapsulator", nullptr, {{"alpha|(textbf", "3"}, {"alpha|)emph", "7"}},
+         "\n  \\item alpha, \\textbf{3--7}",
+         one(2, 3, "Range closing operator has an inconsistent encapsulator emph.\n")},
+        {"extra opening", nullptr, {{"alpha|(", "3"}, {"alpha|(", "5"}, {"alpha|)", "7"}},
+         "\n  \\item alpha, \\({5}, 3--7", one(2, 3, "Extra range opening operator (.\n")},
+        {"pages of different types", nullptr, {{"alpha|(", "3"}, {"alpha|)textbf", "a"}},
+         "\n  \\item alpha, 3, \\textbf{a}",
+         one(2, 3, "Illegal range formation: starting & ending pages are of different types.\n")},
+        {"across chapters", nullptr, {{"alpha|(", "1-3"}, {"alpha|)", "2-5"}},
+         "\n  \\item alpha, 1-3, 2-5",
+         one(2, 3, "Illegal range formation: starting & ending pages cross chap/sec breaks.\n")},
+        {"closing without opening on the first entry", nullptr, {{"alpha|)", "3"}},
+         "\n  \\item alpha, 3",
+         "\n" + warning(1, 3, "Unmatched range closing operator ).\n") +
+             ".done (5 lines written, 1 warning).\n"},
+        {"open at the end", nullptr, {{"alpha|(", "3"}, {"alpha", "5"}}, "\n  \\item alpha, 3--5",
+         one(1, 3, "Unmatched range opening operator (.\n")},
+        {"open at a key change, closed under the next key", nullptr,
+         {{"alpha|(", "3"}, {"beta|)", "5"}},
+         "\n  \\item alpha, 3" + SKIP + "\n  \\item beta, 5",
+         ".\n" + warning(1, 3, "Unmatched range opening operator (.\n") +
+             warning(2, 7, "Unmatched range closing operator ).\n") +
+             "done (9 lines written, 2 warnings).\n"},
+        {"operators set by the style",
+         [] {
+             idx_ropen = '[';
+             idx_rclose = ']';
+         },
+         {{"alpha|[", "3"}, {"alpha|(", "5"}, {"alpha|]", "7"}, {"beta|[", "1"}},
+         "\n  \\item alpha, \\({5}, 3--7" + SKIP + "\n  \\item beta, 1",
+         ".\n" + warning(2, 3, "Inconsistent page encapsulator ( within range.\n") + "\n" +
+             warning(4, 7, "Unmatched range opening operator [.\n") +
+             "done (9 lines written, 2 warnings).\n"},
+    });
+}
+
+TEST(Writer, Levels) {
+    auto marked = [] {
+        item_u[1] = "\n    \\subitemU ";
+        item_u[2] = "\n      \\subsubitemU ";
+        item_x[1] = "\n    \\subitemX ";
+        item_x[2] = "\n      \\subsubitemX ";
+        recount();
+    };
+    auto done = [](int lines) {
+        return ".done (" + std::to_string(lines) + " lines written, 0 warnings).\n";
+    };
+    check({
+        {"parent without pages", marked, {{"alpha>beta", "5"}},
+         "\n  \\item alpha\n    \\subitemX beta, 5", done(6)},
+        {"three levels at once", marked, {{"alpha>beta>gamma", "5"}},
+         "\n  \\item alpha\n    \\subitemX beta\n      \\subsubitemX gamma, 5", done(7)},
+        {"sub-item after a parent of one entry", marked, {{"alpha", "3"}, {"alpha>beta", "5"}},
+         "\n  \\item alpha, 3\n    \\subitemU beta, 5", done(6)},
+        {"sub-item after a parent of two entries", marked,
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha>beta", "5"}},
+         "\n  \\item alpha, 3, 4\n    \\subitem beta, 5", done(6)},
+        {"third level after a second", marked, {{"alpha>beta", "3"}, {"alpha>beta>gamma", "4"}},
+         "\n  \\item alpha\n    \\subitemX beta, 3\n      \\subsubitemU gamma, 4", done(7)},
+        {"sibling sub-items", marked, {{"alpha>beta", "3"}, {"alpha>gamma", "4"}},
+         "\n  \\item alpha\n    \\subitemX beta, 3\n    \\subitem gamma, 4", done(7)},
+        {"back up a level", marked, {{"alpha>beta>gamma", "3"}, {"alpha>delta", "4"}},
+         "\n  \\item alpha\n    \\subitemX beta\n      \\subsubitemX gamma, 3\n    \\subitem delta, 4",
+         done(8)},
+        {"two levels below a parent of one entry", marked, {{"alpha", "3"}, {"alpha>beta>gamma", "4"}},
+         "\n  \\item alpha, 3\n    \\subitemU beta\n      \\subsubitemX gamma, 4", done(7)},
+        {"display texts", nullptr,
+         {{"alpha=\\textbf{alpha}", "3"}, {"alpha=\\textbf{alpha}>beta=B", "5"}, {"alpha=A", "4"}},
+         "\n  \\item \\textbf{alpha}, 3\n    \\subitem B, 5\n  \\item A, 4", done(7)},
+        {"multi-line item strings",
+         [] {
+             item_r[0] = "\n\n  \\item ";
+             item_x[1] = "\n\n\n    \\subitem ";
+             recount();
+         },
+         {{"alpha>beta", "3"}, {"gamma|(", "4"}, {"gamma|(", "5"}},
+         "\n\n  \\item alpha\n\n\n    \\subitem beta, 3" + SKIP + "\n\n  \\item gamma, \\({5}, 4--5",
+         ".\n" + warning(3, 12, "Extra range opening operator (.\n") +
+             "\n" + warning(2, 12, "Unmatched range opening operator (.\n") +
+             "done (14 lines written, 2 warnings).\n"},
+        {"item terminator",
+         [] {
+             delim_t = ".";
+             delim_p[1] = " : ";
+         },
+         {{"alpha", "3"}, {"alpha", "4"}, {"alpha>beta", "5"}, {"beta", "6"}},
+         "\n  \\item alpha, 3, 4.\n    \\subitem beta : 5." + SKIP + "\n  \\item beta, 6.", done(10)},
+    });
+}
+
+TEST(Writer, Groups) {
+    auto headings = [](int flag) {
+        return [flag] {
+            headings_flag = flag;
+            heading_pre = "\n  \\head{";
+            heading_suf = "}\n";
+            recount();
+        };
+    };
+    const std::vector<Ent> classes = {
+        {"!", "1"}, {"2", "2"}, {"apple", "3"}, {"Banana", "4"}, {"\xc9" "cole", "5"}};
+    auto h = [](const std::string& text) { return "\n  \\head{" + text + "}\n"; };
+    auto with_heads = [&](const char* sym, const char* num, const char* a, const char* b) {
+        return h(sym) + "\n  \\item !, 1" + SKIP + h(num) + "\n  \\item 2, 2" + SKIP + h(a) +
+               "\n  \\item apple, 3" + SKIP + h(b) + "\n  \\item Banana, 4" + SKIP + h("\xc9") +
+               "\n  \\item \xc9" "cole, 5";
+    };
+    check({
+        {"symbols, numbers, letters", nullptr,
+         {{"!", "1"}, {"*", "2"}, {"2nd", "3"}, {"2", "4"}, {"10", "5"}, {"apple", "6"},
+          {"Apricot", "7"}, {"banana", "8"}},
+         "\n  \\item !, 1\n  \\item *, 2\n  \\item 2nd, 3" + SKIP + "\n  \\item 2, 4\n  \\item 10, 5" +
+             SKIP + "\n  \\item apple, 6\n  \\item Apricot, 7" + SKIP + "\n  \\item banana, 8",
+         ".done (21 lines written, 0 warnings).\n"},
+        {"numbers after letters", nullptr, {{"apple", "1"}, {"10", "2"}},
+         "\n  \\item apple, 1\n  \\item 10, 2", ".done (6 lines written, 0 warnings).\n"},
+        {"numbers after letters, German", [] { german_sort = 1; }, {{"apple", "1"}, {"10", "2"}},
+         "\n  \\item apple, 1" + SKIP + "\n  \\item 10, 2", ".done (9 lines written, 0 warnings).\n"},
+        {"headings upper case", headings(1), classes, with_heads("Symbols", "Numbers", "A", "B"),
+         ".done (31 lines written, 0 warnings).\n"},
+        {"headings lower case", headings(-1), classes, with_heads("symbols", "numbers", "a", "b"),
+         ".done (31 lines written, 0 warnings).\n"},
+        {"no headings", [] {
+             heading_pre = "\n  \\head{";
+             heading_suf = "}\n";
+             recount();
+         },
+         classes,
+         "\n  \\item !, 1" + SKIP + "\n  \\item 2, 2" + SKIP + "\n  \\item apple, 3" + SKIP +
+             "\n  \\item Banana, 4" + SKIP + "\n  \\item \xc9" "cole, 5",
+         ".done (21 lines written, 0 warnings).\n"},
+    });
+}
+
+TEST(Writer, Wrapping) {
+    auto key = [](size_t n) { return std::string(n, 'w'); };
+    std::vector<Ent> many;  // fourteen pages apart: a continuation line of exactly 72 columns
+    std::string listed;
+    for (int p = 10; p <= 36; p += 2) {
+        many.push_back({key(80), std::to_string(p)});
+        listed += (p == 10 ? "" : ", ") + std::to_string(p);
+    }
+    const std::string long_encap(3000, '<');
+    check({
+        {"exactly the line", nullptr, {{key(60), "3"}}, "\n  \\item " + key(60) + ", 3",
+         ".done (5 lines written, 0 warnings).\n"},
+        {"one byte more", nullptr, {{key(61), "3"}}, "\n  \\item " + key(61) + ", \n\t\t3",
+         ".done (6 lines written, 0 warnings).\n"},
+        {"last of two groups exactly the line", nullptr, {{key(57), "3"}, {key(57), "5"}},
+         "\n  \\item " + key(57) + ", 3, 5", ".done (5 lines written, 0 warnings).\n"},
+        {"last of two groups one byte more", nullptr, {{key(58), "3"}, {key(58), "5"}},
+         "\n  \\item " + key(58) + ", 3, \n\t\t5", ".done (6 lines written, 0 warnings).\n"},
+        {"the delimiter after a group is not counted", nullptr, {{key(60), "3"}, {key(60), "5"}},
+         "\n  \\item " + key(60) + ", 3, \n\t\t5", ".done (6 lines written, 0 warnings).\n"},
+        {"item text longer than the line", nullptr, {{key(80), "3"}, {key(80), "5"}},
+         "\n  \\item " + key(80) + ", \n\t\t3, 5", ".done (6 lines written, 0 warnings).\n"},
+        {"continuation line charged its indentation", nullptr, many,
+         "\n  \\item " + key(80) + ", \n\t\t" + listed, ".done (6 lines written, 0 warnings).\n"},
+        {"a wider indentation wraps it", [] { indent_length = 17; }, many,
+         "\n  \\item " + key(80) + ", \n\t\t" + listed.substr(0, listed.size() - 2) + "\n\t\t36",
+         ".done (7 lines written, 0 warnings).\n"},
+        {"other indentation and width",
+         [] {
+             linemax = 16;
+             indent_space = "    ";
+             indent_length = 4;
+         },
+         {{"ab", "10"}, {"ab", "12"}, {"ab", "14"}, {"ab", "16"}, {"ab", "18"}},
+         "\n  \\item ab, 10, \n    12, 14, \n    16, 18", ".done (7 lines written, 0 warnings).\n"},
+        {"the item's prefix counts", [] { delim_t = "."; }, {{"a", "1"}, {"a" + key(59), "3"}},
+         "\n  \\item a, 1.\n  \\item a" + key(59) + ", \n\t\t3.",
+         ".done (7 lines written, 0 warnings).\n"},
+        {"texts longer than any buffer", [] { encap_p = std::string(3000, '<'); },
+         {{key(3000) + "|b", "3"}}, "\n  \\item " + key(3000) + ", \n\t\t" + long_encap + "b{3}",
+         ".done (6 lines written, 0 warnings).\n"},
+    });
+}
+
+// A dot for the first entry written and for every thousandth after it; duplicates are not
+// counted.
+TEST(Writer, ProgressDots) {
+    struct {
+        int written, duplicates;
+        const char* dots;
+    } rows[] = {{1000, 0, "."}, {1000, 1, "."}, {1001, 0, ".."}, {2001, 0, "..."}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.written);
+        fresh();
+        std::vector<Ent> ents;
+        for (int i = 0; i < r.written + r.duplicates; i++)
+            ents.push_back({"alpha", std::to_string(i + 1), i < r.duplicates});
+        Output out = write_index(ents);
+        EXPECT_EQ(out.ind, P + "\n  \\item alpha, " + std::to_string(r.duplicates + 1) + "--" +
+                               std::to_string(r.written + r.duplicates) + E);
+        EXPECT_EQ(out.ilg, HEAD + r.dots + "done (5 lines written, 0 warnings).\n");
+    }
+}
+
+TEST(Writer, EchoWhenVerbose) {
+    fresh();
+    verbose = 1;
+    testing::internal::CaptureStderr();
+    Output out = write_index({{"alpha", "3"}, {"alpha|)", "4"}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, HEAD + ".done (5 lines written, 1 warning).\n");
+    EXPECT_EQ(out.ilg, HEAD + ".\n" + warning(2, 3, "Unmatched range closing operator ).\n") +
+                           "done (5 lines written, 1 warning).\n");
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The counted quicksort: its exact comparisons, element sizes, inconsistent orders, and the
+// sort phase with its transcript lines and duplicate marks.
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "sort/sort_fixture.h"
+
+namespace {
+
+// Comparisons of ints, recorded as the pairs of values compared.
+std::vector<std::pair<int, int>> seen;
+
+int int_order(const void* a, const void* b) {
+    int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    seen.emplace_back(x, y);
+    return (x > y) - (x < y);
+}
+
+TEST(QqsortTest, ComparisonCounts) {
+    struct {
+        std::vector<int> in;
+        size_t count;
+    } cases[] = {
+        {{}, 0},
+        {{7}, 0},
+        {{1, 2}, 2},
+        {{2, 1}, 2},
+        {{2, 1, 0}, 4},
+        {{0, 2, 1}, 5},
+        {{0, 1, 2, 3}, 9},
+        {{3, 2, 1, 0}, 9},
+        {{0, 1, 2, 3, 4, 5}, 15},
+        {{5, 4, 3, 2, 1, 0}, 16},
+    };
+    for (auto& c : cases) {
+        std::vector<int> v = c.in;
+        seen.clear();
+        qqsort(v.data(), v.size(), sizeof(int), int_order);
+        EXPECT_EQ(seen.size(), c.count) << testing::PrintToString(c.in);
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << testing::PrintToString(c.in);
+    }
+}
+
+// Keys compared by their tens, so that elements can be equal and still told apart.
+int tens_order(const void* a, const void* b) {
+    int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    seen.emplace_back(x, y);
+    return (x / 10 > y / 10) - (x / 10 < y / 10);
+}
+
+// Every comparison with its arguments in their order, and where equal elements end up.
+TEST(QqsortTest, ComparisonSequences) {
+    struct {
+        const char* what;
+        int (*order)(const void*, const void*);
+        std::vector<int> in;
+        std::vector<std::pair<int, int>> want;
+        std::vector<int> out;
+    } cases[] = {
+        {"median, both kinds of exchange", int_order, {5, 4, 3, 2, 1, 0},
+         {{5, 2}, {5, 0}, {2, 0},                  // median: the middle one stays
+          {5, 2}, {2, 0}, {4, 2}, {2, 1}, {3, 2},  // partition around 2
+          {0, 1}, {0, 2}, {0, 3},                  // sentinel
+          {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}},
+         {0, 1, 2, 3, 4, 5}},
+        {"equal parts: the left one first", int_order, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {{0, 4}, {4, 8},
+          {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 8}, {4, 7}, {4, 6}, {4, 5},
+          {0, 2}, {1, 2}, {2, 3},  // left part, by recursion
+          {5, 7}, {6, 7}, {7, 8},  // right part, by the loop
+          {0, 1}, {0, 2}, {0, 3},
+          {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"equal to the pivot stays on its side", tens_order, {11, 12, 13, 14, 15, 16},
+         {{11, 14}, {14, 16},
+          {11, 14}, {12, 14}, {13, 14},
+          {14, 16}, {14, 15},
+          {11, 12}, {11, 13}, {11, 14},
+          {11, 12}, {12, 13}, {13, 14}, {14, 15}, {15, 16}},
+         {11, 12, 13, 14, 15, 16}},
+        {"median tie keeps the middle; pivot moves right", tens_order, {20, 21, 22, 10, 23, 11},
+         {{20, 10}, {20, 11}, {10, 11},
+          {20, 10}, {10, 11}, {10, 23}, {10, 22}, {10, 21},  // pivot 10 moves to the front
+          {21, 20}, {22, 20}, {20, 11}, {23, 20},            // pivot 20 moves to the end
+          {21, 11}, {11, 23}, {11, 22},
+          {10, 11}, {10, 22}, {10, 21},
+          {10, 11}, {11, 22}, {22, 21}, {21, 23}, {23, 20}},
+         {10, 11, 22, 21, 23, 20}},
+    };
+    for (auto& c : cases) {
+        std::vector<int> v = c.in;
+        seen.clear();
+        qqsort(v.data(), v.size(), sizeof(int), c.order);
+        EXPECT_EQ(seen, c.want) << c.what;
+        EXPECT_EQ(v, c.out) << c.what;
+    }
+}
+
+// Elements of any size: the first byte is the key, the next two an identity, the rest filler
+// that must travel with the element.
+size_t elem_size;
+int byte_order(const void* a, const void* b) {
+    unsigned x = *static_cast<const unsigned char*>(a), y = *static_cast<const unsigned char*>(b);
+    return (x > y) - (x < y);
+}
+
+std::vector<unsigned char> random_table(size_t n, size_t size, std::mt19937& rng, int keys) {
+    std::vector<unsigned char> t(n * size);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char* e = &t[i * size];
+        e[0] = static_cast<unsigned char>(rng() % keys);
+        for (size_t k = 1; k < size; k++)
+            e[k] = static_cast<unsigned char>(k == 1 ? i : k == 2 ? i >> 8 : i * 7 + k);
+    }
+    return t;
+}
+
+std::vector<std::vector<unsigned char>> elements(const unsigned char* t, size_t n, size_t size) {
+    std::vector<std::vector<unsigned char>> v;
+    for (size_t i = 0; i < n; i++) v.emplace_back(t + i * size, t + (i + 1) * size);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(QqsortTest, AnyElementSize) {
+    std::mt19937 rng(1);
+    for (size_t size : {1, 3, 4, 8, 12, 20}) {
+        for (size_t n : {0, 1, 2, 3, 4, 5, 6, 7, 9, 16, 50, 300}) {
+            for (int keys : {3, 256}) {
+                std::vector<unsigned char> t = random_table(n, size, rng, keys);
+                auto before = elements(t.data(), n, size);
+                qqsort(t.data(), n, size, byte_order);
+                EXPECT_EQ(elements(t.data(), n, size), before) << size << " " << n;
+                for (size_t i = 1; i < n; i++)
+                    ASSERT_LE(t[(i - 1) * size], t[i * size]) << size << " " << n;
+            }
+        }
+    }
+}
+
+// Orders that are no order at all. Every comparison must be given two elements of the table,
+// and the table must end as a permutation of itself with the guards around it untouched.
+const unsigned char* table_lo;
+const unsigned char* table_hi;
+int stray;
+std::mt19937 noise(7);
+int kind;
+
+int wild_order(const void* a, const void* b) {
+    for (const void* p : {a, b}) {
+        const unsigned char* e = static_cast<const unsigned char*>(p);
+        if (e < table_lo || e >= table_hi || (e - table_lo) % elem_size) stray++;
+    }
+    unsigned x = *static_cast<const unsigned char*>(a), y = *static_cast<const unsigned char*>(b);
+    switch (kind) {
+    case 0: return static_cast<int>(noise() % 3) - 1;
+    case 1: return (x + 3 - y) % 3 == 1 ? 1 : (x == y ? 0 : -1);  // each beats the next
+    case 2: return 1;
+    case 3: return -1;
+    default: return (x < y) - (x > y) + 2 * static_cast<int>(noise() % 2);
+    }
+}
+
+TEST(QqsortTest, StaysInTheTableWhateverTheOrder) {
+    std::mt19937 rng(3);
+    const size_t guard = 8;
+    for (kind = 0; kind < 5; kind++) {
+        for (size_t size : {1, 4, 8, 12}) {
+            for (size_t n : {2, 3, 4, 5, 6, 7, 8, 13, 64, 500}) {
+                elem_size = size;
+                std::vector<unsigned char> all = random_table(n + 2 * guard, size, rng, 256);
+                std::vector<unsigned char> copy = all;
+                unsigned char* t = all.data() + guard * size;
+                table_lo = t;
+                table_hi = t + n * size;
+                stray = 0;
+                auto before = elements(t, n, size);
+                qqsort(t, n, size, wild_order);
+                EXPECT_EQ(stray, 0) << kind << " " << size << " " << n;
+                EXPECT_EQ(elements(t, n, size), before) << kind << " " << size << " " << n;
+                EXPECT_TRUE(std::equal(all.begin(), all.begin() + guard * size, copy.begin()));
+                EXPECT_TRUE(
+                    std::equal(all.end() - guard * size, all.end(), copy.end() - guard * size));
+            }
+        }
+    }
+}
+
+class SortIdxTest : public SortTest {};
+
+TEST_F(SortIdxTest, CountsAndOrderOfSmallTables) {
+    struct {
+        std::vector<const char*> keys;  // two levels with '/', in input order
+        const char* line;
+        std::vector<int> order;  // input positions in sorted order
+    } cases[] = {
+        {{}, "Sorting entries...done (0 comparisons).\n", {}},
+        {{"alpha"}, "Sorting entries...done (0 comparisons).\n", {0}},
+        {{"beta", "alpha"}, "Sorting entries....done (2 comparisons).\n", {1, 0}},
+        {{"a", "b", "c", "d"}, "Sorting entries....done (9 comparisons).\n", {0, 1, 2, 3}},
+        {{"d", "c", "b", "a"}, "Sorting entries....done (9 comparisons).\n", {3, 2, 1, 0}},
+    };
+    for (auto& c : cases) {
+        reset_input();
+        rewind(ilg_fp);
+        ASSERT_EQ(ftruncate(fileno(ilg_fp), 0), 0);
+        std::vector<index_entry*> made;
+        for (const char* k : c.keys) made.push_back(E(k).add());
+        table(static_cast<int>(made.size()));
+        sort_idx();
+        EXPECT_EQ(transcript(), c.line);
+        for (size_t i = 0; i < c.order.size(); i++) EXPECT_EQ(idx_key[i], made[c.order[i]]);
+    }
+}
+
+// Two pages of one key and a sub-item on a third: four comparisons, one dot.
+TEST_F(SortIdxTest, ThreeRequestsOfOneDocument) {
+    index_entry* p3 = E("alpha").pages({3}).lc(1).add();
+    index_entry* p4 = E("alpha").pages({4}).lc(2).add();
+    index_entry* p5 = E("alpha", "beta").pages({5}).lc(3).add();
+    table(3);
+    sort_idx();
+    EXPECT_EQ(transcript(), "Sorting entries....done (4 comparisons).\n");
+    EXPECT_EQ(idx_key[0], p3);
+    EXPECT_EQ(idx_key[1], p4);
+    EXPECT_EQ(idx_key[2], p5);
+}
+
+TEST_F(SortIdxTest, ProgressEchoedWhenVerbose) {
+    verbose = 1;
+    E("b").add();
+    E("a").add();
+    table(2);
+    testing::internal::CaptureStderr();
+    sort_idx();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sorting entries....done (2 comparisons).\n");
+}
+
+// A comparison marks its second entry when the two are identical and neither is marked yet, so
+// which entries keep their place depends on the sort's exact comparisons. Leading zeros do not
+// make a key different.
+TEST_F(SortIdxTest, DuplicatesMarkedAsTheSortMeetsThem) {
+    index_entry* e[] = {E("007").lc(1).add(), E("alpha").lc(2).add(), E("7").lc(3).add(),
+                        E("alpha").lc(4).add(), E("alpha").lc(5).add()};
+    table(5);
+    sort_idx();
+    // The partition around "7" compares "007" with it; the insertion pass compares the first
+    // "alpha" with the second, then the marked second with the third, which stays unmarked.
+    EXPECT_EQ(transcript(), "Sorting entries....done (11 comparisons).\n");
+    const index_entry* order[] = {e[0], e[2], e[1], e[3], e[4]};
+    const int16_t marks[] = {arabic, DUPLICATE, arabic, DUPLICATE, arabic};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(idx_key[i], order[i]) << i;
+        EXPECT_EQ(idx_key[i]->page_type, marks[i]) << i;
+    }
+}
+
+// Range entries by line and plain ones by encapsulator, all on one page: the comparisons
+// run in circles, and every entry must still be in the table once.
+TEST_F(SortIdxTest, CyclicEntriesKeptOnce) {
+    std::mt19937 rng(5);
+    const char* encaps[] = {"(", ")", "", "a", "b", "(b", ")a"};
+    for (int n : {3, 4, 7, 30, 400}) {
+        reset_input();
+        std::vector<index_entry*> made;
+        if (n == 3) {
+            made.push_back(E("k").encap("(").lc(2).add());
+            made.push_back(E("k").encap("a").lc(3).add());
+            made.push_back(E("k").encap("b").lc(1).add());
+        } else {
+            for (int i = 0; i < n; i++) {
+                int line = static_cast<int>(rng() % 50);
+                made.push_back(E("k").encap(encaps[rng() % 7]).lc(line).add());
+            }
+        }
+        table(n);
+        sort_idx();
+        std::vector<index_entry*> got(idx_key, idx_key + n);
+        std::sort(got.begin(), got.end());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(got, made) << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Shared by the sort's unit tests: entries built with their text classes, and a captured
+// transcript.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+// The classes the sort expects in index_entry::cls, worked out here so the tests do not lean
+// on the key parser.
+inline int test_class(const char* s) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    if (!*p) return TEXT_EMPTY;
+    const unsigned char* q = p;
+    while (*q >= '0' && *q <= '9') q++;
+    if (!*q) return TEXT_NUMBER;
+    unsigned c = *p;
+    if ((c >= 33 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126))
+        return TEXT_SYMBOL;
+    return TEXT_LETTER;
+}
+
+// One entry to append: key levels, then optional display texts, page fields, encapsulator and
+// input line.
+struct E {
+    entry_draft d;
+    int line = 1;
+    explicit E(const char* k0, const char* k1 = "", const char* k2 = "") {
+        d.clear();
+        d.key[0] = k0;
+        d.key[1] = k1;
+        d.key[2] = k2;
+        pages({3});
+    }
+    E& actual(int l, const char* a) {
+        d.actual[l] = a;
+        return *this;
+    }
+    E& pages(std::initializer_list<int32_t> p) {
+        d.page_cnt = 0;
+        for (int32_t v : p) d.page_num[d.page_cnt++] = v;
+        d.page_type = arabic;
+        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0]);
+        return *this;
+    }
+    E& encap(const char* e) {
+        d.encap = e;
+        return *this;
+    }
+    E& lc(int l) {
+        line = l;
+        return *this;
+    }
+    index_entry* add() const {
+        idx_lc = line;
+        index_entry* e = append_entry(d);
+        for (int i = 0; i < 3; i++) {
+            e->cls[i] = static_cast<uint8_t>(test_class(e->key(i)));
+            e->cls[3 + i] = static_cast<uint8_t>(test_class(e->actual(i)));
+        }
+        return e;
+    }
+};
+
+class SortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_driver();
+        reset_style();
+        reset_input();
+        verbose = 0;
+        idx_fn = "doc.idx";
+        ilg_fp = tmpfile();
+        ASSERT_NE(ilg_fp, nullptr);
+    }
+    void TearDown() override {
+        fclose(ilg_fp);
+        ilg_fp = nullptr;
+        reset_input();
+    }
+    std::string transcript() {
+        fflush(ilg_fp);
+        rewind(ilg_fp);
+        std::string s;
+        int c;
+        while ((c = fgetc(ilg_fp)) != EOF) s += static_cast<char>(c);
+        return s;
+    }
+    // Builds idx_key from the entries appended so far.
+    void table(int n) {
+        idx_gt = n;
+        if (n > 0) make_table();
+    }
+};

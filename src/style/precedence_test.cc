@@ -1,0 +1,141 @@
+// Tests of the page precedence: the offset tables, the three messages and what an error
+// leaves behind, and the spacing of the kinds under every precedence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "driver/driver.h"
+#include "style/style.h"
+
+namespace {
+
+class PrecedenceTest : public ::testing::Test {
+protected:
+    char* buf = nullptr;
+    size_t len = 0;
+
+    void SetUp() override {
+        reset_driver();
+        reset_style();
+        verbose = 0;
+        idx_dot = 0;
+        sty_fn = "p.ist";
+        ilg_fp = open_memstream(&buf, &len);
+    }
+    void TearDown() override {
+        fclose(ilg_fp);
+        ilg_fp = nullptr;
+        free(buf);
+        if (sty_fp) fclose(sty_fp);
+        sty_fp = nullptr;
+    }
+    std::string take() {
+        fclose(ilg_fp);
+        std::string s(buf, len);
+        free(buf);
+        buf = nullptr;
+        ilg_fp = open_memstream(&buf, &len);
+        return s;
+    }
+    std::vector<int32_t> offsets() { return std::vector<int32_t>(page_offset, page_offset + 5); }
+};
+
+TEST_F(PrecedenceTest, OffsetTables) {
+    const struct {
+        const char* prec;
+        std::vector<int32_t> offsets;  // by index: r R n a A
+    } cases[] = {
+        {"rnaRA", {0, 115036, 15004, 115007, 130040}},
+        {"RrnaA", {15004, 0, 30008, 130011, 130040}},
+        {"nr", {100003, 115007, 0, 130011, 130040}},
+        {"A", {29, 15033, 30037, 130040, 0}},
+        {"aAnrR", {100061, 115065, 58, 0, 29}},
+        // nothing named: every kind in index order
+        {"", {0, 15004, 30008, 130011, 130040}},
+    };
+    EXPECT_EQ(offsets(), cases[0].offsets) << "built-in table";
+    for (const auto& c : cases) {
+        page_prec = c.prec;
+        EXPECT_EQ(set_page_offset(), 1) << c.prec;
+        EXPECT_EQ(offsets(), c.offsets) << c.prec;
+    }
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(sty_ec, 0);
+}
+
+TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
+    const struct {
+        const char* prec;
+        const char* msg;
+    } cases[] = {
+        {"aa", "Multiple instances of type `a' in page precedence specification `aa'.\n"},
+        {"rnr", "Multiple instances of type `r' in page precedence specification `rnr'.\n"},
+        {"rnaRAn", "Page precedence specification string too long.\n"},
+        {"rnaRAx", "Page precedence specification string too long.\n"},
+        {"rx", "Unknow type `x' in page precedence specification.\n"},
+        {"xr", "Unknow type `x' in page precedence specification.\n"},
+        {"rrx", "Multiple instances of type `r' in page precedence specification `rrx'.\n"},
+    };
+    page_prec = "nr";
+    ASSERT_EQ(set_page_offset(), 1);
+    const std::vector<int32_t> before = offsets();
+    int n = 0;
+    for (const auto& c : cases) {
+        sty_fp = tmpfile();
+        fputs(" more text\nnext line\n", sty_fp);
+        rewind(sty_fp);
+        sty_lc = 4;
+        spec_ok = 1;
+        page_prec = c.prec;
+        EXPECT_EQ(set_page_offset(), 0) << c.prec;
+        EXPECT_EQ(take(), std::string("** Input style error (file = p.ist, line = 5):\n   -- ") + c.msg);
+        EXPECT_EQ(offsets(), before) << c.prec;
+        EXPECT_EQ(page_prec, c.prec);
+        EXPECT_EQ(spec_ok, 0);
+        EXPECT_EQ(sty_ec, ++n);
+        char rest[32] = "";
+        EXPECT_TRUE(fgets(rest, sizeof rest, sty_fp));
+        EXPECT_STREQ(rest, "next line\n") << c.prec;
+        fclose(sty_fp);
+        sty_fp = nullptr;
+    }
+}
+
+TEST_F(PrecedenceTest, StyleErrorStartsOnItsOwnLine) {
+    idx_dot = 1;
+    sty_lc = 2;
+    sty_error("Unknown specifier %s.\n", "foo");
+    sty_error("%s must be positive (got %d)", "line_max", 0);
+    EXPECT_EQ(take(), "\n** Input style error (file = p.ist, line = 2):\n   -- Unknown specifier foo.\n"
+                      "** Input style error (file = p.ist, line = 2):\n   -- line_max must be "
+                      "positive (got 0)");
+    EXPECT_EQ(idx_dot, 0);
+    EXPECT_EQ(sty_ec, 2);
+}
+
+TEST_F(PrecedenceTest, EveryPrecedenceKeepsKindsApartAndInOrder) {
+    // The largest value each kind accepts: fifteen roman thousands, five arabic digits, z.
+    const int32_t largest[5] = {15000, 15000, 99999, 25, 25};
+    const char letters[] = "rRnaA";
+    int kinds[5] = {0, 1, 2, 3, 4};
+    do {
+        for (int named = 0; named <= 5; named++) {
+            // the kinds in the order they must be placed: the named ones, then the rest by index
+            std::vector<int> order(kinds, kinds + named);
+            for (int k = 0; k < 5; k++)
+                if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+            std::string prec;
+            for (int i = 0; i < named; i++) prec += letters[kinds[i]];
+            page_prec = prec;
+            ASSERT_EQ(set_page_offset(), 1) << prec;
+            EXPECT_EQ(page_offset[order[0]], 0) << prec;
+            for (int i = 0; i + 1 < 5; i++) {
+                int lo = order[i], hi = order[i + 1];
+                EXPECT_GE(page_offset[hi] - (page_offset[lo] + largest[lo]), 3) << prec;
+            }
+        }
+    } while (std::next_permutation(kinds, kinds + 5));
+}
+
+}  // namespace
