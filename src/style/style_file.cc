@@ -11,7 +11,7 @@ int sty_tc = 0;
 int sty_ec = 0;
 
 // The longest specifier accepted is one less.
-constexpr int SPEC_MAX = 256;
+constexpr int SPECIFIER_MAX = 256;
 
 // Reads and drops the rest of the line; the line counts as read also when the file ends first.
 static void skip_line() {
@@ -34,30 +34,30 @@ static int skip_space() {
     return c;
 }
 
-enum { SPEC_READ, SPEC_CUT, SPEC_OVER };
+enum { GOT_SPECIFIER, GOT_CUT_OFF, READING_OVER };
 
-static int get_spec(std::string& spec) {
+static int get_spec(std::string& word) {
     int c;
     while ((c = skip_space()) == '%') skip_line();
-    if (c == EOF) return SPEC_OVER;
-    spec.clear();
+    if (c == EOF) return READING_OVER;
+    word.clear();
     for (;;) {
         if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        spec += static_cast<char>(c);
-        if (static_cast<int>(spec.size()) >= SPEC_MAX) {
-            sty_error("Specifier %s too long (max %d).\n", spec.c_str(), SPEC_MAX);
+        word += static_cast<char>(c);
+        if (static_cast<int>(word.size()) >= SPECIFIER_MAX) {
+            sty_error("Specifier %s too long (max %d).\n", word.c_str(), SPECIFIER_MAX);
             sty_tc++;
-            return SPEC_OVER;
+            return READING_OVER;
         }
         c = getc(sty_fp);
         if (c == EOF) {
-            sty_error("No attribute for specifier %s (premature EOF)\n", spec.c_str());
-            return SPEC_CUT;
+            sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
+            return GOT_CUT_OFF;
         }
         if (is_white(c)) break;
     }
     if (c == '\n') sty_lc++;
-    return SPEC_READ;
+    return GOT_SPECIFIER;
 }
 
 static int get_string_attr(std::string& param) {
@@ -168,10 +168,10 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum spec_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
 struct specifier {
     const char* name;
-    spec_kind kind;
+    attr_kind kind;
     std::string* str;    // the string parameter
     unsigned char* chr;  // the character parameter
     int* lines;          // the line count recomputed after the string
@@ -264,23 +264,23 @@ static void set_attr(const specifier& s) {
 
 void scan_sty() {
     progress("Scanning style file %s", sty_fn.c_str());
-    std::string spec;
+    std::string word;
     for (;;) {
-        int got = get_spec(spec);
-        if (got == SPEC_OVER) break;
+        int got = get_spec(word);
+        if (got == READING_OVER) break;
         sty_tc++;
-        if (got == SPEC_CUT) continue;
+        if (got == GOT_CUT_OFF) continue;
         spec_ok = 1;
         const specifier* match = nullptr;
         for (const specifier& s : specifiers)
-            if (spec == s.name) match = &s;
+            if (word == s.name) match = &s;
         if (match) {
             set_attr(*match);
         } else {
             // The next non-blank character is consumed and its line dropped with it.
             skip_space();
             skip_line();
-            sty_error("Unknown specifier %s.\n", spec.c_str());
+            sty_error("Unknown specifier %s.\n", word.c_str());
         }
         if (spec_ok) progress_dot();
     }
