@@ -1,8 +1,9 @@
 # The README's commands over CMake.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all build example test sanitize fuzz memcheck clean
+.PHONY: all build example test sanitize fuzz memcheck install clean
 
 all: build
 
@@ -27,6 +28,10 @@ sanitize:
 # Every golden case once more with indexer under valgrind's memcheck.
 memcheck: build
 	bash tests/memcheck.sh $(BUILD)/indexer
+
+# Installs indexer into $(PREFIX)/bin and its manual page into $(PREFIX)/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

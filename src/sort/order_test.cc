@@ -100,7 +100,7 @@ TEST_F(OrderTest, TextOrder) {
         german_sort = (c.mode & GERMAN) != 0;
         // Texts of their own, exactly sized, so that a walk past an end is caught.
         std::vector<char> s(c.s, c.s + strlen(c.s) + 1), t(c.t, c.t + strlen(c.t) + 1);
-        EXPECT_EQ(sign(text_order(s.data(), test_class(c.s), t.data(), test_class(c.t))), c.want)
+        EXPECT_EQ(sign(text_order(s.data(), text_class(c.s), t.data(), text_class(c.t))), c.want)
             << '"' << c.s << "\" vs \"" << c.t << "\" mode " << c.mode;
     }
 }

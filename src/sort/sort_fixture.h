@@ -1,4 +1,4 @@
-// Shared by the sort's unit tests: entries built with their text classes, and a captured
+// Shared by the sort's unit tests: entries appended from a few fields, and a captured
 // transcript.
 #pragma once
 
@@ -12,20 +12,6 @@
 #include "input/input.h"
 #include "sort/sort.h"
 #include "style/style.h"
-
-// The classes the sort expects in index_entry::cls, worked out here so the tests do not lean
-// on the key parser.
-inline int test_class(const char* s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    if (!*p) return TEXT_EMPTY;
-    const unsigned char* q = p;
-    while (*q >= '0' && *q <= '9') q++;
-    if (!*q) return TEXT_NUMBER;
-    unsigned c = *p;
-    if ((c >= 33 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126))
-        return TEXT_SYMBOL;
-    return TEXT_LETTER;
-}
 
 // One entry to append: key levels, then optional display texts, page fields, encapsulator and
 // input line.
@@ -60,12 +46,7 @@ struct E {
     }
     index_entry* add() const {
         idx_lc = line;
-        index_entry* e = append_entry(d);
-        for (int i = 0; i < 3; i++) {
-            e->cls[i] = static_cast<uint8_t>(test_class(e->key(i)));
-            e->cls[3 + i] = static_cast<uint8_t>(test_class(e->actual(i)));
-        }
-        return e;
+        return append_entry(d);
     }
 };
 

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The benchmark: builds indexer for release, generates book-like raw index files of 10^4, 10^5
+# and 10^6 requests (and 10^7 with --big) and the hostile inputs, times indexer against a plain
+# line sort of the same file, prints the table and writes it to docs/performance.md.
+#
+# Usage: bench/run.sh [--big]
+# Environment: BENCH_RUNS  runs per size (default 9, 7, 5 and 3 for 10^4 to 10^7)
+#              BENCH_SEED  the generator's seed (default 1)
+#              BENCH_TMP   where the generated files go (default $TMPDIR or /tmp)
+#              BENCH_HANG  seconds after which a run counts as hung (default 600)
+set -euo pipefail
+export LC_ALL=C
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+big=0
+case $# in
+  0) ;;
+  1) [ "$1" = --big ] && big=1 || { echo "usage: bench/run.sh [--big]" >&2; exit 2; } ;;
+  *) echo "usage: bench/run.sh [--big]" >&2; exit 2 ;;
+esac
+seed=${BENCH_SEED:-1}
+hang=${BENCH_HANG:-600}
+
+if [ -z "${EPOCHREALTIME:-}" ]; then
+  echo "bench/run.sh needs bash 5 or later (for EPOCHREALTIME)" >&2
+  exit 1
+fi
+if [[ "$(/usr/bin/time -v true 2>&1)" != *"Maximum resident set size"* ]]; then
+  echo "bench/run.sh needs GNU time as /usr/bin/time for the peak memory: apt-get install time" >&2
+  exit 1
+fi
+
+build=$root/build-release
+echo "== building indexer and gen_idx (Release) in $build" >&2
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DINDEXER_TESTS=OFF &&
+       cmake --build "$build" -j "$(nproc)" --target indexer gen_idx; } > "$build.log" 2>&1; then
+  cat "$build.log" >&2
+  exit 1
+fi
+rm -f "$build.log"
+indexer=$build/indexer
+gen=$build/bench/gen_idx
+
+tmp=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/indexer-bench.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# One timed run of a command, its standard output thrown away: sets wall (seconds), rss (KiB)
+# and rc. The wall time includes the start of the two small wrappers, about a millisecond; the
+# peak memory is the command's, which the time wrapper gets through the one of timeout.
+timed() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  set +e
+  /usr/bin/time -v -o "$tmp/time.txt" timeout "$hang" "$@" > /dev/null 2> "$tmp/stderr"
+  rc=$?
+  set -e
+  t1=$EPOCHREALTIME
+  wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+  rss=$(awk '/Maximum resident set size/ { print $NF }' "$tmp/time.txt" 2> /dev/null || true)
+  rss=${rss:-0}
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+secs() { awk -v s="$1" 'BEGIN { printf "%.3f s", s }'; }
+
+# What the transcript says: the comparison count and the requests accepted and rejected.
+comparisons() {
+  local c
+  c=$(grep -ao 'done ([0-9]* comparisons)' "$1" 2> /dev/null | tail -1 | tr -cd '0-9' || true)
+  echo "${c:--}"
+}
+scanned() {  # sums the closing lines of every input file read
+  grep -ao 'done ([0-9]* entries accepted, [0-9]* rejected)' "$1" 2> /dev/null |
+    awk '{ a += substr($2, 2); r += $5 } END { if (NR) print a, r; else print "- -" }'
+}
+status() {  # a run's exit status as the table shows it
+  case $1 in 0) echo 0 ;; 124) echo "hung (> ${hang} s)" ;; *) echo "$1" ;; esac
+}
+
+sizes=(10000 100000 1000000)
+if [ $big = 1 ]; then sizes+=(10000000); fi
+default_runs() { case $1 in 10000) echo 9 ;; 100000) echo 7 ;; 1000000) echo 5 ;; *) echo 3 ;; esac; }
+label() { case $1 in 10000) echo "10^4" ;; 100000) echo "10^5" ;; 1000000) echo "10^6" ;; 10000000) echo "10^7" ;; *) echo "$1" ;; esac; }
+
+book_rows=()
+declare -A time_of
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/book-$n.idx
+  echo "== $(label "$n") requests: generating, then $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  bytes=$(stat -c %s "$idx")
+  it=() st=() irss=0 srss=0 irc=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/book-$n.ind" -t "$tmp/book-$n.ilg" "$idx"
+    it+=("$wall")
+    irss=$((rss > irss ? rss : irss))
+    if [ "$rc" != 0 ]; then irc=$rc; fi
+    timed sort -f --parallel=1 "$idx"
+    st+=("$wall")
+    srss=$((rss > srss ? rss : srss))
+  done
+  ti=$(printf '%s\n' "${it[@]}" | median)
+  ts=$(printf '%s\n' "${st[@]}" | median)
+  time_of[$n]=$ti
+  read -r acc rej < <(scanned "$tmp/book-$n.ilg")
+  book_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$ti") | $(secs "$ts") | $(ratio "$ti" "$ts") | $(mb $((irss * 1024))) | $(ratio $((irss * 1024)) "$bytes") | $(mb $((srss * 1024))) | $(comparisons "$tmp/book-$n.ilg") | $acc | $rej | $(status "$irc") |")
+  echo "${book_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/book-$n.ind"
+done
+
+# The hostile inputs, one run each: what matters is that each ends, in what time and memory.
+hostile_rows=()
+hostile() {  # NAME then the input files
+  local name=$1 bytes ti irc irss ts
+  shift
+  bytes=$(cat "$@" | wc -c)
+  timed "$indexer" -q -o "$tmp/hostile.ind" -t "$tmp/hostile.ilg" "$@"
+  ti=$wall irc=$rc irss=$rss
+  timed sort -f --parallel=1 "$@"
+  ts=$wall
+  read -r acc rej < <(scanned "$tmp/hostile.ilg")
+  hostile_rows+=("| $name | $(mb "$bytes") | $(secs "$ti") | $(secs "$ts") | $(mb $((irss * 1024))) | $(comparisons "$tmp/hostile.ilg") | $acc | $rej | $(status "$irc") |")
+  echo "${hostile_rows[-1]}" >&2
+  rm -f "$@" "$tmp/hostile.ind" "$tmp/hostile.ilg"
+}
+echo "== hostile inputs, one run each" >&2
+"$gen" same 100000 "$seed" > "$tmp/same.idx"
+hostile "10^5 identical requests" "$tmp/same.idx"
+"$gen" range-ops 100000 "$seed" > "$tmp/range-ops.idx"
+hostile "10^5 range operators on one page of one key" "$tmp/range-ops.idx"
+"$gen" open-ranges 100000 "$seed" > "$tmp/open-ranges.idx"
+hostile "10^5 ranges opened, never closed" "$tmp/open-ranges.idx"
+"$gen" long-line 100000000 "$seed" > "$tmp/long-line.idx"
+hostile "one line of 100 MB without a line end" "$tmp/long-line.idx"
+"$gen" quotes 10000 "$seed" > "$tmp/quotes.idx"
+hostile "10^4 keys of 1023 (and 1022) quote and escape characters" "$tmp/quotes.idx"
+"$gen" random 10000000 "$seed" > "$tmp/random.idx"
+hostile "10 MB of random bytes, NUL included" "$tmp/random.idx"
+mkdir "$tmp/files"
+files=()
+for ((k = 0; k < 1024; k++)); do
+  files+=("$tmp/files/part$k.idx")
+  "$gen" 100 $((seed * 1024 + k)) > "${files[-1]}"
+done
+hostile "1024 input files of 100 requests each" "${files[@]}"
+
+# --- The report ----------------------------------------------------------------------------
+commit=$(git -C "$root" rev-parse --short HEAD 2> /dev/null || echo unknown)
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no -- src bench CMakeLists.txt 2> /dev/null)" ]; then
+  commit="$commit (with uncommitted changes)"
+fi
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+mem=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+cxx=$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$build/CMakeCache.txt")
+growth="-"
+if [ -n "${time_of[1000000]:-}" ]; then growth=$(ratio "${time_of[1000000]}" "${time_of[100000]}"); fi
+
+report() {
+  cat <<EOF
+# Performance
+
+Written by \`bench/run.sh\` (\`--big\` adds 10^7 requests); run it again to compare. Each input is a
+book-like raw index made by \`gen_idx N $seed\` (bench/gen_idx.cc): a vocabulary of main terms of
+skewed frequency, a third of the requests with a sub-item, display texts, encapsulators, ranges,
+front-matter and appendix pages. The yardstick is \`LC_ALL=C sort -f --parallel=1 FILE > /dev/null\`
+on the same file, run alternately with \`indexer -q\`. Times are the median wall time of several
+runs (9, 7, 5 and 3 runs for 10^4 to 10^7, unless \`BENCH_RUNS\` is set), process start included;
+memory is the peak resident set from GNU time; ratio is indexer time / yardstick time.
+
+## Machine
+
+- date: $(date -u '+%Y-%m-%d %H:%M UTC')
+- commit: $commit
+- CPU: ${cpu:-unknown}, $(nproc) logical processors
+- memory: $mem
+- system: $(uname -sr)
+- compiler: $("$cxx" --version 2> /dev/null | head -1) (Release)
+- yardstick: $(sort --version | head -1)
+
+## Book-like indexes
+
+| N | input | indexer | yardstick | ratio | indexer memory | memory / input | yardstick memory | comparisons | accepted | rejected | exit |
+|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${book_rows[@]}")
+
+Time for 10^6 requests over the time for 10^5: $growth (n log n alone gives 12).
+
+## Hostile inputs (one run each)
+
+| input | size | indexer | yardstick | indexer memory | comparisons | accepted | rejected | exit |
+|---|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${hostile_rows[@]}")
+EOF
+}
+
+mkdir -p "$root/docs"
+report > "$root/docs/performance.md"
+echo >&2
+cat "$root/docs/performance.md"
+echo >&2
+echo "== written to docs/performance.md" >&2

@@ -1,0 +1,104 @@
+// Micro-benchmark of the sort phase: builds a table of made-up entries and times sort_idx,
+// once with the classes fixed when the entries are made and once classifying every text on
+// every comparison, to show what the precomputed classes save.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+static std::string word(std::mt19937& rng) {
+    int kind = rng() % 20;
+    std::string w;
+    if (kind == 0) {
+        w = std::to_string(rng() % 5000);
+    } else if (kind == 1) {
+        w = "\\";
+        for (int n = 3 + rng() % 6; n > 0; n--) w += static_cast<char>('a' + rng() % 26);
+    } else {
+        for (int n = 3 + rng() % 8; n > 0; n--) {
+            char c = static_cast<char>('a' + rng() % 26);
+            if (rng() % 12 == 0) c = static_cast<char>(c - 'a' + 'A');
+            w += c;
+        }
+        if (rng() % 8 == 0) w += " " + word(rng);
+    }
+    return w;
+}
+
+static void build(int n, unsigned seed) {
+    reset_input();
+    std::mt19937 rng(seed);
+    std::vector<std::string> vocab;
+    for (int i = 0; i < n / 4 + 1; i++) vocab.push_back(word(rng));
+    entry_draft d;
+    for (int i = 0; i < n; i++) {
+        d.clear();
+        d.key[0] = vocab[rng() % vocab.size()];
+        if (rng() % 2) d.key[1] = vocab[rng() % vocab.size()];
+        if (rng() % 8 == 0) d.key[2] = vocab[rng() % vocab.size()];
+        if (rng() % 10 == 0) d.actual[0] = "\\textit{" + d.key[0] + "}";
+        if (rng() % 10 == 0) d.encap = rng() % 2 ? "textbf" : "(";
+        d.page_cnt = 1;
+        d.page_num[0] = page_offset[arabic] + static_cast<int32_t>(rng() % 400);
+        d.page_type = arabic;
+        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - page_offset[arabic]);
+        idx_lc = i + 1;
+        append_entry(d);
+    }
+    idx_gt = n;
+    make_table();
+}
+
+// The comparison as it would be if nothing were precomputed: every text of both entries is
+// classified before the entries are compared.
+static int classify_then_order(const void* a, const void* b) {
+    for (const void* p : {a, b}) {
+        const index_entry* e = *static_cast<index_entry* const*>(p);
+        for (int l = 0; l < 3; l++) {
+            volatile int32_t k = group_type(e->key(l));
+            volatile int32_t v = group_type(e->actual(l));
+            (void)k;
+            (void)v;
+        }
+    }
+    return entry_order(a, b);
+}
+
+int main(int argc, char** argv) {
+    int n = argc > 1 ? atoi(argv[1]) : 200000;
+    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    reset_driver();
+    reset_style();
+    verbose = 0;
+    idx_fn = "bench.idx";
+    ilg_fp = fopen("/dev/null", "w");
+    for (int mode = 0; mode < 2; mode++) {
+        double best = 1e30;
+        long cmps = 0;
+        for (int r = 0; r < rounds; r++) {
+            build(n, 1);
+            auto t0 = std::chrono::steady_clock::now();
+            if (mode == 0) {
+                sort_idx();
+            } else {
+                idx_dc = 0;
+                cmp_count = 0;
+                qqsort(idx_key, n, sizeof(index_entry*), classify_then_order);
+            }
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (s < best) best = s;
+            cmps = cmp_count;
+        }
+        printf("%-28s %d entries: %ld comparisons, %.1f ms, %.1f ns a comparison\n",
+               mode == 0 ? "precomputed classes" : "classified every comparison", n, cmps,
+               best * 1e3, best * 1e9 / cmps);
+    }
+    return 0;
+}
