@@ -1,6 +1,6 @@
 // Micro-benchmark of the sort phase: builds a table of made-up entries and times sort_idx,
-// once with the classes fixed when the entries are made and once classifying every text on
-// every comparison, to show what the precomputed classes save.
+// once with the table's prefixes and once with every comparison made in full on the entries,
+// to show what the prefixes save.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,21 +56,6 @@ static void build(int n, unsigned seed) {
     make_table();
 }
 
-// The comparison as it would be if nothing were precomputed: every text of both entries is
-// classified before the entries are compared.
-static int classify_then_order(const void* a, const void* b) {
-    for (const void* p : {a, b}) {
-        const index_entry* e = *static_cast<index_entry* const*>(p);
-        for (int l = 0; l < 3; l++) {
-            volatile int32_t k = group_type(e->key(l));
-            volatile int32_t v = group_type(e->actual(l));
-            (void)k;
-            (void)v;
-        }
-    }
-    return entry_order(a, b);
-}
-
 int main(int argc, char** argv) {
     int n = argc > 1 ? atoi(argv[1]) : 200000;
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
@@ -88,16 +73,19 @@ int main(int argc, char** argv) {
             if (mode == 0) {
                 sort_idx();
             } else {
+                // prefixes all equal: each comparison goes to the entries
+                std::vector<sort_item> t;
+                for (int i = 0; i < n; i++) t.push_back({0, idx_key[i]});
                 idx_dc = 0;
                 cmp_count = 0;
-                qqsort(idx_key, n, sizeof(index_entry*), classify_then_order);
+                qqsort(t.data(), t.size(), sizeof(sort_item), entry_order);
             }
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (s < best) best = s;
             cmps = cmp_count;
         }
         printf("%-28s %d entries: %ld comparisons, %.1f ms, %.1f ns a comparison\n",
-               mode == 0 ? "precomputed classes" : "classified every comparison", n, cmps,
+               mode == 0 ? "with the prefixes" : "every comparison in full", n, cmps,
                best * 1e3, best * 1e9 / cmps);
     }
     return 0;

@@ -129,15 +129,7 @@ int page_order(index_entry* a, index_entry* b) {
     return letter_order(ea, eb);
 }
 
-int entry_order(const void* pa, const void* pb) {
-    index_entry* a = *static_cast<index_entry* const*>(pa);
-    index_entry* b = *static_cast<index_entry* const*>(pb);
-
-    idx_dot = 1;
-    cmp_count++;
-    if (++idx_dc == 1) progress_dot();
-    if (idx_dc == CMP_PER_DOT) idx_dc = 0;
-
+int full_order(index_entry* a, index_entry* b) {
     // The classes were fixed when the entries were made, so a level both entries lack costs
     // two byte compares and no look at the texts.
     for (int l = 0; l < 3; l++) {
@@ -147,4 +139,82 @@ int entry_order(const void* pa, const void* pb) {
         if (r) return r;
     }
     return page_order(a, b);
+}
+
+int entry_order(const void* pa, const void* pb) {
+    const sort_item* a = static_cast<const sort_item*>(pa);
+    const sort_item* b = static_cast<const sort_item*>(pb);
+
+    idx_dot = 1;
+    cmp_count++;
+    if (++idx_dc == 1) progress_dot();
+    if (idx_dc == CMP_PER_DOT) idx_dc = 0;
+
+    // The entries lie scattered in memory; most comparisons end here, on the table alone.
+    if (a->prefix != b->prefix) return a->prefix < b->prefix ? -1 : 1;
+    return full_order(a->entry, b->entry);
+}
+
+// A text's prefix is the class's place in the top byte and seven bytes from the text below it,
+// each set of bytes ordered as text_order orders the texts of that class. Where the bytes run
+// out before the texts differ, the prefixes are equal and the full comparison decides, so the
+// raw-byte and case tiebreaks never need to be foreseen.
+constexpr int PREFIX_TEXT = 7;
+
+// Seven bytes of a letter-class text as letter_order's walk sees them with letter_ordering:
+// one blank skipped per step, the end of the text (0) before a text that ran out through the
+// skip (1) before any character (its folded value + 1). A character that has no room in a
+// byte (folded 254 and 255) stops the bytes with the highest value, so two such texts tie
+// there and fall to the full comparison.
+static void blank_walk_bytes(const unsigned char* s, unsigned char* b) {
+    for (int k = 0; k < PREFIX_TEXT; k++) {
+        if (!*s) return;
+        if (*s == ' ') s++;
+        if (!*s) {
+            b[k] = 1;
+            return;
+        }
+        unsigned v = fold(*s++) + 1;
+        if (v >= 255) {
+            memset(b + k, 255, PREFIX_TEXT - k);
+            return;
+        }
+        b[k] = static_cast<unsigned char>(v);
+    }
+}
+
+uint64_t text_prefix(const char* text, int cls) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    unsigned char b[PREFIX_TEXT] = {0};
+    unsigned place;
+    switch (cls) {
+    case TEXT_EMPTY:
+        return 0;
+    case TEXT_SYMBOL:
+        // symbol_order puts a text beginning with a digit after the others, then strcmp
+        place = is_digit(*s) ? 2 : 1;
+        for (int k = 0; k < PREFIX_TEXT && s[k]; k++) b[k] = s[k];
+        break;
+    case TEXT_NUMBER: {
+        // by value: the count of significant digits first (at most 1023, two bytes), then
+        // the digits themselves
+        place = german_sort ? 4 : 3;
+        while (*s == '0') s++;
+        size_t len = strlen(reinterpret_cast<const char*>(s));
+        b[0] = static_cast<unsigned char>(len >> 8);
+        b[1] = static_cast<unsigned char>(len);
+        for (int k = 2; k < PREFIX_TEXT && *s; k++) b[k] = *s++;
+        break;
+    }
+    default:
+        place = german_sort ? 3 : 4;
+        if (letter_ordering)
+            blank_walk_bytes(s, b);
+        else
+            for (int k = 0; k < PREFIX_TEXT && s[k]; k++) b[k] = static_cast<unsigned char>(fold(s[k]));
+        break;
+    }
+    uint64_t p = place;
+    for (unsigned char c : b) p = p << 8 | c;
+    return p;
 }

@@ -144,7 +144,7 @@ TEST_F(OrderTest, EntryOrder) {
     for (const EntryCase& c : cases) {
         index_entry* a = c.a.add();
         index_entry* b = c.b.add();
-        EXPECT_EQ(sign(entry_order(&a, &b)), c.want) << "case " << n;
+        EXPECT_EQ(sign(order(a, b)), c.want) << "case " << n;
         n++;
     }
 }
@@ -155,18 +155,18 @@ TEST_F(OrderTest, RangeCharactersAreTheCurrentOnes) {
     index_entry* a = E("a").encap("(").lc(5).add();
     index_entry* b = E("a").encap("a").lc(3).add();
     index_entry* c = E("a").encap("<").lc(5).add();
-    EXPECT_LT(entry_order(&a, &b), 0);
-    EXPECT_GT(entry_order(&c, &b), 0);
+    EXPECT_LT(order(a, b), 0);
+    EXPECT_GT(order(c, b), 0);
 }
 
 TEST_F(OrderTest, EncapsulatorsFollowBlankAndGermanRules) {
     index_entry* a = E("a").encap("text bf").add();
     index_entry* b = E("a").encap("Textbf").add();
-    EXPECT_LT(entry_order(&a, &b), 0);
+    EXPECT_LT(order(a, b), 0);
     letter_ordering = 1;
-    EXPECT_GT(entry_order(&a, &b), 0);
+    EXPECT_GT(order(a, b), 0);
     german_sort = 1;
-    EXPECT_LT(entry_order(&a, &b), 0);
+    EXPECT_LT(order(a, b), 0);
     EXPECT_NE(a->page_type, DUPLICATE);
     EXPECT_NE(b->page_type, DUPLICATE);
 }
@@ -193,7 +193,7 @@ TEST_F(OrderTest, OnlyIdenticalEntriesAreMarked) {
     for (const DupCase& c : cases) {
         index_entry* a = c.a.add();
         index_entry* b = c.b.add();
-        int r = entry_order(&a, &b);
+        int r = order(a, b);
         EXPECT_EQ(b->page_type == DUPLICATE, c.marked != 0) << "case " << n;
         if (c.marked) {
             EXPECT_EQ(r, 0) << "case " << n;
@@ -207,9 +207,9 @@ TEST_F(OrderTest, AMarkIsNotRepeated) {
     index_entry* a = E("alpha").add();
     index_entry* b = E("alpha").add();
     a->page_type = DUPLICATE;
-    EXPECT_EQ(entry_order(&a, &b), 0);
+    EXPECT_EQ(order(a, b), 0);
     EXPECT_EQ(b->page_type, arabic);
-    EXPECT_EQ(entry_order(&b, &a), 0);
+    EXPECT_EQ(order(b, a), 0);
     EXPECT_EQ(a->page_type, DUPLICATE);
     EXPECT_EQ(b->page_type, arabic);
 }
@@ -227,7 +227,7 @@ TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {
         idx_dc = 0;
         cmp_count = 0;
         idx_dot = 0;
-        for (int i = 0; i < c.calls; i++) entry_order(&a, &b);
+        for (int i = 0; i < c.calls; i++) order(a, b);
         EXPECT_EQ(transcript(), c.dots) << c.calls;
         EXPECT_EQ(cmp_count, c.calls);
         EXPECT_EQ(idx_dc, c.calls % 1500);
@@ -239,7 +239,7 @@ TEST_F(OrderTest, DotsEchoedWhenVerbose) {
     verbose = 1;
     index_entry* a = E("a").add();
     testing::internal::CaptureStderr();
-    entry_order(&a, &a);
+    order(a, a);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ".");
     EXPECT_EQ(transcript(), ".");
 }

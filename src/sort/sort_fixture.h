@@ -50,6 +50,14 @@ struct E {
     }
 };
 
+// The counted order of two entries as the sort meets them, as items of its table: the prefix
+// decides when it can, the full comparison otherwise.
+inline int order(index_entry* a, index_entry* b) {
+    sort_item t[2] = {{0, a}, {0, b}};
+    set_prefixes(t, 2);
+    return entry_order(&t[0], &t[1]);
+}
+
 class SortTest : public ::testing::Test {
 protected:
     void SetUp() override {

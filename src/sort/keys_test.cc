@@ -1,0 +1,137 @@
+// The sort table's prefixes against the full comparison, under every setting of -l and -g:
+// wherever two prefixes differ they must order the entries as full_order does, and a sort
+// with them must make the same comparisons, order and marks as one without them.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sort/sort_fixture.h"
+
+namespace {
+
+int sign(int r) { return (r > 0) - (r < 0); }
+
+// Texts made to tie in their first bytes, in case only, in blanks, in value, or in bytes past
+// what a byte of the prefix holds, in each class.
+const char* const stems[] = {
+    "",        "a",        "A",        "ab",        "aB",         "a b",      "a  b",
+    "ab ",     " ab",      "abcdefg",  "abcdefgh",  "ABCDEFG",    "abcdef ",  "abc def",
+    "abcdefg ", "x\xfe",   "x\xff",    "\xfe",      "\xff",       "\xe9t\xe9", "\x01",
+    "\x7f",    "\t",       " ",        "  ",        "!",          "!a",       "!abcdefg",
+    "[",       "`",        "{",        "~",         "@x",         "1a",       "1abcdefg",
+    "9",       "0",        "007",      "7",         "01234567",   "1234567",  "00001234567",
+    "12345678901234567890", "12345678901234567891", "9999999999999999999999",
+};
+const char tail_chars[] = "aAbB z0!~\xfe\xff";
+
+std::string text(std::mt19937& rng) {
+    std::string s = stems[rng() % (sizeof stems / sizeof stems[0])];
+    for (int n = static_cast<int>(rng() % 4); n > 0; n--) s += tail_chars[rng() % (sizeof tail_chars - 1)];
+    return s;
+}
+
+std::string maybe(std::mt19937& rng, int percent) {
+    return static_cast<int>(rng() % 100) < percent ? text(rng) : std::string();
+}
+
+const int32_t pages[] = {0, 1, 2, 3, 100000, 130068, -5, INT32_MIN, INT32_MAX, 1 << 20};
+
+index_entry* random_entry(std::mt19937& rng, int line) {
+    E e(text(rng).c_str());
+    e.d.key[1] = maybe(rng, 50);
+    e.d.key[2] = maybe(rng, 15);
+    for (int l = 0; l < 3; l++) e.d.actual[l] = maybe(rng, l == 0 ? 20 : 8);
+    if (rng() % 3 == 0)
+        e.pages({pages[rng() % 10], pages[rng() % 10]});
+    else
+        e.pages({pages[rng() % 10]});
+    const char* encaps[] = {"", "", "", "textbf", "(", ")"};
+    e.encap(encaps[rng() % 6]).lc(line);
+    return e.add();
+}
+
+class PrefixTest : public SortTest {};
+
+TEST_F(PrefixTest, AgreeWithTheFullOrder) {
+    for (int mode = 0; mode < 4; mode++) {
+        letter_ordering = mode & 1;
+        german_sort = mode >> 1;
+        reset_input();
+        std::mt19937 rng(11 + mode);
+        std::vector<index_entry*> made;
+        for (int i = 0; i < 400; i++) made.push_back(random_entry(rng, i % 37));
+
+        std::vector<sort_item> t;
+        for (index_entry* e : made) t.push_back({0, e});
+        set_prefixes(t.data(), t.size());
+        size_t decided = 0, pairs = 0;
+        for (const sort_item& a : t) {
+            for (const sort_item& b : t) {
+                pairs++;
+                if (a.prefix == b.prefix) continue;
+                decided++;
+                int got = a.prefix < b.prefix ? -1 : 1;
+                ASSERT_EQ(got, sign(full_order(a.entry, b.entry)))
+                    << "mode " << mode << ": \"" << a.entry->key(0) << "\" vs \"" << b.entry->key(0)
+                    << "\"";
+            }
+        }
+        // Prefixes that decided nothing would pass the loop above.
+        EXPECT_GT(decided, pairs * 3 / 4) << "mode " << mode;
+
+        // The whole sort, with the prefixes and with none: the same comparisons, the same
+        // order, the same entries marked.
+        std::vector<int16_t> kinds;
+        for (index_entry* e : made) kinds.push_back(e->page_type);
+        std::vector<sort_item> fast = t, slow = t;
+        for (sort_item& s : slow) s.prefix = 0;
+        cmp_count = 0;
+        qqsort(fast.data(), fast.size(), sizeof(sort_item), entry_order);
+        long fast_count = cmp_count;
+        std::vector<int16_t> fast_marks;
+        for (index_entry* e : made) fast_marks.push_back(e->page_type);
+        for (size_t i = 0; i < made.size(); i++) made[i]->page_type = kinds[i];
+        cmp_count = 0;
+        qqsort(slow.data(), slow.size(), sizeof(sort_item), entry_order);
+        EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
+        for (size_t i = 0; i < made.size(); i++) {
+            EXPECT_EQ(fast[i].entry, slow[i].entry) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast_marks[i], made[i]->page_type) << "mode " << mode << " at " << i;
+        }
+    }
+}
+
+// With more distinct texts than 2^16 the ranks take so many bits that a page field no longer
+// fits beside them: pages past the bits must tie, never reorder.
+TEST_F(PrefixTest, PagesPastTheirBitsTie) {
+    std::mt19937 rng(3);
+    const int32_t big[] = {3, 1 << 27, (1 << 28) - 1, 1 << 28, 1 << 30, INT32_MAX, -1};
+    std::vector<sort_item> t, same;
+    for (int i = 0; i < 70000; i++) {
+        t.push_back({0, E(("w" + std::to_string(i)).c_str()).add()});
+        if (i % 10 == 0) t.push_back({0, E("same").pages({big[rng() % 7]}).add()});
+    }
+    set_prefixes(t.data(), t.size());
+    for (const sort_item& s : t)
+        if (strcmp(s.entry->key(0), "same") == 0) same.push_back(s);
+    for (const sort_item& a : same) {
+        for (const sort_item& b : same) {
+            if (a.prefix == b.prefix) continue;
+            ASSERT_EQ(a.prefix < b.prefix ? -1 : 1, sign(full_order(a.entry, b.entry)))
+                << a.entry->page_num()[0] << " vs " << b.entry->page_num()[0];
+        }
+    }
+    // while pages that fit still decide
+    auto on = [&](int32_t p) {
+        for (const sort_item& s : same)
+            if (s.entry->page_num()[0] == p) return s.prefix;
+        ADD_FAILURE() << "no entry on page " << p;
+        return uint64_t(0);
+    };
+    EXPECT_LT(on(3), on(1 << 27));
+}
+
+}  // namespace
