@@ -17,7 +17,6 @@ void entry_draft::clear() {
         actual[l].clear();
     }
     encap.clear();
-    group = 0;
     page_text[0] = '\0';
     page_cnt = 0;
     page_type = PAGE_UNSET;
@@ -62,40 +61,37 @@ static const char* idx_fn_text() {
 }
 
 index_entry* append_entry(const entry_draft& d) {
-    const std::string* texts[7] = {&d.key[0],    &d.key[1],    &d.key[2], &d.actual[0],
+    // key[0] first, so that the NUL ending it serves every empty text.
+    const std::string* texts[6] = {&d.key[1],    &d.key[2],    &d.actual[0],
                                    &d.actual[1], &d.actual[2], &d.encap};
-    // Empty texts share the NUL at the block's start.
-    size_t size = 1;
-    for (const std::string* t : texts)
-        if (!t->empty()) size += t->size() + 1;
     size_t page_len = strlen(d.page_text);
+    size_t size = sizeof(index_entry) + sizeof(int32_t) * d.page_cnt + d.key[0].size() + 1;
+    for (int i = 0; i < 6; i++)
+        if (!texts[i]->empty()) size += texts[i]->size() + 1;
     size += page_len + 1;
-    size_t num_off = (size + 3) & ~size_t(3);
-    size = num_off + sizeof(int32_t) * d.page_cnt;
 
-    index_entry* e = static_cast<index_entry*>(arena_alloc(sizeof(index_entry), alignof(index_entry)));
-    char* text = static_cast<char*>(arena_alloc(size, alignof(int32_t)));
-    text[0] = '\0';
-    size_t at = 1;
-    for (int i = 0; i < 7; i++) {
+    index_entry* e = static_cast<index_entry*>(arena_alloc(size, alignof(index_entry)));
+    e->page_cnt = d.page_cnt;
+    memcpy(e + 1, d.page_num, sizeof(int32_t) * d.page_cnt);
+    char* text = const_cast<char*>(e->texts());
+    memcpy(text, d.key[0].c_str(), d.key[0].size() + 1);
+    unsigned classes = text_class(text);
+    size_t empty = d.key[0].size();
+    size_t at = empty + 1;
+    for (int i = 0; i < 6; i++) {
         if (texts[i]->empty()) {
-            e->off[i] = 0;
-            e->cls[i] = TEXT_EMPTY;
+            e->off[i] = static_cast<uint16_t>(empty);
             continue;
         }
         e->off[i] = static_cast<uint16_t>(at);
-        memcpy(text + at, texts[i]->data(), texts[i]->size() + 1);
-        e->cls[i] = static_cast<uint8_t>(text_class(text + at));
+        memcpy(text + at, texts[i]->c_str(), texts[i]->size() + 1);
+        classes |= unsigned(text_class(text + at)) << (2 * (i + 1));
         at += texts[i]->size() + 1;
     }
-    e->off[7] = static_cast<uint16_t>(at);
+    e->off[6] = static_cast<uint16_t>(at);
     memcpy(text + at, d.page_text, page_len + 1);
-    e->num_off = static_cast<uint16_t>(num_off);
-    memcpy(text + num_off, d.page_num, sizeof(int32_t) * d.page_cnt);
+    e->classes = static_cast<uint16_t>(classes);
 
-    e->text = text;
-    e->group = d.group;
-    e->page_cnt = d.page_cnt;
     e->page_type = d.page_type;
     e->fn = idx_fn_text();
     e->lc = idx_lc;

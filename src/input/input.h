@@ -6,28 +6,31 @@
 #include <cstdio>
 #include <string>
 
-// One accepted request. Its texts live in one block (`text`), each ending in a NUL, in the order
-// key[0..2], actual[0..2], encap, page_text, followed by the encoded page fields; the record
-// keeps their offsets, so an entry costs one small record and one block sized to its texts.
+int32_t group_type(const char* s);
+
+// One accepted request, in one block: this record, then the encoded page fields, then the
+// texts, each ending in a NUL, key[0] first; every empty text is the NUL that ends key[0]. A
+// million entries are held at once, so the record keeps only what cannot be found from the
+// texts: their offsets and classes, not the class value of key[0] (group()).
 struct index_entry {
-    const char* text;
     index_entry* next;
     const char* fn;      // the input file's name, shared by all its entries
-    int32_t group;       // class of key[0]: -1 symbol, -2 letter, 0 or more number (saturated)
     int32_t lc;
-    uint16_t off[8];     // key[0..2], actual[0..2], encap, page_text
-    uint16_t num_off;    // offset of the page fields (4-byte aligned)
     int16_t page_cnt;
     int16_t page_type;   // page kind of the first field, or 9999 for a duplicate
-    uint8_t cls[7];      // text classes of key[0..2], actual[0..2], encap (TEXT_* below)
+    uint16_t off[7];     // key[1..2], actual[0..2], encap, page_text, from key[0]
+    uint16_t classes;    // text classes (TEXT_* below), two bits each, as cls() numbers them
 
-    const char* key(int l) const { return text + off[l]; }
-    const char* actual(int l) const { return text + off[3 + l]; }
-    const char* encap() const { return text + off[6]; }
-    const char* page_text() const { return text + off[7]; }
-    const int32_t* page_num() const {
-        return reinterpret_cast<const int32_t*>(text + num_off);
-    }
+    const int32_t* page_num() const { return reinterpret_cast<const int32_t*>(this + 1); }
+    const char* key(int l) const { return texts() + (l ? off[l - 1] : 0); }
+    const char* actual(int l) const { return texts() + off[2 + l]; }
+    const char* encap() const { return texts() + off[5]; }
+    const char* page_text() const { return texts() + off[6]; }
+    // Class of key[0..2] (i = 0..2), actual[0..2] (3..5) and encap (6).
+    int cls(int i) const { return classes >> (2 * i) & 3; }
+    // Class of key[0]: -1 symbol, -2 letter, 0 or more number (saturated).
+    int32_t group() const { return group_type(key(0)); }
+    const char* texts() const { return reinterpret_cast<const char*>(page_num() + page_cnt); }
 };
 
 // Classes of a text as group_type gives them, precomputed for every text of an entry.
@@ -45,7 +48,6 @@ struct entry_draft {
     std::string key[3];
     std::string actual[3];
     std::string encap;
-    int32_t group;
     char page_text[PAGE_ARG_MAX];
     int32_t page_num[PAGE_FIELDS_MAX];
     int16_t page_cnt;
@@ -65,9 +67,8 @@ void make_table();
 // Frees every record and empties the list and the table.
 void reset_entries();
 
-// Class of a text for the sort, and group_type's value.
+// Class of a text for the sort; group_type's value is declared above.
 int text_class(const char* s);
-int32_t group_type(const char* s);
 
 // The scanner and its per-file state.
 extern std::string idx_fn;

@@ -179,7 +179,6 @@ static entry_draft draft;
 int add_entry() {
     draft.clear();
     if (!parse_key(draft)) return 0;
-    draft.group = group_type(draft.key[0].c_str());
     memcpy(draft.page_text, page_arg, PAGE_ARG_MAX);
     if (!parse_page(page_arg, draft.page_num, draft.page_cnt, draft.page_type)) return 0;
     append_entry(draft);

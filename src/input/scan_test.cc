@@ -141,13 +141,13 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_EQ(e->page_type, roman_lower);
     EXPECT_EQ(e->page_num()[0], page_offset[roman_lower] + 4);
     EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
-    EXPECT_EQ(e->group, -2);
+    EXPECT_EQ(e->group(), -2);
     EXPECT_EQ(e->lc, 1);
     EXPECT_STREQ(e->fn, "t.idx");
     // blanks in a keyword are dropped; without -c those in the key stay
     e = v[1];
     EXPECT_STREQ(e->key(0), " 12 ");
-    EXPECT_EQ(e->group, -2);
+    EXPECT_EQ(e->group(), -2);
     EXPECT_STREQ(e->page_text(), "B");
     EXPECT_EQ(e->page_type, alpha_upper);
     EXPECT_EQ(e->lc, 3);

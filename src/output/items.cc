@@ -42,7 +42,7 @@ void write_heading(int ch) {
     if (headings_flag == 0) return;
     ind_put(heading_pre);
     ind_lc += headprelen;
-    int group = cur_entry->group;
+    int group = cur_entry->group();
     if (group == -2) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (headings_flag > 0 && c >= 'a' && c <= 'z') c = c - 'a' + 'A';

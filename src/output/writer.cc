@@ -67,9 +67,13 @@ void gen_ind() {
     idx_dc = 0;
     for (int i = 0; i < idx_gt; i++) {
         // The table is in sorted order but the records lie in input order: fetch ahead, so
-        // that the walk does not wait on memory at every record.
-        if (i + 16 < idx_gt) __builtin_prefetch(idx_key[i + 16]);
-        if (i + 8 < idx_gt) __builtin_prefetch(idx_key[i + 8]->text);
+        // that the walk does not wait on memory at every record. A record's texts follow it
+        // and often reach into the next line.
+        if (i + 16 < idx_gt) {
+            const char* ahead = reinterpret_cast<const char*>(idx_key[i + 16]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         index_entry* e = idx_key[i];
         if (e->page_type == DUPLICATE) continue;
         write_entry(e);
@@ -143,7 +147,7 @@ void next_key() {
 
     unsigned char cur_ch = static_cast<unsigned char>(cur_entry->key(0)[0]);
     unsigned char last_ch = static_cast<unsigned char>(last_entry->key(0)[0]);
-    int cur_group = cur_entry->group, last_group = last_entry->group;
+    int cur_group = cur_entry->group(), last_group = last_entry->group();
     bool new_group;
     if (cur_group == -2)
         new_group = fold(cur_ch) != fold(last_ch);

@@ -25,13 +25,6 @@ struct Ent {
     bool dup = false;
 };
 
-int32_t key_class(const std::string& k) {
-    if (!k.empty() && k.find_first_not_of("0123456789") == std::string::npos) return atoi(k.c_str());
-    unsigned char c = k.empty() ? 0 : static_cast<unsigned char>(k[0]);
-    if ((c >= 33 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) return -1;
-    return -2;
-}
-
 void add(const Ent& e, int lc) {
     entry_draft d;
     d.clear();
@@ -49,7 +42,6 @@ void add(const Ent& e, int lc) {
         d.key[l] = level.substr(0, eq);
         if (eq != std::string::npos) d.actual[l] = level.substr(eq + 1);
     }
-    d.group = key_class(d.key[0]);
     snprintf(d.page_text, sizeof d.page_text, "%s", e.page.c_str());
     d.page_cnt = 0;
     size_t at = 0;

@@ -34,7 +34,6 @@ struct slot {
     uint32_t number;  // number + 1 of the text; 0 for a free slot
 };
 std::vector<const char*> texts;
-std::vector<uint32_t> text_len;
 std::vector<slot> slots;
 std::vector<std::vector<char>> store;
 constexpr size_t STORE_BLOCK = 1 << 16;
@@ -67,15 +66,13 @@ uint32_t text_number(const char* s) {
     uint32_t h = 2166136261u;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     for (; *p; p++) h = (h ^ *p) * 16777619u;
-    size_t len = p - reinterpret_cast<const unsigned char*>(s);
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
     for (; slots[i].number; i = (i + 1) & mask) {
         uint32_t k = slots[i].number - 1;
-        if (slots[i].hash == h && text_len[k] == len && memcmp(texts[k], s, len) == 0) return k;
+        if (slots[i].hash == h && strcmp(texts[k], s) == 0) return k;
     }
-    texts.push_back(store_text(s, len));
-    text_len.push_back(static_cast<uint32_t>(len));
+    texts.push_back(store_text(s, p - reinterpret_cast<const unsigned char*>(s)));
     uint32_t number = static_cast<uint32_t>(texts.size());
     slots[i] = slot{h, number};
     // at most seven slots in ten taken, so a search ends after a few steps
@@ -126,7 +123,7 @@ int bit_width(uint32_t v) {
 void set_prefixes(sort_item* t, size_t n) {
     if (letter_ordering && german_sort) {
         for (size_t i = 0; i < n; i++)
-            t[i].prefix = text_prefix(t[i].entry->key(0), t[i].entry->cls[0]);
+            t[i].prefix = text_prefix(t[i].entry->key(0), t[i].entry->cls(0));
         return;
     }
 
@@ -134,11 +131,11 @@ void set_prefixes(sort_item* t, size_t n) {
     slots.assign(1024, slot{0, 0});
     for (size_t i = 0; i < n; i++) {
         const index_entry* e = t[i].entry;
-        uint32_t first = e->cls[0] != TEXT_EMPTY ? text_number(e->key(0)) + 1 : 0;
+        uint32_t first = e->cls(0) != TEXT_EMPTY ? text_number(e->key(0)) + 1 : 0;
         uint32_t second = 0;
-        if (e->cls[3] != TEXT_EMPTY)
+        if (e->cls(3) != TEXT_EMPTY)
             second = text_number(e->actual(0)) + 1;
-        else if (e->cls[1] != TEXT_EMPTY)
+        else if (e->cls(1) != TEXT_EMPTY)
             second = text_number(e->key(1)) + 1;
         t[i].prefix = uint64_t(first) << 32 | second;
     }
@@ -152,9 +149,9 @@ void set_prefixes(sort_item* t, size_t n) {
         const index_entry* e = t[i].entry;
         uint32_t first = static_cast<uint32_t>(t[i].prefix >> 32);
         uint32_t second = static_cast<uint32_t>(t[i].prefix);
-        unsigned actual_given = e->cls[3] != TEXT_EMPTY;
-        unsigned later_given = !actual_given && (e->cls[4] != TEXT_EMPTY ||
-                                                 e->cls[2] != TEXT_EMPTY || e->cls[5] != TEXT_EMPTY);
+        unsigned actual_given = e->cls(3) != TEXT_EMPTY;
+        unsigned later_given = !actual_given && (e->cls(4) != TEXT_EMPTY ||
+                                                 e->cls(2) != TEXT_EMPTY || e->cls(5) != TEXT_EMPTY);
         uint64_t page = 0;
         if (!actual_given && !later_given) {
             // a page below 0 or past the bits ties with the lowest or highest, never reorders
@@ -169,6 +166,5 @@ void set_prefixes(sort_item* t, size_t n) {
         t[i].prefix = x;
     }
     std::vector<const char*>().swap(texts);
-    std::vector<uint32_t>().swap(text_len);
     std::vector<std::vector<char>>().swap(store);
 }

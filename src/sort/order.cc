@@ -133,9 +133,9 @@ int full_order(index_entry* a, index_entry* b) {
     // The classes were fixed when the entries were made, so a level both entries lack costs
     // two byte compares and no look at the texts.
     for (int l = 0; l < 3; l++) {
-        int r = text_order(a->key(l), a->cls[l], b->key(l), b->cls[l]);
+        int r = text_order(a->key(l), a->cls(l), b->key(l), b->cls(l));
         if (r) return r;
-        r = text_order(a->actual(l), a->cls[3 + l], b->actual(l), b->cls[3 + l]);
+        r = text_order(a->actual(l), a->cls(3 + l), b->actual(l), b->cls(3 + l));
         if (r) return r;
     }
     return page_order(a, b);
