@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // every request counted is either rejected or in the list
     int listed = 0;
-    for (index_entry* e = head; e; e = e->next) {
+    for (size_t i = 0; i < list_len; i++) {
+        const index_entry* e = entry_list[i];
         listed++;
         if (e->page_cnt < 1 || e->page_cnt > PAGE_FIELDS_MAX || e->page_type < 0 ||
             e->page_type > 4)

@@ -6,6 +6,9 @@
 #include "driver/driver.h"
 #include "input.h"
 
+index_entry** entry_list = nullptr;
+size_t list_len = 0;
+static size_t list_room = 0;
 index_entry* head = nullptr;
 index_entry* tail = nullptr;
 int list_empty = 1;
@@ -95,23 +98,33 @@ index_entry* append_entry(const entry_draft& d) {
     e->page_type = d.page_type;
     e->fn = idx_fn_text();
     e->lc = idx_lc;
-    e->next = nullptr;
-    if (list_empty) {
-        head = tail = e;
-        list_empty = 0;
-    } else {
-        tail->next = e;
-        tail = e;
+    if (list_len == list_room) {
+        // doubling: for large arrays realloc moves pages rather than bytes
+        list_room = list_room ? 2 * list_room : 1024;
+        void* grown = realloc(entry_list, list_room * sizeof(index_entry*));
+        if (!grown) out_of_core();
+        entry_list = static_cast<index_entry**>(grown);
     }
+    entry_list[list_len++] = e;
+    if (list_empty) {
+        head = e;
+        list_empty = 0;
+    }
+    tail = e;
     return e;
 }
 
 void make_table() {
     if (!head) fatal("No valid index entries collected.\n");
-    idx_key = static_cast<index_entry**>(calloc(idx_gt, sizeof(index_entry*)));
-    if (!idx_key) out_of_core();
-    int i = 0;
-    for (index_entry* e = head; e && i < idx_gt; e = e->next) idx_key[i++] = e;
+    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    free(idx_key);
+    void* t = realloc(entry_list, (n ? n : 1) * sizeof(index_entry*));
+    if (!t) out_of_core();
+    idx_key = static_cast<index_entry**>(t);
+    // slots past the entries listed (none, while the counts agree) stay empty
+    for (size_t i = list_len; i < n; i++) idx_key[i] = nullptr;
+    entry_list = nullptr;
+    list_len = list_room = 0;
 }
 
 void reset_entries() {
@@ -120,6 +133,9 @@ void reset_entries() {
     names.clear();
     block_next = nullptr;
     block_left = 0;
+    free(entry_list);
+    entry_list = nullptr;
+    list_len = list_room = 0;
     head = tail = nullptr;
     list_empty = 1;
     free(idx_key);

@@ -11,9 +11,9 @@ int32_t group_type(const char* s);
 // One accepted request, in one block: this record, then the encoded page fields, then the
 // texts, each ending in a NUL, key[0] first; every empty text is the NUL that ends key[0]. A
 // million entries are held at once, so the record keeps only what cannot be found from the
-// texts: their offsets and classes, not the class value of key[0] (group()).
+// texts: their offsets and classes, not the class value of key[0] (group()). The entry list
+// holds the order, so the record has no link.
 struct index_entry {
-    index_entry* next;
     const char* fn;      // the input file's name, shared by all its entries
     int32_t lc;
     int16_t page_cnt;
@@ -55,7 +55,11 @@ struct entry_draft {
     void clear();
 };
 
-// The entry list, in the order the entries were accepted, and the table built from it.
+// The entry list, in the order the entries were accepted: an array of the entries that grows
+// as they come (list_len of them), with head and tail its first and last. make_table hands
+// the array over as the table, so the run never holds both.
+extern index_entry** entry_list;
+extern size_t list_len;
 extern index_entry* head;
 extern index_entry* tail;
 extern int list_empty;
@@ -63,6 +67,7 @@ extern index_entry** idx_key;
 
 // Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc).
 index_entry* append_entry(const entry_draft& d);
+// Makes idx_key of idx_gt entries from the list, which is left empty (head and tail stay).
 void make_table();
 // Frees every record and empties the list and the table.
 void reset_entries();

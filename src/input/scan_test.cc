@@ -56,9 +56,7 @@ protected:
         return std::string(buf + from, len - from);
     }
     std::vector<index_entry*> entries() {
-        std::vector<index_entry*> v;
-        for (index_entry* e = list_empty ? nullptr : head; e; e = e->next) v.push_back(e);
-        return v;
+        return std::vector<index_entry*>(entry_list, entry_list + list_len);
     }
 };
 
