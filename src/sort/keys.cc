@@ -1,5 +1,6 @@
-// The sort table's prefixes: the distinct texts of the entries ranked once, so that nearly
-// every comparison of the sort is between two integers rather than two scattered entries.
+// The sort table's prefixes: the distinct levels of the entries (a sort key with its display
+// text) ranked once, so that nearly every comparison of the sort is between two integers
+// rather than between two entries scattered in memory.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,43 +12,47 @@
 
 // With letter_ordering and german_sort together, two texts that differ only where one has a
 // blank each come before the other, so texts have no ranks; the prefix is then the first bytes
-// of key[0] alone. Every other setting orders texts consistently, and a prefix is built from
-// the ranks of the entry's texts, most significant part first:
+// of key[0] alone. Every other setting orders texts consistently, and so levels, by key then
+// display text. A prefix is then, most significant part first:
 //
-//   rank of key[0]
-//   1 bit: actual[0] is given
-//   rank of actual[0] if given, else rank of key[1]
-//   1 bit: actual[0] is not given, and actual[1], key[2] or actual[2] is
-//   the first page field, when neither bit is set
+//   rank of level 0
+//   rank of level 1, 0 when it has neither key nor display text
+//   1 bit: level 2 is given
+//   rank of level 2 if given, else the first page field
 //
-// Equal ranks mean equal texts to text_order, so each part counts only where all parts before
-// it are equal, as in full_order. A part that cannot tell (a text after a given actual[0] or
-// later level, a page past its bits) is left 0, and equal prefixes go to the full comparison.
+// Equal ranks mean levels equal to text_order, so each part counts only where all parts before
+// it are equal, as in full_order. Ranks and pages past the bits they are given tie with the
+// highest that fit, and equal prefixes go to the full comparison.
 
 namespace {
 
-// The distinct texts met, by number, each copied once into blocks of their own: a search
-// that finds a text compares it with the copy, near the other copies, rather than with the
-// first entry it came from, somewhere in the whole input.
+// The distinct levels met, by number, each copied once as its key and display text, both
+// ending in a NUL, into blocks of their own: a search that finds a level compares it with the
+// copy, near the other copies, rather than with the first entry it came from, somewhere in
+// the whole input.
 struct slot {
     uint32_t hash;
-    uint32_t number;  // number + 1 of the text; 0 for a free slot
+    uint32_t number;  // number + 1 of the level; 0 for a free slot
 };
-std::vector<const char*> texts;
+std::vector<const char*> levels;
 std::vector<slot> slots;
 std::vector<std::vector<char>> store;
 constexpr size_t STORE_BLOCK = 1 << 16;
 
-const char* store_text(const char* s, size_t len) {
-    if (store.empty() || store.back().capacity() - store.back().size() < len + 1) {
+const char* store_level(const char* key, size_t key_len, const char* actual, size_t actual_len) {
+    size_t size = key_len + actual_len + 2;
+    if (store.empty() || store.back().capacity() - store.back().size() < size) {
         store.emplace_back();
-        store.back().reserve(len + 1 > STORE_BLOCK ? len + 1 : STORE_BLOCK);
+        store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
     }
     std::vector<char>& b = store.back();
     size_t at = b.size();
-    b.insert(b.end(), s, s + len + 1);
+    b.insert(b.end(), key, key + key_len + 1);
+    b.insert(b.end(), actual, actual + actual_len + 1);
     return b.data() + at;
 }
+
+const char* stored_actual(const char* level) { return level + strlen(level) + 1; }
 
 void grow_slots() {
     std::vector<slot> old(slots.size() * 2, slot{0, 0});
@@ -61,52 +66,72 @@ void grow_slots() {
     }
 }
 
-// The number of a text, the same for every text of the same bytes.
-uint32_t text_number(const char* s) {
+// A level is given when it has a key or a display text.
+bool level_given(const index_entry* e, int l) {
+    return e->cls(l) != TEXT_EMPTY || e->cls(3 + l) != TEXT_EMPTY;
+}
+
+// The number of level l of an entry, the same for every level of the same texts.
+uint32_t level_number(const index_entry* e, int l) {
+    const char* key = e->key(l);
+    const char* actual = e->actual(l);
     uint32_t h = 2166136261u;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
     for (; *p; p++) h = (h ^ *p) * 16777619u;
+    size_t key_len = p - reinterpret_cast<const unsigned char*>(key);
+    h = (h ^ 0xff) * 16777619u;  // no byte of a text: "ab" + "c" and "a" + "bc" differ
+    for (p = reinterpret_cast<const unsigned char*>(actual); *p; p++) h = (h ^ *p) * 16777619u;
+    size_t actual_len = p - reinterpret_cast<const unsigned char*>(actual);
+
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
     for (; slots[i].number; i = (i + 1) & mask) {
         uint32_t k = slots[i].number - 1;
-        if (slots[i].hash == h && strcmp(texts[k], s) == 0) return k;
+        if (slots[i].hash == h && strcmp(levels[k], key) == 0 &&
+            strcmp(levels[k] + key_len + 1, actual) == 0)
+            return k;
     }
-    texts.push_back(store_text(s, p - reinterpret_cast<const unsigned char*>(s)));
-    uint32_t number = static_cast<uint32_t>(texts.size());
+    levels.push_back(store_level(key, key_len, actual, actual_len));
+    uint32_t number = static_cast<uint32_t>(levels.size());
     slots[i] = slot{h, number};
     // at most seven slots in ten taken, so a search ends after a few steps
-    if (texts.size() * 10 > slots.size() * 7) grow_slots();
+    if (levels.size() * 10 > slots.size() * 7) grow_slots();
     return number - 1;
 }
 
-struct text_item {
-    uint64_t prefix;
+struct level_item {
+    uint64_t prefix;  // of the key
     uint32_t number;
-    uint32_t cls;
+    uint16_t key_cls;
+    uint16_t actual_cls;
 };
 
-int text_item_order(const void* a, const void* b) {
-    const text_item* x = static_cast<const text_item*>(a);
-    const text_item* y = static_cast<const text_item*>(b);
+int level_item_order(const void* a, const void* b) {
+    const level_item* x = static_cast<const level_item*>(a);
+    const level_item* y = static_cast<const level_item*>(b);
     if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    return text_order(texts[x->number], x->cls, texts[y->number], y->cls);
+    const char* s = levels[x->number];
+    const char* t = levels[y->number];
+    int r = text_order(s, x->key_cls, t, y->key_cls);
+    if (r) return r;
+    return text_order(stored_actual(s), x->actual_cls, stored_actual(t), y->actual_cls);
 }
 
-// Ranks from 1 by number, texts equal to text_order sharing one; returns the highest.
-uint32_t rank_texts(std::vector<uint32_t>& rank) {
-    std::vector<text_item> items(texts.size());
-    for (size_t k = 0; k < texts.size(); k++) {
-        int cls = text_class(texts[k]);
-        items[k] = text_item{text_prefix(texts[k], cls), static_cast<uint32_t>(k),
-                             static_cast<uint32_t>(cls)};
+// Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
+uint32_t rank_levels(std::vector<uint32_t>& rank) {
+    std::vector<level_item> items(levels.size());
+    for (size_t k = 0; k < levels.size(); k++) {
+        int key_cls = text_class(levels[k]);
+        items[k] = level_item{text_prefix(levels[k], key_cls), static_cast<uint32_t>(k),
+                              static_cast<uint16_t>(key_cls),
+                              static_cast<uint16_t>(text_class(stored_actual(levels[k])))};
     }
     // qqsort rather than a library sort: it stays within the table whatever the order says.
-    qqsort(items.data(), items.size(), sizeof(text_item), text_item_order);
-    rank.assign(texts.size(), 0);
+    qqsort(items.data(), items.size(), sizeof(level_item), level_item_order);
+    rank.assign(levels.size(), 0);
     uint32_t r = 0;
     for (size_t k = 0; k < items.size(); k++) {
-        if (k == 0 || text_item_order(&items[k - 1], &items[k]) != 0) r++;
+        if (k == 0 || level_item_order(&items[k - 1], &items[k]) != 0) r++;
         rank[items[k].number] = r;
     }
     return r;
@@ -127,44 +152,41 @@ void set_prefixes(sort_item* t, size_t n) {
         return;
     }
 
-    // First the numbers of the texts each prefix needs, held in the prefix meanwhile.
+    // First the numbers of the first two levels, held in the prefix meanwhile; level 2, rarely
+    // given, is numbered here and looked up again below.
     slots.assign(1024, slot{0, 0});
     for (size_t i = 0; i < n; i++) {
         const index_entry* e = t[i].entry;
-        uint32_t first = e->cls(0) != TEXT_EMPTY ? text_number(e->key(0)) + 1 : 0;
-        uint32_t second = 0;
-        if (e->cls(3) != TEXT_EMPTY)
-            second = text_number(e->actual(0)) + 1;
-        else if (e->cls(1) != TEXT_EMPTY)
-            second = text_number(e->key(1)) + 1;
+        uint32_t first = level_given(e, 0) ? level_number(e, 0) + 1 : 0;
+        uint32_t second = level_given(e, 1) ? level_number(e, 1) + 1 : 0;
+        if (level_given(e, 2)) level_number(e, 2);
         t[i].prefix = uint64_t(first) << 32 | second;
     }
-    std::vector<slot>().swap(slots);
 
     std::vector<uint32_t> rank;
-    int rank_bits = bit_width(rank_texts(rank));
-    int page_bits = 64 - 2 * rank_bits - 2;
-    uint64_t page_max = (uint64_t(1) << page_bits) - 1;
+    int rank_bits = bit_width(rank_levels(rank));
+    int rest_bits = 63 - 2 * rank_bits;
+    uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
     for (size_t i = 0; i < n; i++) {
         const index_entry* e = t[i].entry;
         uint32_t first = static_cast<uint32_t>(t[i].prefix >> 32);
         uint32_t second = static_cast<uint32_t>(t[i].prefix);
-        unsigned actual_given = e->cls(3) != TEXT_EMPTY;
-        unsigned later_given = !actual_given && (e->cls(4) != TEXT_EMPTY ||
-                                                 e->cls(2) != TEXT_EMPTY || e->cls(5) != TEXT_EMPTY);
-        uint64_t page = 0;
-        if (!actual_given && !later_given) {
-            // a page below 0 or past the bits ties with the lowest or highest, never reorders
-            int32_t p = e->page_num()[0];
-            page = p < 0 ? 0 : uint64_t(p) > page_max ? page_max : uint64_t(p);
+        unsigned deep = level_given(e, 2);
+        uint64_t rest;
+        if (deep) {
+            rest = rank[level_number(e, 2)];
+        } else {
+            // a page below 0 ties with 0; there is none below it
+            int32_t p = e->page_cnt > 0 ? e->page_num()[0] : 0;
+            rest = p < 0 ? 0 : uint64_t(p);
         }
         uint64_t x = first ? rank[first - 1] : 0;
-        x = x << 1 | actual_given;
         x = x << rank_bits | (second ? rank[second - 1] : 0);
-        x = x << 1 | later_given;
-        x = x << page_bits | page;
+        x = x << 1 | deep;
+        x = x << rest_bits | (rest > rest_max ? rest_max : rest);
         t[i].prefix = x;
     }
-    std::vector<const char*>().swap(texts);
+    std::vector<slot>().swap(slots);
+    std::vector<const char*>().swap(levels);
     std::vector<std::vector<char>>().swap(store);
 }
