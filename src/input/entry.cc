@@ -51,14 +51,17 @@ void* arena_alloc(size_t size, size_t align) {
 }
 }  // namespace
 
-// The name of the current input as a text that lives for the whole run, shared by its entries.
+// The name of the current input as a text that lives for the whole run, shared by its entries;
+// last_name is the latest as a string, so that most entries check it by its length alone.
 static std::vector<char*> names;
+static std::string last_name;
 
 static const char* idx_fn_text() {
-    if (names.empty() || idx_fn != names.back()) {
+    if (names.empty() || idx_fn != last_name) {
         char* n = static_cast<char*>(arena_alloc(idx_fn.size() + 1, 1));
         memcpy(n, idx_fn.c_str(), idx_fn.size() + 1);
         names.push_back(n);
+        last_name = idx_fn;
     }
     return names.back();
 }
@@ -131,6 +134,7 @@ void reset_entries() {
     for (char* b : blocks) free(b);
     blocks.clear();
     names.clear();
+    last_name.clear();
     block_next = nullptr;
     block_left = 0;
     free(entry_list);

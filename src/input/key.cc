@@ -55,6 +55,22 @@ static int field_kind(int end_level, int end_encap, int end_actual) {
     return 2;
 }
 
+// The bytes at which a field's plain run stops: the end and the five characters with a rule,
+// kept for the parameters they were made from, which change only with a style file.
+static bool field_stop[256];
+static unsigned char stop_made_for[5];
+static bool stop_made = false;
+
+static void make_field_stop() {
+    const unsigned char now[5] = {idx_escape, idx_quote, idx_level, idx_encap, idx_actual};
+    if (stop_made && memcmp(now, stop_made_for, sizeof now) == 0) return;
+    memset(field_stop, 0, sizeof field_stop);
+    field_stop[0] = true;
+    for (unsigned char c : now) field_stop[c] = true;
+    memcpy(stop_made_for, now, sizeof now);
+    stop_made = true;
+}
+
 int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int end_encap,
                 int end_actual) {
     const char* arg = key_arg;
@@ -73,13 +89,11 @@ int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
     if (compress_blanks && (arg[pos] == ' ' || arg[pos] == '\t')) pos++;
+    make_field_stop();
     for (;;) {
         // the characters that no rule touches go over in one piece
         size_t run = pos;
-        for (unsigned char c = at(run); c && c != esc && c != quote && c != lev && c != enc &&
-                                        c != act;
-             c = at(++run)) {
-        }
+        while (!field_stop[at(run)]) run++;
         if (run > pos && !put(arg + pos, run - pos)) return 0;
         pos = run;
 

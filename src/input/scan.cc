@@ -57,10 +57,31 @@ void set_key_plain() {
 }
 
 // The next character of the first argument, after copying the plain ones before it straight
-// from the block.
+// from the block. The run is found on a local pointer: a store into key_arg could be a store
+// into in_pos as far as the compiler knows, which would cost a load and a store a byte.
 inline int next_key_char(int& len) {
-    while (in_pos < in_end && key_plain[*in_pos] && len < ARG_MAX - 1) key_arg[len++] = *in_pos++;
+    const unsigned char* p = in_pos;
+    size_t room = static_cast<size_t>(ARG_MAX - 1 - len);
+    const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
+    const unsigned char* q = p;
+    while (q < stop && key_plain[*q]) q++;
+    memcpy(key_arg + len, p, q - p);
+    len += static_cast<int>(q - p);
+    in_pos = q;
     return next_char();
+}
+
+// Takes the characters that can only lengthen a keyword straight from the block: no blank
+// (skipped), line end, argument opening, and no more than the keyword's room.
+inline void take_keyword_run(char* keyword, int& kw_len) {
+    const unsigned char* p = in_pos;
+    const unsigned char* q = p;
+    size_t room = static_cast<size_t>(ARG_MAX - kw_len);
+    const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
+    while (q < stop && *q != idx_aopen && *q != '\n' && !is_blank(*q)) q++;
+    memcpy(keyword + kw_len, p, q - p);
+    kw_len += static_cast<int>(q - p);
+    in_pos = q;
 }
 }  // namespace
 
@@ -228,6 +249,7 @@ void scan_idx() {
             idx_tc++;
             keyword[0] = static_cast<char>(c);
             kw_len = 1;
+            take_keyword_run(keyword, kw_len);
             state = KEYWORD;
             break;
         case KEYWORD:
@@ -247,6 +269,7 @@ void scan_idx() {
                 state = LINE_START;
             } else if (kw_len < ARG_MAX) {
                 keyword[kw_len++] = static_cast<char>(c);
+                take_keyword_run(keyword, kw_len);
             } else {
                 keyword[kw_len] = '\0';
                 drop_line(c);
