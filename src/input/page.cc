@@ -7,8 +7,12 @@
 
 static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// With an empty compositor every text begins with it.
-static bool begins_comp(const char* t) { return strncmp(t, page_comp.c_str(), page_comp_len) == 0; }
+// With an empty compositor every text begins with it. Asked at every digit, so the first byte
+// is looked at before the whole compositor.
+static bool begins_comp(const char* t) {
+    return page_comp_len == 0 ||
+           (t[0] == page_comp[0] && strncmp(t, page_comp.c_str(), page_comp_len) == 0);
+}
 
 static int too_many_fields(const char* t) {
     idx_error("Page number %s has too many fields (max. %d).", t, PAGE_FIELDS_MAX);
