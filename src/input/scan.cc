@@ -53,7 +53,8 @@ bool key_plain[256];
 void set_key_plain() {
     for (bool& p : key_plain) p = true;
     // blanks have a rule only when they are compressed
-    key_plain[' '] = key_plain['\t'] = !compress_blanks;
+    const unsigned char blanks[] = {' ', '\t'};
+    for (unsigned char c : blanks) key_plain[c] = !compress_blanks;
     const unsigned char stops[] = {idx_quote, idx_escape, idx_aopen, idx_aclose, '\n'};
     for (unsigned char c : stops) key_plain[c] = false;
 }

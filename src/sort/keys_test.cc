@@ -29,7 +29,8 @@ const char tail_chars[] = "aAbB z0!~\xfe\xff";
 
 std::string text(std::mt19937& rng) {
     std::string s = stems[rng() % (sizeof stems / sizeof stems[0])];
-    for (int n = static_cast<int>(rng() % 4); n > 0; n--) s += tail_chars[rng() % (sizeof tail_chars - 1)];
+    for (int n = static_cast<int>(rng() % 4); n > 0; n--)
+        s += tail_chars[rng() % (sizeof tail_chars - 1)];
     return s;
 }
 

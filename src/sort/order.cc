@@ -211,7 +211,8 @@ uint64_t text_prefix(const char* text, int cls) {
         if (letter_ordering)
             blank_walk_bytes(s, b);
         else
-            for (int k = 0; k < PREFIX_TEXT && s[k]; k++) b[k] = static_cast<unsigned char>(fold(s[k]));
+            for (int k = 0; k < PREFIX_TEXT && s[k]; k++)
+                b[k] = static_cast<unsigned char>(fold(s[k]));
         break;
     }
     uint64_t p = place;
