@@ -21,7 +21,8 @@ FILE* sty_fp = nullptr;
 std::string log_fn;
 FILE* log_fp = nullptr;
 
-// The longest base name, and the room of a style file path.
+// A base name must be shorter than BASE_MAX; a style file path fits PATH_MAX_STY with its
+// terminator.
 constexpr size_t BASE_MAX = 256;
 constexpr size_t PATH_MAX_STY = 1024;
 

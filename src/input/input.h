@@ -85,7 +85,8 @@ int read_page_arg();
 void discard_line();
 int add_entry();
 
-// Reports an input error with the line-break rule and the "!! Input index error" prefix.
+// Reports an input error with the line-break rule and the "!! Input index error" prefix
+// (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
 void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Key parsing.

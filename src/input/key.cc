@@ -58,43 +58,53 @@ static int field_kind(int end_level, int end_encap, int end_actual) {
 int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int end_encap,
                 int end_actual) {
     const char* arg = key_arg;
-    const size_t n = strlen(arg);
+    const unsigned char esc = idx_escape, quote = idx_quote;
+    const unsigned char lev = idx_level, enc = idx_encap, act = idx_actual;
     field.clear();
-    auto put = [&](char c) {
-        if (field.size() + 1 > room) {
+    auto put = [&](const char* s, size_t k) {
+        if (field.size() + k > room) {
             idx_error(too_long_msg[field_kind(end_level, end_encap, end_actual)],
                       static_cast<int>(room));
             return false;
         }
-        field.push_back(c);
+        field.append(s, k);
         return true;
     };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
-    if (compress_blanks && pos < n && (arg[pos] == ' ' || arg[pos] == '\t')) pos++;
+    if (compress_blanks && (arg[pos] == ' ' || arg[pos] == '\t')) pos++;
     for (;;) {
+        // the characters that no rule touches go over in one piece
+        size_t run = pos;
+        for (unsigned char c = at(run); c && c != esc && c != quote && c != lev && c != enc &&
+                                        c != act;
+             c = at(++run)) {
+        }
+        if (run > pos && !put(arg + pos, run - pos)) return 0;
+        pos = run;
+
         int escapes = 0;
-        while (pos < n && at(pos) == idx_escape) {
-            if (!put(arg[pos])) return 0;
+        while (at(pos) && at(pos) == esc) {
+            if (!put(arg + pos, 1)) return 0;
             pos++;
             escapes++;
         }
-        if (pos < n && at(pos) == idx_quote) {
+        if (at(pos) && at(pos) == quote) {
             if (escapes % 2 == 0) {
                 pos++;
                 // a quote at the very end protects nothing: the field ends with it
-                if (pos == n) break;
+                if (!at(pos)) break;
             }
-            if (!put(arg[pos])) return 0;
+            if (!put(arg + pos, 1)) return 0;
             pos++;
             continue;
         }
-        if (pos == n || (end_level && at(pos) == idx_level) ||
-            (end_encap && at(pos) == idx_encap) || (end_actual && at(pos) == idx_actual))
+        unsigned char c = at(pos);
+        if (!c || (end_level && c == lev) || (end_encap && c == enc) || (end_actual && c == act))
             break;
-        if (!put(arg[pos])) return 0;
-        if (at(pos) == idx_level || at(pos) == idx_encap || at(pos) == idx_actual) {
-            idx_error("Extra `%c' at position %d of first argument.\n", arg[pos],
+        if (!put(arg + pos, 1)) return 0;
+        if (c == lev || c == enc || c == act) {
+            idx_error("Extra `%c' at position %d of first argument.\n", c,
                       static_cast<int>(pos + 1));
             return 0;
         }

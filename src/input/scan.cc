@@ -45,6 +45,23 @@ int refill() {
 inline int next_char() { return in_pos < in_end ? *in_pos++ : refill(); }
 
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The bytes that no rule of the first argument touches, set for each file from the
+// parameters; all clear until then, so that every byte takes the general path.
+bool key_plain[256];
+
+void set_key_plain() {
+    for (bool& p : key_plain) p = true;
+    const unsigned char stops[] = {idx_quote, idx_escape, idx_aopen, idx_aclose, ' ', '\t', '\n'};
+    for (unsigned char c : stops) key_plain[c] = false;
+}
+
+// The next character of the first argument, after copying the plain ones before it straight
+// from the block.
+inline int next_key_char(int& len) {
+    while (in_pos < in_end && key_plain[*in_pos] && len < ARG_MAX - 1) key_arg[len++] = *in_pos++;
+    return next_char();
+}
 }  // namespace
 
 void idx_error(const char* fmt, ...) {
@@ -86,7 +103,7 @@ int read_key_arg() {
     if (compress_blanks)
         while (is_blank(c)) c = next_char();
     int len = 0, depth = 0;
-    for (;; c = next_char()) {
+    for (;; c = next_key_char(len)) {
         if (c == END) break;
         if (c == idx_quote || c == idx_escape) {
             // the quoted character, even a delimiter or a line end, belongs to the argument
@@ -185,6 +202,7 @@ void scan_idx() {
     idx_dc = idx_ec = idx_tc = idx_lc = 0;
     page_comp_len = strlen(page_comp.c_str());
     reset_reader();
+    set_key_plain();
 
     char keyword[ARG_MAX + 1];
     int kw_len = 0;
@@ -282,4 +300,5 @@ void reset_input() {
     page_arg[0] = '\0';
     page_comp_len = strlen(page_comp.c_str());
     reset_reader();
+    memset(key_plain, 0, sizeof key_plain);
 }

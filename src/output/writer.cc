@@ -66,6 +66,10 @@ void gen_ind() {
 
     idx_dc = 0;
     for (int i = 0; i < idx_gt; i++) {
+        // The table is in sorted order but the records lie in input order: fetch ahead, so
+        // that the walk does not wait on memory at every record.
+        if (i + 16 < idx_gt) __builtin_prefetch(idx_key[i + 16]);
+        if (i + 8 < idx_gt) __builtin_prefetch(idx_key[i + 8]->text);
         index_entry* e = idx_key[i];
         if (e->page_type == DUPLICATE) continue;
         write_entry(e);

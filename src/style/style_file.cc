@@ -1,6 +1,5 @@
 // The style file reader: specifiers and their attributes, comments, line counting and the
 // style errors.
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,24 +9,9 @@
 int sty_lc = 0;
 int sty_tc = 0;
 int sty_ec = 0;
-static int spec_ok_local = 0;
 
 // The longest specifier accepted is one less.
-constexpr int SPEC_MAX = 256;
-
-static void style_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-static void style_report(const char* fmt, ...) {
-    ilg_break();
-    ilg_printf("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc);
-    if (ilg_fp) {
-        va_list ap;
-        va_start(ap, fmt);
-        vfprintf(ilg_fp, fmt, ap);
-        va_end(ap);
-    }
-    spec_ok_local = 0;
-    sty_ec++;
-}
+constexpr int SPECIFIER_MAX = 256;
 
 // Reads and drops the rest of the line; the line counts as read also when the file ends first.
 static void skip_line() {
@@ -50,30 +34,30 @@ static int skip_space() {
     return c;
 }
 
-enum { SPEC_READ, SPEC_CUT, SPEC_OVER };
+enum { GOT_SPECIFIER, GOT_CUT_OFF, READING_OVER };
 
-static int get_spec(std::string& spec) {
+static int get_spec(std::string& word) {
     int c;
     while ((c = skip_space()) == '%') skip_line();
-    if (c == EOF) return SPEC_OVER;
-    spec.clear();
+    if (c == EOF) return READING_OVER;
+    word.clear();
     for (;;) {
         if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        spec += static_cast<char>(c);
-        if (static_cast<int>(spec.size()) >= SPEC_MAX) {
-            style_report("Specifier %s too long (max %d).\n", spec.c_str(), SPEC_MAX);
+        word += static_cast<char>(c);
+        if (static_cast<int>(word.size()) >= SPECIFIER_MAX) {
+            sty_error("Specifier %s too long (max %d).\n", word.c_str(), SPECIFIER_MAX);
             sty_tc++;
-            return SPEC_OVER;
+            return READING_OVER;
         }
         c = getc(sty_fp);
         if (c == EOF) {
-            style_report("No attribute for specifier %s (premature EOF)\n", spec.c_str());
-            return SPEC_CUT;
+            sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
+            return GOT_CUT_OFF;
         }
         if (is_white(c)) break;
     }
     if (c == '\n') sty_lc++;
-    return SPEC_READ;
+    return GOT_SPECIFIER;
 }
 
 static int get_string_attr(std::string& param) {
@@ -84,7 +68,7 @@ static int get_string_attr(std::string& param) {
     }
     if (c != '"') {
         skip_line();
-        style_report("No opening delimiter.\n");
+        sty_error("No opening delimiter.\n");
         return 0;
     }
     std::string text;
@@ -103,12 +87,12 @@ static int get_string_attr(std::string& param) {
             sty_lc++;
         }
         if (c == EOF) {
-            style_report("No closing delimiter in %s.\n", text.c_str());
+            sty_error("No closing delimiter in %s.\n", text.c_str());
             return 0;
         }
         if (static_cast<int>(text.size()) >= STRING_MAX) {
             skip_line();
-            style_report("Attribute string %s too long (max %d).\n", text.c_str(), STRING_MAX);
+            sty_error("Attribute string %s too long (max %d).\n", text.c_str(), STRING_MAX);
             return 0;
         }
         text += static_cast<char>(c);
@@ -125,18 +109,18 @@ static int get_char_attr(unsigned char& param) {
     }
     if (c != '\'') {
         skip_line();
-        style_report("No opening delimiter.\n");
+        sty_error("No opening delimiter.\n");
         return 0;
     }
     c = getc(sty_fp);
     if (c == '\'') {
         skip_line();
-        style_report("Premature closing delimiter.\n");
+        sty_error("Premature closing delimiter.\n");
         return 0;
     }
     if (c == '\n') sty_lc++;
     if (c == '\n' || c == EOF) {
-        style_report("No character (premature EOF).\n");
+        sty_error("No character (premature EOF).\n");
         return 0;
     }
     if (c == '\\') {
@@ -144,14 +128,14 @@ static int get_char_attr(unsigned char& param) {
         c = getc(sty_fp);
         if (c == '\n') sty_lc++;
         if (c == EOF) {
-            style_report("No character (premature EOF).\n");
+            sty_error("No character (premature EOF).\n");
             return 0;
         }
     }
     int close = getc(sty_fp);
     if (close != '\'') {
         if (close == '\n') sty_lc++;
-        style_report("No closing delimiter or too many letters.\n");
+        sty_error("No closing delimiter or too many letters.\n");
         return 0;
     }
     param = static_cast<unsigned char>(c);
@@ -184,10 +168,10 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum spec_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
 struct specifier {
     const char* name;
-    spec_kind kind;
+    attr_kind kind;
     std::string* str;    // the string parameter
     unsigned char* chr;  // the character parameter
     int* lines;          // the line count recomputed after the string
@@ -266,42 +250,42 @@ static void set_attr(const specifier& s) {
         if (v > 0)
             linemax = v;
         else
-            style_report("%s must be positive (got %d)", "line_max", v);
+            sty_error("%s must be positive (got %d)", "line_max", v);
         break;
     case INDENT:
         if (!get_number(v)) break;
         if (v >= 0)
             indent_length = v;
         else
-            style_report("%s must be nonnegative (got %d)", "indent_length", v);
+            sty_error("%s must be nonnegative (got %d)", "indent_length", v);
         break;
     }
 }
 
 void scan_sty() {
     progress("Scanning style file %s", sty_fn.c_str());
-    std::string spec;
+    std::string word;
     for (;;) {
-        int got = get_spec(spec);
-        if (got == SPEC_OVER) break;
+        int got = get_spec(word);
+        if (got == READING_OVER) break;
         sty_tc++;
-        if (got == SPEC_CUT) continue;
-        spec_ok_local = 1;
+        if (got == GOT_CUT_OFF) continue;
+        spec_ok = 1;
         const specifier* match = nullptr;
         for (const specifier& s : specifiers)
-            if (spec == s.name) match = &s;
+            if (word == s.name) match = &s;
         if (match) {
             set_attr(*match);
         } else {
             // The next non-blank character is consumed and its line dropped with it.
             skip_space();
             skip_line();
-            style_report("Unknown specifier %s.\n", spec.c_str());
+            sty_error("Unknown specifier %s.\n", word.c_str());
         }
-        if (spec_ok_local) progress_dot();
+        if (spec_ok) progress_dot();
     }
     if (idx_quote == idx_escape) {
-        style_report("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
+        sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
         idx_quote = '"';
         idx_escape = '\\';
     }
@@ -313,5 +297,5 @@ void scan_sty() {
 void reset_style() {
     reset_params();
     sty_lc = sty_tc = sty_ec = 0;
-    spec_ok_local = 0;
+    spec_ok = 0;
 }

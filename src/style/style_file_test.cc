@@ -170,7 +170,7 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
 
 TEST(StyleFile, EverySpecifierSetsItsOwnParameter) {
     struct {
-        const char* spec;
+        const char* name;
         std::string* param;
     } strings[] = {
         {"keyword", &idx_keyword},        {"page_compositor", &page_comp},
@@ -195,17 +195,17 @@ TEST(StyleFile, EverySpecifierSetsItsOwnParameter) {
     std::vector<std::string> defaults;
     for (auto& s : strings) defaults.push_back(*s.param);
     for (auto& s : strings) {
-        SCOPED_TRACE(s.spec);
+        SCOPED_TRACE(s.name);
         // page_precedence must stay a valid precedence, so it gets one
-        const char* value = std::string(s.spec) == "page_precedence" ? "nrRaA" : "<new>";
-        EXPECT_EQ(run_style(std::string(s.spec) + " \"" + value + "\""), "." + done(1, 0));
+        const char* value = std::string(s.name) == "page_precedence" ? "nrRaA" : "<new>";
+        EXPECT_EQ(run_style(std::string(s.name) + " \"" + value + "\""), "." + done(1, 0));
         EXPECT_EQ(*s.param, value);
         int changed = 0;
         for (size_t i = 0; i < defaults.size(); i++) changed += *strings[i].param != defaults[i];
         EXPECT_EQ(changed, 1);
     }
     struct {
-        const char* spec;
+        const char* name;
         unsigned char* param;
     } chars[] = {
         {"arg_open", &idx_aopen},     {"arg_close", &idx_aclose}, {"level", &idx_level},
@@ -213,8 +213,8 @@ TEST(StyleFile, EverySpecifierSetsItsOwnParameter) {
         {"range_close", &idx_rclose}, {"quote", &idx_quote},      {"escape", &idx_escape},
     };
     for (auto& c : chars) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(run_style(std::string(c.spec) + " '#'"), "." + done(1, 0));
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_style(std::string(c.name) + " '#'"), "." + done(1, 0));
         EXPECT_EQ(*c.param, '#');
         int changed = 0;
         for (auto& other : chars) changed += *other.param == '#';
