@@ -7,7 +7,8 @@
 #   args            the arguments, one a line (optional: no arguments)
 #   stdin           the standard input (optional: empty)
 #   env             VAR=value lines added to the environment (optional)
-#   setup           a bash script run in the work directory before indexer (optional)
+#   setup           a bash script run in the work directory before indexer (optional); it finds
+#                   the case folder as $(dirname "$0"), and the files it makes count as inputs
 #   expected/stdout expected/stderr expected/rc
 #   expected/files/ every file that the run leaves in the work directory besides the inputs
 #   any other file  an input, copied into the work directory
@@ -34,7 +35,9 @@ stdin=/dev/null
 if [ -f "$case_dir/setup" ]; then
   (cd "$work/run" && bash "$case_dir/setup") || { echo "$name: setup failed"; exit 1; }
   (cd "$work/run" && find . -type f | sort) > "$work/before"
-  fi
+fi
+# What the run found, setup's files included, to tell the files it created or changed.
+cp -a "$work/run" "$work/snap"
 
 (cd "$work/run" && env "${envs[@]}" timeout 120 bash -c 'exec -a indexer "$0" "$@"' \
   "$indexer" "${args[@]}" < "$stdin" > "$work/out/stdout" 2> "$work/out/stderr")
@@ -43,7 +46,7 @@ echo $? > "$work/out/rc"
 # The files the run created or changed.
 mkdir "$work/out/files"
 (cd "$work/run" && find . -type f | sort) | while read -r f; do
-  if grep -qxF "$f" "$work/before" && cmp -s "$work/run/$f" <(cd "$case_dir" && cat "$f" 2>/dev/null); then
+  if grep -qxF "$f" "$work/before" && cmp -s "$work/run/$f" "$work/snap/$f"; then
     continue
   fi
   mkdir -p "$work/out/files/$(dirname "$f")"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "driver/test_transcript.h"
 #include "input/input.h"
 #include "style/style.h"
 
@@ -12,8 +13,7 @@ namespace {
 
 class KeyTest : public ::testing::Test {
 protected:
-    char* buf = nullptr;
-    size_t len = 0;
+    test_transcript ilg;
 
     void SetUp() override {
         reset_driver();
@@ -23,22 +23,12 @@ protected:
         idx_dot = 0;
         idx_fn = "k.idx";
         idx_lc = 7;
-        ilg_fp = open_memstream(&buf, &len);
+        ilg.open();
     }
     void TearDown() override {
-        fclose(ilg_fp);
-        ilg_fp = nullptr;
-        free(buf);
+        ilg.close();
     }
-    // The transcript so far; the next one starts empty.
-    std::string take() {
-        fclose(ilg_fp);
-        std::string s(buf, len);
-        free(buf);
-        buf = nullptr;
-        ilg_fp = open_memstream(&buf, &len);
-        return s;
-    }
+    std::string take() { return ilg.take(); }
     int parse(const char* arg, entry_draft& d) {
         snprintf(key_arg, sizeof key_arg, "%s", arg);
         d.clear();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/test_transcript.h"
 #include "input/input.h"
 #include "style/style.h"
 
@@ -17,8 +18,7 @@ struct field {
 
 class PageTest : public ::testing::Test {
 protected:
-    char* buf = nullptr;
-    size_t len = 0;
+    test_transcript ilg;
 
     void SetUp() override {
         reset_driver();
@@ -28,21 +28,12 @@ protected:
         idx_dot = 0;
         idx_fn = "p.idx";
         idx_lc = 3;
-        ilg_fp = open_memstream(&buf, &len);
+        ilg.open();
     }
     void TearDown() override {
-        fclose(ilg_fp);
-        ilg_fp = nullptr;
-        free(buf);
+        ilg.close();
     }
-    std::string take() {
-        fclose(ilg_fp);
-        std::string s(buf, len);
-        free(buf);
-        buf = nullptr;
-        ilg_fp = open_memstream(&buf, &len);
-        return s;
-    }
+    std::string take() { return ilg.take(); }
     void use_comp(const char* comp) {
         page_comp = comp;
         page_comp_len = page_comp.size();

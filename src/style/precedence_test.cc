@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/test_transcript.h"
 #include "style/style.h"
 
 namespace {
 
 class PrecedenceTest : public ::testing::Test {
 protected:
-    char* buf = nullptr;
-    size_t len = 0;
+    test_transcript ilg;
 
     void SetUp() override {
         reset_driver();
@@ -21,23 +21,14 @@ protected:
         verbose = 0;
         idx_dot = 0;
         sty_fn = "p.ist";
-        ilg_fp = open_memstream(&buf, &len);
+        ilg.open();
     }
     void TearDown() override {
-        fclose(ilg_fp);
-        ilg_fp = nullptr;
-        free(buf);
+        ilg.close();
         if (sty_fp) fclose(sty_fp);
         sty_fp = nullptr;
     }
-    std::string take() {
-        fclose(ilg_fp);
-        std::string s(buf, len);
-        free(buf);
-        buf = nullptr;
-        ilg_fp = open_memstream(&buf, &len);
-        return s;
-    }
+    std::string take() { return ilg.take(); }
     std::vector<int32_t> offsets() { return std::vector<int32_t>(page_offset, page_offset + 5); }
 };
 
