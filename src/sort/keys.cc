@@ -143,12 +143,26 @@ int bit_width(uint32_t v) {
     return w;
 }
 
+void set_key_prefixes(sort_item* t, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        t[i].prefix = text_prefix(t[i].entry->key(0), t[i].entry->cls(0));
+}
+
+void clear_levels() {
+    std::vector<slot>().swap(slots);
+    std::vector<const char*>().swap(levels);
+    std::vector<std::vector<char>>().swap(store);
+}
+
+// Two ranks must leave a bit for the page: beyond this many levels the prefixes are those of
+// the keys alone.
+constexpr size_t LEVELS_MAX = (size_t(1) << 31) - 1;
+
 }  // namespace
 
 void set_prefixes(sort_item* t, size_t n) {
     if (letter_ordering && german_sort) {
-        for (size_t i = 0; i < n; i++)
-            t[i].prefix = text_prefix(t[i].entry->key(0), t[i].entry->cls(0));
+        set_key_prefixes(t, n);
         return;
     }
 
@@ -156,6 +170,11 @@ void set_prefixes(sort_item* t, size_t n) {
     // given, is numbered here and looked up again below.
     slots.assign(1024, slot{0, 0});
     for (size_t i = 0; i < n; i++) {
+        if (levels.size() + 3 > LEVELS_MAX) {
+            clear_levels();
+            set_key_prefixes(t, n);
+            return;
+        }
         const index_entry* e = t[i].entry;
         uint32_t first = level_given(e, 0) ? level_number(e, 0) + 1 : 0;
         uint32_t second = level_given(e, 1) ? level_number(e, 1) + 1 : 0;
@@ -176,7 +195,8 @@ void set_prefixes(sort_item* t, size_t n) {
         if (deep) {
             rest = rank[level_number(e, 2)];
         } else {
-            // a page below 0 ties with 0; there is none below it
+            // a page below 0 ties with 0, as does an entry without page fields, which comes
+            // before every entry with one
             int32_t p = e->page_cnt > 0 ? e->page_num()[0] : 0;
             rest = p < 0 ? 0 : uint64_t(p);
         }
@@ -186,7 +206,5 @@ void set_prefixes(sort_item* t, size_t n) {
         x = x << rest_bits | (rest > rest_max ? rest_max : rest);
         t[i].prefix = x;
     }
-    std::vector<slot>().swap(slots);
-    std::vector<const char*>().swap(levels);
-    std::vector<std::vector<char>>().swap(store);
+    clear_levels();
 }
