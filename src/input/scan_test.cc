@@ -210,6 +210,28 @@ TEST_F(ScanTest, NestedBracesAndQuotedDelimitersStayInTheKey) {
     EXPECT_STREQ(v[2]->key(0), "u\\{v");
 }
 
+// The scanner takes runs of plain bytes straight from its 64 KiB read block; a request that
+// straddles the block's end, at any of its bytes, must read as one that does not.
+TEST_F(ScanTest, RequestAcrossTheReadBlock) {
+    const std::string request = "\\indexentry{a  \"!b {c} d!e}{12}\n";
+    const size_t block = 1 << 16;
+    for (int compress = 0; compress < 2; compress++) {
+        for (size_t k = 1; k <= request.size(); k++) {
+            reset_input();
+            compress_blanks = compress;
+            // empty lines up to k bytes before the block's end
+            std::string t = scan(std::string(block - k, '\n') + request);
+            std::string at = "byte " + std::to_string(k) + (compress ? " with -c" : "");
+            ASSERT_EQ(t, kHead + "." + done(1, 0)) << at;
+            ASSERT_EQ(list_len, 1u) << at;
+            EXPECT_STREQ(head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
+            EXPECT_STREQ(head->key(1), "e") << at;
+            EXPECT_STREQ(head->page_text(), "12") << at;
+            EXPECT_EQ(head->lc, static_cast<int>(block - k) + 1) << at;
+        }
+    }
+}
+
 TEST_F(ScanTest, CompressedBlanks) {
     const char* input = "\\indexentry{ \t two \t  words  }{1}\n\\indexentry{a   !  b!c!d}{1}\n";
     std::string plain = scan(input);
