@@ -64,13 +64,16 @@ void set_key_plain() {
 // into in_pos as far as the compiler knows, which would cost a load and a store a byte.
 inline int next_key_char(int& len) {
     const unsigned char* p = in_pos;
-    size_t room = static_cast<size_t>(ARG_MAX - 1 - len);
-    const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
-    const unsigned char* q = p;
-    while (q < stop && key_plain[*q]) q++;
-    memcpy(key_arg + len, p, q - p);
-    len += static_cast<int>(q - p);
-    in_pos = q;
+    // an argument of quotes and escapes has no runs: no call for an empty one
+    if (p < in_end && key_plain[*p] && len < ARG_MAX - 1) {
+        size_t room = static_cast<size_t>(ARG_MAX - 1 - len);
+        const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
+        const unsigned char* q = p + 1;
+        while (q < stop && key_plain[*q]) q++;
+        memcpy(key_arg + len, p, q - p);
+        len += static_cast<int>(q - p);
+        in_pos = q;
+    }
     return next_char();
 }
 
@@ -82,6 +85,7 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
     size_t room = static_cast<size_t>(ARG_MAX - kw_len);
     const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
     while (q < stop && *q != idx_aopen && *q != '\n' && !is_blank(*q)) q++;
+    if (q == p) return;
     memcpy(keyword + kw_len, p, q - p);
     kw_len += static_cast<int>(q - p);
     in_pos = q;
