@@ -1,0 +1,91 @@
+// Fuzz target: the sort's prefixes decide nothing the full comparison would not. The entries
+// of an arbitrary raw index are sorted twice, once as the program does and once with every
+// prefix equal, so that each comparison goes to the entries; both sorts must make the same
+// comparisons, leave the same order and mark the same duplicates.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "driver/driver.h"
+#include "input/input.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+namespace {
+
+struct outcome {
+    long comparisons;
+    std::vector<int> order;  // input positions of the entries in sorted order
+    std::vector<int> marked; // input positions of the entries marked as duplicates
+};
+
+// Reads the bytes as a raw index; gives the table in input order.
+std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t opts) {
+    reset_driver();
+    reset_style();
+    reset_input();
+    verbose = 0;
+    fatal_throws = 1;
+    compress_blanks = opts & 1;
+    letter_ordering = (opts >> 1) & 1;
+    german_sort = (opts >> 2) & 1;
+    if (german_sort) idx_quote = '+';
+    static char empty = 0;
+    idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
+    if (!size && idx_fp) fgetc(idx_fp);
+    ilg_fp = fopen("/dev/null", "w");
+    idx_fn = "fuzz.idx";
+    scan_idx();
+    idx_gt = idx_tt - idx_et;
+    std::vector<index_entry*> entries;
+    if (idx_gt < 1) return entries;
+    make_table();
+    entries.assign(idx_key, idx_key + idx_gt);
+    return entries;
+}
+
+outcome describe(const std::vector<index_entry*>& input, index_entry* const* sorted) {
+    outcome o;
+    o.comparisons = cmp_count;
+    for (size_t i = 0; i < input.size(); i++) {
+        for (size_t j = 0; j < input.size(); j++)
+            if (sorted[i] == input[j]) o.order.push_back(static_cast<int>(j));
+        if (input[i]->page_type == DUPLICATE) o.marked.push_back(static_cast<int>(i));
+    }
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 4096) return 0;
+    uint8_t opts = data[0];
+    data++;
+    size--;
+
+    std::vector<index_entry*> input = read_entries(data, size, opts);
+    if (input.size() < 2) {
+        close_run_files();
+        return 0;
+    }
+    sort_idx();
+    outcome fast = describe(input, idx_key);
+    close_run_files();
+
+    input = read_entries(data, size, opts);
+    std::vector<sort_item> items;
+    for (index_entry* e : input) items.push_back({0, e});
+    cmp_count = 0;
+    idx_dc = 0;
+    qqsort(items.data(), items.size(), sizeof(sort_item), entry_order);
+    std::vector<index_entry*> sorted;
+    for (const sort_item& it : items) sorted.push_back(it.entry);
+    outcome full = describe(input, sorted.data());
+    close_run_files();
+    reset_input();
+
+    if (fast.comparisons != full.comparisons || fast.order != full.order ||
+        fast.marked != full.marked)
+        __builtin_trap();
+    return 0;
+}
