@@ -2,6 +2,7 @@
 // and the starting page number taken from the typesetter's log.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -64,6 +65,7 @@ void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void progress_dot();
 // Writes to the transcript only.
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void ilg_vprintf(const char* fmt, va_list ap);
 // The line-break rule before an input error or warning: "\n" when idx_dot is set.
 void ilg_break();
 // When set, fatal throws fatal_exit instead of ending the process, so that a harness can run

@@ -47,11 +47,14 @@ void progress_dot() {
     if (ilg_fp) fputc('.', ilg_fp);
 }
 
+void ilg_vprintf(const char* fmt, va_list ap) {
+    if (ilg_fp) vfprintf(ilg_fp, fmt, ap);
+}
+
 void ilg_printf(const char* fmt, ...) {
-    if (!ilg_fp) return;
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(ilg_fp, fmt, ap);
+    ilg_vprintf(fmt, ap);
     va_end(ap);
 }
 

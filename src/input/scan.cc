@@ -95,12 +95,10 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
 void idx_error(const char* fmt, ...) {
     ilg_break();
     ilg_printf("!! Input index error (file = %s, line = %d):\n   -- ", idx_fn.c_str(), idx_lc);
-    if (ilg_fp) {
-        va_list ap;
-        va_start(ap, fmt);
-        vfprintf(ilg_fp, fmt, ap);
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, fmt);
+    ilg_vprintf(fmt, ap);
+    va_end(ap);
     idx_ec++;
 }
 

@@ -43,14 +43,12 @@ void ind_put(const char* s) { fputs(s, ind_fp); }
 
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     ilg_break();
-    if (ilg_fp) {
-        fprintf(ilg_fp, "## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn,
-                e->lc, ind_fn.c_str(), ind_lc + 1);
-        va_list ap;
-        va_start(ap, fmt);
-        vfprintf(ilg_fp, fmt, ap);
-        va_end(ap);
-    }
+    ilg_printf("## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn, e->lc,
+               ind_fn.c_str(), ind_lc + 1);
+    va_list ap;
+    va_start(ap, fmt);
+    ilg_vprintf(fmt, ap);
+    va_end(ap);
     ind_wc++;
 }
 

@@ -69,19 +69,6 @@ void add(const Ent& e, int lc) {
     append_entry(d);
 }
 
-// The line counts follow the parameters a test has changed.
-void recount() {
-    prelen = count_newlines(preamble);
-    postlen = count_newlines(postamble);
-    skiplen = count_newlines(group_skip);
-    headprelen = count_newlines(heading_pre);
-    headsuflen = count_newlines(heading_suf);
-    for (int l = 0; l < 3; l++) {
-        ilen_r[l] = count_newlines(item_r[l]);
-        ilen_u[l] = count_newlines(item_u[l]);
-        ilen_x[l] = count_newlines(item_x[l]);
-    }
-}
 
 void fresh() {
     reset_driver();
@@ -303,7 +290,7 @@ TEST(Writer, Levels) {
         item_u[2] = "\n      \\subsubitemU ";
         item_x[1] = "\n    \\subitemX ";
         item_x[2] = "\n      \\subsubitemX ";
-        recount();
+        recount_lines();
     };
     auto done = [](int lines) {
         return ".done (" + std::to_string(lines) + " lines written, 0 warnings).\n";
@@ -334,7 +321,7 @@ TEST(Writer, Levels) {
          [] {
              item_r[0] = "\n\n  \\item ";
              item_x[1] = "\n\n\n    \\subitem ";
-             recount();
+             recount_lines();
          },
          {{"alpha>beta", "3"}, {"gamma|(", "4"}, {"gamma|(", "5"}},
          "\n\n  \\item alpha\n\n\n    \\subitem beta, 3" + SKIP + "\n\n  \\item gamma, \\({5}, 4--5",
@@ -357,7 +344,7 @@ TEST(Writer, Groups) {
             headings_flag = flag;
             heading_pre = "\n  \\head{";
             heading_suf = "}\n";
-            recount();
+            recount_lines();
         };
     };
     const std::vector<Ent> classes = {
@@ -386,7 +373,7 @@ TEST(Writer, Groups) {
         {"no headings", [] {
              heading_pre = "\n  \\head{";
              heading_suf = "}\n";
-             recount();
+             recount_lines();
          },
          classes,
          "\n  \\item !, 1" + SKIP + "\n  \\item 2, 2" + SKIP + "\n  \\item apple, 3" + SKIP +

@@ -42,6 +42,20 @@ int count_newlines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
 
+void recount_lines() {
+    prelen = count_newlines(preamble);
+    postlen = count_newlines(postamble);
+    setpagelen = count_newlines(setpage_open) + count_newlines(setpage_close);
+    skiplen = count_newlines(group_skip);
+    headprelen = count_newlines(heading_pre);
+    headsuflen = count_newlines(heading_suf);
+    for (int l = 0; l < 3; l++) {
+        ilen_r[l] = count_newlines(item_r[l]);
+        ilen_u[l] = count_newlines(item_u[l]);
+        ilen_x[l] = count_newlines(item_x[l]);
+    }
+}
+
 void reset_params() {
     idx_keyword = "\\indexentry";
     idx_aopen = '{';
@@ -89,17 +103,7 @@ void reset_params() {
     indent_length = 16;
     indent_space = "\t\t";
 
-    prelen = count_newlines(preamble);
-    postlen = count_newlines(postamble);
-    setpagelen = count_newlines(setpage_open) + count_newlines(setpage_close);
-    skiplen = count_newlines(group_skip);
-    headprelen = count_newlines(heading_pre);
-    headsuflen = count_newlines(heading_suf);
-    for (int l = 0; l < 3; l++) {
-        ilen_r[l] = count_newlines(item_r[l]);
-        ilen_u[l] = count_newlines(item_u[l]);
-        ilen_x[l] = count_newlines(item_x[l]);
-    }
+    recount_lines();
 
     // the built-in precedence "rnaRA", laid end to end from 0
     const int order[PAGE_KINDS] = {roman_lower, arabic, alpha_lower, roman_upper, alpha_upper};

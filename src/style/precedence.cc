@@ -11,12 +11,10 @@ int spec_ok = 0;
 void sty_error(const char* fmt, ...) {
     ilg_break();
     ilg_printf("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc);
-    if (ilg_fp) {
-        va_list ap;
-        va_start(ap, fmt);
-        vfprintf(ilg_fp, fmt, ap);
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, fmt);
+    ilg_vprintf(fmt, ap);
+    va_end(ap);
     spec_ok = 0;
     sty_ec++;
 }

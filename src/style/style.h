@@ -72,6 +72,8 @@ extern const int32_t page_span[PAGE_KINDS];
 extern int32_t page_offset[PAGE_KINDS];
 
 int count_newlines(const std::string& s);
+// Sets every line count from the strings it counts.
+void recount_lines();
 
 // Puts every parameter and page_offset back to the built-in values.
 void reset_params();
