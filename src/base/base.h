@@ -19,10 +19,11 @@ extern int even_odd;
 extern std::string pageno;
 extern int fn_no;
 
-// Run totals over every input file.
-extern int idx_tt;
-extern int idx_et;
-extern int idx_gt;
+// Run totals over every input file. Every count of lines, requests, entries and comparisons
+// is 64 bits wide: an input of more than 2^31 lines is a matter of disk space alone.
+extern long long idx_tt;
+extern long long idx_et;
+extern long long idx_gt;
 
 constexpr int FILES_MAX = 1024;
 

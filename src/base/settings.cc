@@ -12,9 +12,9 @@ int init_page = 0;
 int even_odd = -1;
 std::string pageno;
 int fn_no = -1;
-int idx_tt = 0;
-int idx_et = 0;
-int idx_gt = 0;
+long long idx_tt = 0;
+long long idx_et = 0;
+long long idx_gt = 0;
 
 int idx_dc = 0;
 int idx_dot = 1;

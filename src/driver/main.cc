@@ -174,7 +174,7 @@ int driver_main(int argc, char** argv) {
 
     idx_gt = idx_tt - idx_et;
     if (fn_no > 0)
-        progress("Overall %d files read (%d entries accepted, %d rejected).\n", fn_no + 1, idx_gt,
+        progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
                  idx_et);
     if (idx_gt < 1) {
         progress("Nothing written in %s.\n", ind_fn.c_str());

@@ -50,19 +50,30 @@ void* arena_alloc(size_t size, size_t align) {
 }
 }  // namespace
 
-// The name of the current input as a text that lives for the whole run, shared by its entries;
-// last_name is the latest as a string, so that most entries check it by its length alone.
-static std::vector<char*> names;
-static std::string last_name;
+std::vector<const char*> input_names;
 
-static const char* idx_fn_text() {
-    if (names.empty() || idx_fn != last_name) {
+// A million records are held at once: the record stays at 32 bytes.
+static_assert(sizeof(index_entry) == 32, "index_entry grew");
+
+// The place of the current input's name in input_names, where it is kept for the whole run;
+// last_name is the latest as a string, so that most entries check it by its length alone.
+// At most FILES_MAX files and the standard input are read, so the places fit 16 bits.
+static std::string last_name;
+static uint16_t last_file = 0;
+
+static uint16_t idx_fn_file() {
+    if (!input_names.empty() && idx_fn == last_name) return last_file;
+    size_t k = 0;
+    while (k < input_names.size() && idx_fn != input_names[k]) k++;
+    if (k == input_names.size()) {
+        if (k > UINT16_MAX) out_of_core();
         char* n = static_cast<char*>(arena_alloc(idx_fn.size() + 1, 1));
         memcpy(n, idx_fn.c_str(), idx_fn.size() + 1);
-        names.push_back(n);
-        last_name = idx_fn;
+        input_names.push_back(n);
     }
-    return names.back();
+    last_name = idx_fn;
+    last_file = static_cast<uint16_t>(k);
+    return last_file;
 }
 
 index_entry* append_entry(const entry_draft& d) {
@@ -98,7 +109,7 @@ index_entry* append_entry(const entry_draft& d) {
     e->classes = static_cast<uint16_t>(classes);
 
     e->page_type = d.page_type;
-    e->fn = idx_fn_text();
+    e->file = idx_fn_file();
     e->lc = idx_lc;
     if (list_len == list_room) {
         // doubling: for large arrays realloc moves pages rather than bytes
@@ -131,8 +142,9 @@ void make_table() {
 void reset_entries() {
     for (char* b : blocks) free(b);
     blocks.clear();
-    names.clear();
+    input_names.clear();
     last_name.clear();
+    last_file = 0;
     block_next = nullptr;
     block_left = 0;
     free(entry_list);

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int32_t group_type(const char* s);
+
+// The names of the inputs read so far, each once; an entry names its input by its place here.
+extern std::vector<const char*> input_names;
 
 // One accepted request, in one block: this record, then the encoded page fields, then the
 // texts, each ending in a NUL, key[0] first; every empty text is the NUL that ends key[0]. A
@@ -14,13 +18,14 @@ int32_t group_type(const char* s);
 // texts: their offsets and classes, not the class value of key[0] (group()). The entry list
 // holds the order, so the record has no link.
 struct index_entry {
-    const char* fn;      // the input file's name, shared by all its entries
-    int32_t lc;
+    long long lc;
+    uint16_t file;       // the input's place in input_names
     int16_t page_cnt;
     int16_t page_type;   // page kind of the first field, or 9999 for a duplicate
     uint16_t off[7];     // key[1..2], actual[0..2], encap, page_text, from key[0]
     uint16_t classes;    // text classes (TEXT_* below), two bits each, as cls() numbers them
 
+    const char* fn() const { return input_names[file]; }
     const int32_t* page_num() const { return reinterpret_cast<const int32_t*>(this + 1); }
     const char* key(int l) const { return texts() + (l ? off[l - 1] : 0); }
     const char* actual(int l) const { return texts() + off[2 + l]; }

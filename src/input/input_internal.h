@@ -38,13 +38,16 @@ index_entry* append_entry(const entry_draft& d);
 void reset_entries();
 
 // The scanner and its per-file state.
-extern int idx_lc;
-extern int idx_tc;
-extern int idx_ec;
+extern long long idx_lc;
+extern long long idx_tc;
+extern long long idx_ec;
 extern char key_arg[ARG_MAX];
 extern char page_arg[PAGE_ARG_MAX];
 extern size_t page_comp_len;
 
+// The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
+// totals; scan_idx starts the counts at 0 first.
+void scan_lines();
 int read_key_arg();
 int read_page_arg();
 void discard_line();

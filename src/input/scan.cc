@@ -10,7 +10,7 @@
 
 std::string idx_fn;
 FILE* idx_fp = nullptr;
-int idx_lc, idx_tc, idx_ec;
+long long idx_lc, idx_tc, idx_ec;
 char key_arg[ARG_MAX];
 char page_arg[PAGE_ARG_MAX];
 size_t page_comp_len;
@@ -94,7 +94,7 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
 void idx_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format("!! Input index error (file = %s, line = %d):\n   -- ", idx_fn.c_str(), idx_lc),
+    report(format("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(), idx_lc),
            fmt, ap);
     va_end(ap);
     idx_ec++;
@@ -219,6 +219,10 @@ inline void progress_step() { progress_tick(1000); }
 void scan_idx() {
     progress("Scanning input file %s...", idx_fn.c_str());
     idx_dc = idx_ec = idx_tc = idx_lc = 0;
+    scan_lines();
+}
+
+void scan_lines() {
     page_comp_len = strlen(page_comp.c_str());
     reset_reader();
     set_key_plain();
@@ -306,7 +310,8 @@ void scan_idx() {
 
     idx_tt += idx_tc;
     idx_et += idx_ec;
-    progress("done (%d %s, %d %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec, "rejected");
+    progress("done (%lld %s, %lld %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec,
+             "rejected");
     if (idx_fp && idx_fp != stdin) fclose(idx_fp);
     idx_fp = nullptr;
     reset_reader();

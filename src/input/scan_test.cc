@@ -131,7 +131,7 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
     EXPECT_EQ(e->group(), -2);
     EXPECT_EQ(e->lc, 1);
-    EXPECT_STREQ(e->fn, "t.idx");
+    EXPECT_STREQ(e->fn(), "t.idx");
     // blanks in a keyword are dropped; without -c those in the key stay
     e = v[1];
     EXPECT_STREQ(e->key(0), " 12 ");
@@ -299,9 +299,29 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
     EXPECT_EQ(idx_et, 3);
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 13u);
-    EXPECT_STREQ(v[11]->fn, "t.idx");
-    EXPECT_STREQ(v[12]->fn, "u.idx");
+    EXPECT_STREQ(v[11]->fn(), "t.idx");
+    EXPECT_STREQ(v[12]->fn(), "u.idx");
     EXPECT_EQ(v[12]->lc, 1);
+}
+
+// Counts past 2^31 are printed and kept as they are: the scan starts its counts just below the
+// limit, as they stand after 2^31 - 2 lines and requests.
+TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
+    const long long near = (1LL << 31) - 2;
+    idx_fn = "t.idx";
+    idx_fp = file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n");
+    idx_lc = idx_tc = idx_ec = near;
+    idx_dot = 0;
+    scan_lines();
+    EXPECT_EQ(run.ilg.take(),
+              ".\n!! Input index error (file = t.idx, line = 2147483649):\n   -- Illegal null "
+              "field.\ndone (2 entries accepted, 2147483647 rejected).\n");
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->lc, 2147483648LL);
+    EXPECT_EQ(v[1]->lc, 2147483650LL);
+    EXPECT_EQ(idx_tt, near + 3);
+    EXPECT_EQ(idx_et, near + 1);
 }
 
 // A stream of one endless line: the keyword, an opening brace and then letters without end.

@@ -21,8 +21,8 @@ const char* run_encap = nullptr;
 int range_active = 0;
 index_entry* range_entry = nullptr;
 int force_range = 0;
-int ind_lc = 0;
-int ind_wc = 0;
+long long ind_lc = 0;
+long long ind_wc = 0;
 std::string page_buf;
 std::string line_buf;
 int line_indent = 0;
@@ -43,7 +43,7 @@ void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format("## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn,
+    report(format("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
                   e->lc, ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);
@@ -64,7 +64,7 @@ void gen_ind() {
     if (init_page) put_setpage();
 
     idx_dc = 0;
-    for (int i = 0; i < idx_gt; i++) {
+    for (long long i = 0; i < idx_gt; i++) {
         // The table is in sorted order but the records lie in input order: fetch ahead, so
         // that the walk does not wait on memory at every record. A record's texts follow it
         // and often reach into the next line.
@@ -84,7 +84,7 @@ void gen_ind() {
     if (cur_entry) close_run(1);
     ind_put(delim_t);
     ind_put(postamble);
-    progress("done (%d %s, %d %s).\n", ind_lc + postlen, "lines written", ind_wc,
+    progress("done (%lld %s, %lld %s).\n", ind_lc + postlen, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }
 

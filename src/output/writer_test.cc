@@ -103,6 +103,24 @@ std::string warning(int in_line, int out_line, const std::string& msg) {
 
 const char* const CONFLICT = "Conflicting entries: multiple encaps for the same page under same key.\n";
 
+// The output's line count goes on past 2^31, in the warnings and in the closing line; entries
+// keep input lines of any size.
+TEST(Writer, LineCountsPastTwoToTheThirtyFirst) {
+    fresh();
+    add({"alpha", "5"}, 1);
+    add({"alpha|b", "5"}, 2);
+    entry_list[1]->lc = 3000000000LL;
+    idx_gt = 2;
+    make_table();
+    test_run run;
+    run.open();
+    ind_lc = (1LL << 31) - 1;
+    gen_ind();
+    EXPECT_EQ(run.ilg.text(), HEAD + "." + "\n## Warning (input = doc.idx, line = 3000000000; output = "
+                                           "doc.ind, line = 2147483650):\n   -- " + CONFLICT +
+                                  "done (2147483652 lines written, 1 warning).\n");
+}
+
 TEST(Writer, OverviewAndSingleEntry) {
     check({
         {"three entries of the overview", nullptr,

@@ -7,15 +7,15 @@
 #include "base/base.h"
 #include "style_internal.h"
 
-int sty_lc = 0;
-int sty_tc = 0;
-int sty_ec = 0;
+long long sty_lc = 0;
+long long sty_tc = 0;
+long long sty_ec = 0;
 int spec_ok = 0;
 
 void sty_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc),
+    report(format("** Input style error (file = %s, line = %lld):\n   -- ", sty_fn.c_str(), sty_lc),
            fmt, ap);
     va_end(ap);
     spec_ok = 0;
@@ -302,7 +302,8 @@ void scan_sty() {
         idx_quote = '"';
         idx_escape = '\\';
     }
-    progress("done (%d %s, %d %s).\n", sty_tc - sty_ec, "attributes redefined", sty_ec, "ignored");
+    progress("done (%lld %s, %lld %s).\n", sty_tc - sty_ec, "attributes redefined", sty_ec,
+             "ignored");
     fclose(sty_fp);
     sty_fp = nullptr;
 }

@@ -28,7 +28,7 @@ std::string run_style(const std::string& text) {
     return out.substr(head.size());
 }
 
-std::string err(int line, const std::string& msg) {
+std::string err(long long line, const std::string& msg) {
     return "** Input style error (file = t.ist, line = " + std::to_string(line) + "):\n   -- " + msg;
 }
 
@@ -158,6 +158,20 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
     run_style("preamble \"\"");
     EXPECT_EQ(preamble, "");
     EXPECT_EQ(prelen, 0);
+}
+
+// The reader's counts go on past 2^31 as they stand.
+TEST(StyleFile, CountsPastTwoToTheThirtyFirst) {
+    reset_all();
+    sty_fn = "t.ist";
+    sty_fp = file_of("preamble \"x\"\nfoo 1\n");
+    sty_lc = (1LL << 31) - 1;
+    sty_tc = sty_ec = (1LL << 31) + 5;
+    test_run run;
+    run.open();
+    scan_sty();
+    EXPECT_EQ(run.ilg.text(), "Scanning style file t.ist.\n" + err(2147483649LL, "Unknown specifier foo.\n") +
+                                  "done (1 attributes redefined, 2147483654 ignored).\n");
 }
 
 TEST(StyleFile, CharacterAttributesTakeAnyByte) {

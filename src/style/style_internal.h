@@ -25,9 +25,9 @@ void reset_params();
 int set_page_offset();
 
 // The style reader's counts: lines read, specifiers met, specifiers ignored.
-extern int sty_lc;
-extern int sty_tc;
-extern int sty_ec;
+extern long long sty_lc;
+extern long long sty_tc;
+extern long long sty_ec;
 // Set when a specifier has been read; cleared by every style error, so the specifier gets
 // no progress dot.
 extern int spec_ok;
