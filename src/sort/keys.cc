@@ -1,6 +1,9 @@
 // The sort table's prefixes: the distinct levels of the entries (a sort key with its display
 // text) ranked once, so that nearly every comparison of the sort is between two integers
 // rather than between two entries scattered in memory.
+#include <sys/random.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -66,6 +69,43 @@ void grow_slots() {
     }
 }
 
+// The levels are found by a hash keyed afresh in every run: an input cannot be made whose
+// levels all fall into a few slots, since it cannot know the key. The numbers and ranks do not
+// depend on the hash, so neither does anything the run writes. Each step multiplies in 128 bits
+// and folds the halves, so every bit of the input reaches the low bits that pick the slot.
+uint64_t hash_key[2];
+
+inline uint64_t fold_mul(uint64_t a, uint64_t b) {
+    __uint128_t r = static_cast<__uint128_t>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+uint64_t hash_bytes(const char* s, size_t n, uint64_t h) {
+    h = fold_mul(h ^ n ^ hash_key[0], hash_key[1]);
+    for (; n >= 8; s += 8, n -= 8) {
+        uint64_t w;
+        memcpy(&w, s, 8);
+        h = fold_mul(h ^ w ^ hash_key[0], hash_key[1]);
+    }
+    uint64_t w = 0;
+    memcpy(&w, s, n);
+    return fold_mul(h ^ w ^ hash_key[1], hash_key[0]);
+}
+
+void choose_hash_key() {
+    uint64_t k[2];
+    if (getrandom(k, sizeof k, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof k)) {
+        // without the system's randomness the clock still keeps a file from aiming at the key
+        uint64_t t = static_cast<uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        k[0] = t * 0x9e3779b97f4a7c15ULL;
+        k[1] = (t ^ reinterpret_cast<uintptr_t>(&k)) * 0xbf58476d1ce4e5b9ULL;
+    }
+    // odd multipliers: a product with them loses no bit
+    hash_key[0] = k[0] | 1;
+    hash_key[1] = k[1] | 1;
+}
+
 // A level is given when it has a key or a display text.
 bool level_given(const index_entry* e, int l) {
     return e->cls(l) != TEXT_EMPTY || e->cls(3 + l) != TEXT_EMPTY;
@@ -75,13 +115,10 @@ bool level_given(const index_entry* e, int l) {
 uint32_t level_number(const index_entry* e, int l) {
     const char* key = e->key(l);
     const char* actual = e->actual(l);
-    uint32_t h = 2166136261u;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
-    for (; *p; p++) h = (h ^ *p) * 16777619u;
-    size_t key_len = p - reinterpret_cast<const unsigned char*>(key);
-    h = (h ^ 0xff) * 16777619u;  // no byte of a text: "ab" + "c" and "a" + "bc" differ
-    for (p = reinterpret_cast<const unsigned char*>(actual); *p; p++) h = (h ^ *p) * 16777619u;
-    size_t actual_len = p - reinterpret_cast<const unsigned char*>(actual);
+    size_t key_len = strlen(key);
+    size_t actual_len = strlen(actual);
+    // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
+    uint32_t h = static_cast<uint32_t>(hash_bytes(actual, actual_len, hash_bytes(key, key_len, 0)));
 
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
@@ -168,6 +205,7 @@ void set_prefixes(sort_item* t, size_t n) {
 
     // First the numbers of the first two levels, held in the prefix meanwhile; level 2, rarely
     // given, is numbered here and looked up again below.
+    choose_hash_key();
     slots.assign(1024, slot{0, 0});
     for (size_t i = 0; i < n; i++) {
         if (levels.size() + 3 > LEVELS_MAX) {
