@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "driver_internal.h"
 #include "input/input.h"
@@ -106,6 +107,9 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 }
 
 int driver_main(int argc, char** argv) {
+    // Every container and string of the run allocates through operator new: its failure ends the
+    // run like every other failed allocation, never as an uncaught exception.
+    std::set_new_handler(out_of_core);
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');

@@ -1,0 +1,127 @@
+// A failed allocation anywhere in a run, in any container or string, ends it with the message
+// of a failed allocation, the usage line and exit status 1. This binary's operator new can be
+// made to fail at its k-th call from the moment it is armed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+long alloc_countdown = 0;  // 0: never fail
+long alloc_calls = 0;
+}  // namespace
+
+// The replacements pair malloc with free themselves, which the compiler cannot see.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(size_t n) {
+    for (;;) {
+        alloc_calls++;
+        bool fail = alloc_countdown > 0 && --alloc_countdown == 0;
+        void* p = fail ? nullptr : malloc(n ? n : 1);
+        if (p) return p;
+        std::new_handler h = std::get_new_handler();
+        if (!h) throw std::bad_alloc();
+        h();
+    }
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete[](void* p, size_t) noexcept { free(p); }
+
+namespace {
+
+const std::string kUsage =
+    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
+
+// A run whose k-th allocation fails (none with k = 0); the arguments are made before.
+int run_failing_at(long k, std::vector<std::string> args) {
+    reset_all();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    alloc_countdown = k;
+    alloc_calls = 0;
+    int status = driver_main(static_cast<int>(args.size()), argv.data());
+    alloc_countdown = 0;
+    return status;
+}
+
+// The allocations of a whole run, counted in a child process, so that this process stays as
+// each death test's child finds it.
+long calls_of_a_run(const std::vector<std::string>& args) {
+    int fd[2];
+    if (pipe(fd) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        long c = run_failing_at(0, args) == 0 ? alloc_calls : -1;
+        _exit(write(fd[1], &c, sizeof c) == sizeof c ? 0 : 1);
+    }
+    long c = -1;
+    if (read(fd[0], &c, sizeof c) != sizeof c) c = -1;
+    close(fd[0]);
+    close(fd[1]);
+    waitpid(pid, nullptr, 0);
+    return c;
+}
+
+// An index whose levels outgrow every first size of the sort's tables: thousands of distinct
+// keys, sub-items and display texts, a style file and a starting page from the log.
+class OutOfMemory : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/memory_testXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(getcwd(old_cwd, sizeof old_cwd), old_cwd);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        std::ofstream idx("doc.idx");
+        for (int i = 0; i < 3000; i++) {
+            idx << "\\indexentry{key" << i % 1500 << "!sub" << i % 7 << "@\\emph{sub" << i % 7
+                << "}";
+            if (i % 5 == 0) idx << "!deep" << i;
+            idx << (i % 11 == 0 ? "|textbf" : "") << "}{" << i % 300 + 1 << "}\n";
+        }
+        idx << "\\indexentry{bad}\n";
+        std::ofstream("doc.ist") << "headings_flag 1\nheading_prefix \"\\\\head{\"\n";
+        std::ofstream("doc.log") << "[41]\n";
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(old_cwd), 0);
+        std::string rm = "rm -rf '" + dir + "'";
+        EXPECT_EQ(system(rm.c_str()), 0);
+    }
+    const std::vector<std::string> args = {"indexer", "-q", "-s", "doc.ist", "-p", "odd", "doc.idx"};
+    std::string dir;
+    char old_cwd[4096];
+};
+
+TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
+    const long calls = calls_of_a_run(args);
+    ASSERT_GT(calls, 20);
+    // Every call of a run of this size: the reader's texts, the file names, the sort's level
+    // tables, ranks and items, the writer's buffers.
+    for (long k = 1; k <= calls; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EXIT(
+            {
+                run_failing_at(k, args);
+                exit(0);
+            },
+            testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + kUsage));
+    }
+}
+
+}  // namespace
