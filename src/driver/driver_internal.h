@@ -21,6 +21,14 @@ void find_sty(const char* name);
 // refuse_own_input ends the run with msg when fn is an input, the style file or the log.
 void note_input(int fd);
 void refuse_own_input(const std::string& fn, const char* msg);
+// The output index and the transcript are two files: ends the run when ind_fn and ilg_fn name
+// one regular file, or will create one.
+void refuse_shared_outputs();
+// A run whose standard stream is closed would lend its descriptor to the first file it opens:
+// each closed one of descriptors 0 to 2 gets /dev/null, and stdout_closed remembers the index
+// has nowhere to go on the standard output.
+void guard_standard_streams();
+extern int stdout_closed;
 void reset_files();
 
 // The starting page: the log's last page number, and with a parity word the page after it

@@ -1,8 +1,11 @@
 // File naming and lookup: the raw index files, the output index and transcript named after
 // the first input, the typesetter's log, and the style file along INDEXSTYLE.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -51,6 +54,54 @@ void refuse_own_input(const std::string& fn, const char* msg) {
     int clash = sty_id_set && id == sty_id;
     for (const file_id& in : input_ids) clash |= id == in;
     if (clash) fatal(msg, fn.c_str());
+}
+
+// The file a name reaches when it is opened for writing: each symbolic link it names is
+// followed, also one whose target does not exist yet, and its folder is made absolute.
+static std::string reached(std::string fn) {
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(fn.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buf[PATH_MAX];
+        ssize_t n = readlink(fn.c_str(), buf, sizeof buf);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
+        std::string target(buf, static_cast<size_t>(n));
+        size_t slash = fn.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos) target = fn.substr(0, slash + 1) + target;
+        fn = target;
+    }
+    size_t slash = fn.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
+    char* real = realpath(dir.c_str(), nullptr);
+    if (!real) return fn;  // no such folder: the file cannot be created at all
+    std::string r = real;
+    free(real);
+    return r + "/" + (slash == std::string::npos ? fn : fn.substr(slash + 1));
+}
+
+void refuse_shared_outputs() {
+    struct stat a, b;
+    int a_there = stat(ind_fn.c_str(), &a) == 0, b_there = stat(ilg_fn.c_str(), &b) == 0;
+    bool clash;
+    if (a_there && b_there)
+        // devices such as /dev/null lose nothing by taking both
+        clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    else
+        clash = !a_there && !b_there && reached(ind_fn) == reached(ilg_fn);
+    if (clash) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+}
+
+int stdout_closed = 0;
+
+void guard_standard_streams() {
+    stdout_closed = 0;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free descriptor, which is this one
+        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null != fd && null >= 0) close(null);
+        if (fd == 1) stdout_closed = 1;
+    }
 }
 
 void reset_files() {
@@ -107,6 +158,7 @@ void open_outputs(const char* first, int ind_given, int ilg_given, int log_wante
     // file as it was.
     refuse_own_input(ind_fn, "Can't create output index file %s.\n");
     refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
+    refuse_shared_outputs();
     ind_fp = create(ind_fn, "Can't create output index file %s.\n");
     ilg_fp = create(ilg_fn, "Can't create transcript file %s.\n");
     if (!log_wanted) return;

@@ -47,6 +47,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
     idx_fp = stdin;
     if (!ind_fp && ind_given) refuse_own_input(ind_fn, "Can't create output index file %s.\n");
     if (!ilg_fp && ilg_given) refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
+    if (!ind_fp && !ilg_fp && ind_given && ilg_given) refuse_shared_outputs();
     if (!ind_fp) {
         if (!ind_given) {
             ind_fn = "stdout";
@@ -103,13 +104,15 @@ static void close_output(FILE*& fp, const char* msg, const std::string& fn) {
 }
 
 static void check_output(FILE* fp, const char* msg, const std::string& fn) {
-    if (fp && (fflush(fp) != 0 || ferror(fp))) fatal(msg, fn.c_str());
+    if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && stdout_closed)))
+        fatal(msg, fn.c_str());
 }
 
 int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core);
+    guard_standard_streams();
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
