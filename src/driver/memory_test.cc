@@ -49,6 +49,9 @@ const std::string kUsage =
 // A run whose k-th allocation fails (none with k = 0); the arguments are made before.
 int run_failing_at(long k, std::vector<std::string> args) {
     reset_all();
+    // every run starts from the same files
+    unlink("doc.ind");
+    unlink("doc.ilg");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
