@@ -58,7 +58,7 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
     auto put = [&](const char* s, size_t k) { field.append(s, k); };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
-    if (compress_blanks && (arg[pos] == ' ' || arg[pos] == '\t')) pos++;
+    if (compress_blanks && is_blank(at(pos))) pos++;
     make_field_stop();
     for (;;) {
         // the characters that no rule touches go over in one piece

@@ -41,11 +41,11 @@ int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kin
         kind = roman_upper;
         return parse_roman(t, page_num, page_cnt, 1);
     }
-    if (f >= 'a' && f <= 'z') {
+    if (is_lower(f)) {
         kind = alpha_lower;
         return parse_alpha(t, page_num, page_cnt, 0);
     }
-    if (f >= 'A' && f <= 'Z') {
+    if (is_upper(f)) {
         kind = alpha_upper;
         return parse_alpha(t, page_num, page_cnt, 1);
     }

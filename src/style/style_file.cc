@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/base.h"
+#include "base/chars.h"
 #include "style_internal.h"
 
 long long sty_lc = 0;
@@ -55,7 +56,7 @@ static int get_spec(std::string& word) {
     if (c == EOF) return READING_OVER;
     word.clear();
     for (;;) {
-        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        c = fold(static_cast<unsigned char>(c));
         word += static_cast<char>(c);
         if (static_cast<int>(word.size()) >= SPECIFIER_MAX) {
             sty_error("Specifier %s too long (max %d).\n", word.c_str(), SPECIFIER_MAX);
@@ -167,13 +168,13 @@ static int get_number(int32_t& value) {
         neg = c == '-';
         c = getc(sty_fp);
     }
-    if (c < '0' || c > '9') {
+    if (c == EOF || !is_digit(static_cast<unsigned char>(c))) {
         if (c != EOF) ungetc(c, sty_fp);
         return 0;
     }
     int64_t v = 0;
     const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
-    for (; c >= '0' && c <= '9'; c = getc(sty_fp))
+    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(sty_fp))
         if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
     if (c != EOF) ungetc(c, sty_fp);
     value = static_cast<int32_t>(neg ? -v : v);
