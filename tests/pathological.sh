@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The pathological inputs, as a table: each row makes an input, runs indexer on it once, and
 # checks what the run must report, a bound on its CPU time that a tenfold slowdown breaks and,
-# where GNU time is there to measure it, a bound on its peak memory.
+# where GNU time is there to measure it, a bound on its peak memory. Two rows after the table
+# compare or repeat runs instead: crafted keys against random ones, and a run under memory
+# limits.
 #   pathological.sh NAME path/to/indexer path/to/gen_idx [--sanitized]
 # --sanitized: indexer is built with the sanitizers, which make it up to ten times slower and
-# larger; the bounds are scaled to that.
+# larger; the bounds are scaled to that, and the runs under memory limits are skipped (the
+# sanitizers reserve terabytes of address space).
 #
 # The bounds are CPU time (user and system), not wall time, so that a suite run in parallel on a
 # busy machine does not trip them; a wall-clock limit a few times larger catches a hang. They
@@ -15,9 +18,11 @@ indexer=$(realpath "$2")
 gen=$(realpath "$3")
 time_factor=1
 memory_factor=1
+sanitized=0
 if [ "${4:-}" = --sanitized ]; then
   time_factor=15
   memory_factor=3
+  sanitized=1
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,6 +30,7 @@ cd "$work"
 export LC_ALL=C
 gnu_time=0
 /usr/bin/time -f %M -o /dev/null true 2>/dev/null && gnu_time=1
+usage_line="Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]"
 
 fail() { echo "$name: $*"; [ -f doc.ilg ] && tail -n 3 doc.ilg | cut -c 1-200; exit 1; }
 
@@ -173,5 +179,64 @@ row 1024-input-files 0.25 32 'files_1024' '-q -o doc.ind -t doc.ilg f*.idx' \
   '1024*Scanning input file f' 'Overall 1024 files read (262144 entries accepted, 0 rejected).' \
   'done (5665594 comparisons).' 'done (1028 lines written, 0 warnings).' \
   'index: 1024*, 1--256'
+
+# --- Crafted keys against random keys ----------------------------------------------------------
+# Keys whose level hashes agree in their low bits must cost at most twice what random keys of
+# the same shape and count cost, and a quarter of a second more for timer noise.
+if [ "$name" = colliding-keys-against-random-keys ]; then
+  gen random-keys 262144
+  bounded_run "$(scaled 0.6 $time_factor)" $((80 * memory_factor)) -q doc.idx
+  for e in 'done (262144 entries accepted, 0 rejected).' 'done (5446305 comparisons).' \
+           'done (262223 lines written, 0 warnings).'; do expect "$e"; done
+  random=$(cat cpu)
+  bound=$(awk -v r="$random" -v s="$(scaled 0.25 $time_factor)" 'BEGIN { printf "%.3f", 2 * r + s }')
+  gen colliding-keys 262144
+  measure "$(hang_limit "$bound")" -q doc.idx
+  [ "$(cat rc)" = 124 ] &&
+    fail "colliding keys: no end within $(hang_limit "$bound") s, against $random s for random keys"
+  [ "$(cat rc)" = 0 ] || fail "colliding keys: exit status $(cat rc): $(head -c 300 err)"
+  above "$(cat cpu)" "$bound" &&
+    fail "colliding keys took $(cat cpu) s, random keys $random s: more than twice as long"
+  for e in 'done (262144 entries accepted, 0 rejected).' 'done (5256514 comparisons).' \
+           'done (262223 lines written, 0 warnings).'; do expect "$e"; done
+  echo "$name: ok (colliding keys $(cat cpu) s, random keys $random s)"
+  exit 0
+fi
+
+# --- A run under memory limits ------------------------------------------------------------------
+# Under every limit from 20 to 60 MB a run of 300,000 entries either completes or ends with the
+# message of an allocation failure and the usage line; never with a signal or an exception.
+if [ "$name" = 300000-entries-under-memory-limits ]; then
+  [ $sanitized = 1 ] && { echo "$name: skipped under the sanitizers"; exit 77; }
+  gen book 300000
+  printf 'Not enough core...abort.\n%s\n' "$usage_line" > out-of-core
+  seconds=$(scaled 0.5 $time_factor)
+  complete=0
+  refused=0
+  for mb in $(seq 20 60); do
+    rm -f doc.ind doc.ilg
+    (ulimit -v $((mb * 1024)) && measure "$(hang_limit "$seconds")" -q doc.idx)
+    case $(cat rc) in
+      0)
+        [ -s err ] && fail "at $mb MB the standard error stream has: $(head -c 300 err)"
+        for e in 'done (300000 entries accepted, 0 rejected).' 'done (6181239 comparisons).' \
+                 'done (151231 lines written, 97 warnings).' 'Output written in doc.ind.'; do
+          expect "$e"
+        done
+        lines_agree
+        complete=$((complete + 1))
+        ;;
+      1)
+        cmp -s err out-of-core || fail "at $mb MB exit status 1 with: $(head -c 300 err)"
+        refused=$((refused + 1))
+        ;;
+      124) fail "at $mb MB no end within the hang limit" ;;
+      *) fail "at $mb MB exit status $(cat rc): $(head -c 300 err)" ;;
+    esac
+    above "$(cat cpu)" "$seconds" && fail "at $mb MB took $(cat cpu) s of CPU time, above $seconds s"
+  done
+  echo "$name: ok ($complete runs complete, $refused out of core)"
+  exit 0
+fi
 
 fail "no such row"
