@@ -58,7 +58,7 @@ files_1024() {
 measure() {
   local limit=$1
   shift
-  local TIMEFORMAT='%3U %3S' rc
+  local TIMEFORMAT='%3U %3S'
   rm -f rss
   {
     time {
@@ -124,9 +124,10 @@ lines_agree() {
 # --- The table ------------------------------------------------------------------------------
 # row NAME CPU-SECONDS MEGABYTES 'INPUT MAKER' 'ARGUMENTS' EXPECTATION...
 # The arguments are split into words and file name patterns expanded.
-# The comparison counts follow from the counted sort on inputs whose order is plain (the
-# identical entries, the range operators on one page, the 1024 keys, the random keys): they
-# were worked out apart from indexer, with the same quicksort over the same order.
+# The comparison counts of the identical entries, the range operators on one page, the 1024
+# keys and the random and colliding keys were worked out apart from indexer, by the same
+# quicksort over the same order; the others are what indexer counts, kept so that a change
+# shows.
 
 row() {
   [ "$1" = "$name" ] || return 0
@@ -163,7 +164,7 @@ row ranges-never-closed 1.2 80 'gen open-ranges 500000' '-q doc.idx' \
   '181533*Unmatched range opening operator (.' '318467*Extra range opening operator (.'
 
 # A rejected line is not held in memory.
-row line-of-100-MB 0.05 16 'gen long-line 100000000' '-q doc.idx' \
+row line-of-100-MB 0.04 16 'gen long-line 100000000' '-q doc.idx' \
   'done (0 entries accepted, 1 rejected).' 'Nothing written in doc.ind.'
 
 # The 1023-character keys run into the length limit, the 1022-character ones are accepted.
