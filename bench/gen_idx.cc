@@ -1,5 +1,5 @@
-// Raw index generator for the benchmark: a book's index of N requests drawn from a seeded
-// vocabulary, and the hostile inputs that the benchmark times once each.
+// Raw index generator for the benchmark and the pathological suite: a book's index of N
+// requests drawn from a seeded vocabulary, and the hostile inputs.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -21,7 +21,11 @@ static const char usage_text[] =
     "  open-ranges  N requests of a book's keys that open ranges and never close them\n"
     "  long-line    one line of N bytes without a line end\n"
     "  quotes       N requests whose keys are runs of quote and escape characters\n"
-    "  random       N random bytes, NUL included\n";
+    "  random       N random bytes, NUL included\n"
+    "  random-keys  N requests of distinct keys of 32 random small letters\n"
+    "  colliding-keys\n"
+    "               N requests of distinct keys of that shape whose level hashes agree in\n"
+    "               their low 22 bits\n";
 
 // --- Random numbers ---------------------------------------------------------------------
 // Our own generator and draws: a seed must give the same file with every compiler and
@@ -485,6 +489,77 @@ static void gen_random(uint64_t n) {
     }
 }
 
+// Keys of 27 random small letters and 5 more, on random pages; the colliding ones choose the
+// last 5 so that the 32-bit FNV-1a hash that numbers the levels of the sort prefixes (the key's
+// bytes, a 0xff byte, then the display text's, empty here) ends in the same 22 bits for every
+// key. The low k bits of an FNV-1a state depend only on the low k bits before, and each step is
+// a bijection of them, so the state each suffix needs can be worked out backwards from the
+// target: a table of the 2^22 states a suffix leads from, then random prefixes until one
+// reaches a state in the table (nine in ten do).
+constexpr int KEY_PREFIX = 27, KEY_SUFFIX = 5, COLLIDING_BITS = 22;
+constexpr uint32_t FNV_BASIS = 2166136261u, FNV_PRIME = 16777619u;
+
+static uint32_t fnv_step(uint32_t h, unsigned char c) { return (h ^ c) * FNV_PRIME; }
+
+static uint32_t inverse_mod_2_32(uint32_t a) {  // Newton's iteration; a is odd
+    uint32_t x = a;
+    for (int i = 0; i < 5; i++) x *= 2 - a * x;
+    return x;
+}
+
+static void put_key_request(std::set<std::string>& seen, const std::string& key) {
+    if (!seen.insert(key).second) return;
+    put_request(key, std::to_string(1 + below(1000)));
+}
+
+static void gen_random_keys(uint64_t n) {
+    std::set<std::string> seen;
+    std::string key(KEY_PREFIX + KEY_SUFFIX, 'a');
+    while (seen.size() < n) {
+        for (char& c : key) c = (char)('a' + below(26));
+        put_key_request(seen, key);
+    }
+}
+
+static void gen_colliding_keys(uint64_t n) {
+    const uint32_t mask = (1u << COLLIDING_BITS) - 1;
+    const uint32_t inverse = inverse_mod_2_32(FNV_PRIME);
+    uint32_t target = (uint32_t)next_u64() & mask;
+    // the state before the 0xff byte that leads to the target
+    uint32_t before_ff = ((target * inverse) ^ 0xff) & mask;
+    // need[s] = 1 + the number of a suffix that leads from state s to before_ff, or 0
+    std::vector<uint32_t> need(mask + 1, 0);
+    uint32_t suffixes = 1;
+    for (int i = 0; i < KEY_SUFFIX; i++) suffixes *= 26;
+    for (uint32_t x = 0; x < suffixes; x++) {
+        uint32_t h = before_ff;
+        for (uint32_t y = x, i = 0; i < KEY_SUFFIX; i++, y /= 26)  // last letter first
+            h = ((h * inverse) & mask) ^ (uint32_t)('a' + y % 26);
+        need[h] = x + 1;
+    }
+    std::set<std::string> seen;
+    std::string key(KEY_PREFIX + KEY_SUFFIX, 'a');
+    while (seen.size() < n) {
+        uint32_t h = FNV_BASIS;
+        for (int i = 0; i < KEY_PREFIX; i++) {
+            key[i] = (char)('a' + below(26));
+            h = fnv_step(h, (unsigned char)key[i]);
+        }
+        uint32_t x = need[h & mask];
+        if (!x) continue;
+        x--;
+        for (int i = KEY_PREFIX + KEY_SUFFIX - 1; i >= KEY_PREFIX; i--, x /= 26)
+            key[i] = (char)('a' + x % 26);
+        for (int i = KEY_PREFIX; i < KEY_PREFIX + KEY_SUFFIX; i++)
+            h = fnv_step(h, (unsigned char)key[i]);
+        if ((fnv_step(h, 0xff) & mask) != target) {
+            fprintf(stderr, "gen_idx: a colliding key missed the target: %s\n", key.c_str());
+            exit(1);
+        }
+        put_key_request(seen, key);
+    }
+}
+
 // --- Command line -------------------------------------------------------------------------
 
 static uint64_t number_arg(const char* s, const char* what) {
@@ -513,6 +588,8 @@ int main(int argc, char** argv) {
     else if (!strcmp(mode, "long-line")) gen_long_line(n);
     else if (!strcmp(mode, "quotes")) gen_quotes(n);
     else if (!strcmp(mode, "random")) gen_random(n);
+    else if (!strcmp(mode, "random-keys")) gen_random_keys(n);
+    else if (!strcmp(mode, "colliding-keys")) gen_colliding_keys(n);
     else {
         fprintf(stderr, "gen_idx: unknown mode %s\n%s", mode, usage_text);
         return 1;
