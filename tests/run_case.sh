@@ -12,6 +12,8 @@
 #   stdout-to       one line naming a character device (such as /dev/full) that the standard
 #                   output goes to instead of being captured; the case then has no
 #                   expected/stdout
+#   closed          the standard streams the run starts without, one a line (stdin, stdout,
+#                   stderr); what a closed one would have shown is empty
 #   env             VAR=value lines added to the environment (optional)
 #   setup           a bash script run in the work directory before indexer (optional); it finds
 #                   the case folder as $(dirname "$0"), and the files it makes count as inputs
@@ -32,7 +34,7 @@ first_line() { local line; IFS= read -r line < "$1"; printf '%s' "$line"; }
 
 mkdir "$work/run" "$work/out"
 (cd "$case_dir" && find . -path ./expected -prune -o -type f -print0 |
-  grep -zv -E '^\./(args|stdin|stdin-from|stdout-to|env|setup)$' |
+  grep -zv -E '^\./(args|stdin|stdin-from|stdout-to|closed|env|setup)$' |
   xargs -0 -r cp --parents -t "$work/run")
 (cd "$work/run" && find . -type f | sort) > "$work/before"
 
@@ -63,7 +65,17 @@ fi
 # What the run found, setup's files included, to tell the files it created or changed.
 cp -a "$work/run" "$work/snap"
 
-(cd "$work/run" && env "${envs[@]}" timeout 120 bash -c 'exec -a indexer "$0" "$@"' \
+closed_fds=
+if [ -f "$case_dir/closed" ]; then
+  while read -r s; do
+    case $s in
+      stdin) closed_fds+=" 0" ;; stdout) closed_fds+=" 1" ;; stderr) closed_fds+=" 2" ;;
+      *) echo "$name: closed names no standard stream: $s"; exit 1 ;;
+    esac
+  done < "$case_dir/closed"
+fi
+(cd "$work/run" && env "${envs[@]}" CLOSED_FDS="$closed_fds" timeout 120 bash -c \
+  'for fd in $CLOSED_FDS; do eval "exec $fd>&-"; done; unset CLOSED_FDS; exec -a indexer "$0" "$@"' \
   "$indexer" "${args[@]}" < "$stdin" > "$stdout" 2> "$work/out/stderr")
 echo $? > "$work/out/rc"
 [ -f "$work/out/stdout" ] || : > "$work/out/stdout"
