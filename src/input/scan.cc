@@ -304,6 +304,9 @@ void scan_idx() {
         }
     }
 
+    // A read that failed ended the scan as if the file had ended: the entries would be a part
+    // of the file's, and the run would report success.
+    if (idx_fp && ferror(idx_fp)) fatal("Can't read input file %s.\n", idx_fn.c_str());
     idx_tt += idx_tc;
     idx_et += idx_ec;
     progress("done (%d %s, %d %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec, "rejected");

@@ -297,6 +297,8 @@ void scan_sty() {
         }
         if (spec_ok) progress_dot();
     }
+    // A read that failed ended the reading as if the file had ended, with part of the style.
+    if (ferror(sty_fp)) fatal("Can't read style file %s.\n", sty_fn.c_str());
     if (idx_quote == idx_escape) {
         sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
         idx_quote = '"';

@@ -180,6 +180,27 @@ TEST(StyleFile, CharacterAttributesTakeAnyByte) {
     EXPECT_EQ(idx_level, '/');
 }
 
+// A read that fails ends the run naming the file, wherever it comes: the parameters read
+// before it are not the file's.
+TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
+    for (const char* before : {"", "level '!'\npreamble \"ab", "line_max 6"}) {
+        SCOPED_TRACE(before);
+        EXPECT_EXIT(
+            {
+                reset_all();
+                pgm_fn = "indexer";
+                sty_fn = "t.ist";
+                failing_source src{before};
+                sty_fp = failing_after(src);
+                scan_sty();
+            },
+            testing::ExitedWithCode(1),
+            testing::Matcher<const std::string&>(
+                "Can't read style file t.ist.\n"
+                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+    }
+}
+
 TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
     struct {
         const char* text;
