@@ -140,12 +140,10 @@ static int get_char_attr(unsigned char& param) {
         // the escaped byte is taken as it stands, a line feed or a quote included
         c = getc(sty_fp);
         if (c == '\n') sty_lc++;
-        if (c == EOF) {
-            sty_error("No character (premature EOF).\n");
-            return 0;
-        }
     }
-    int close = getc(sty_fp);
+    // A backslash that ends the file leaves the attribute without its character, so no
+    // closing quote can follow it either.
+    int close = c == EOF ? EOF : getc(sty_fp);
     if (close != '\'') {
         if (close == '\n') sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");

@@ -74,6 +74,8 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
          "\n" + err(1, "No character (premature EOF).\n") + "." + done(1, 1)},
         {"the end of the file after the opening quote", "level '",
          "\n" + err(0, "No character (premature EOF).\n") + done(0, 1)},
+        {"the end of the file after a backslash: no closing quote", "level '!'\nactual '\\",
+         ".\n" + err(1, "No closing delimiter or too many letters.\n") + done(1, 1)},
         {"two letters: the reading goes on at the second quote", "level 'ab'\n",
          "\n" + err(0, "No closing delimiter or too many letters.\n") +
              err(2, "Unknown specifier '.\n") + done(0, 2)},
