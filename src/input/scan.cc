@@ -251,8 +251,14 @@ void scan_idx() {
             take_keyword_run(keyword, kw_len);
             state = KEYWORD;
             break;
+        // In the keyword and after the first argument a line feed ends the line before it is
+        // compared with a delimiter, even when a style makes it one.
         case KEYWORD:
-            if (c == idx_aopen) {
+            if (c == '\n') {
+                idx_lc++;
+                idx_error("Missing arguments -- need two (premature LFD).\n");
+                state = LINE_START;
+            } else if (c == idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
                 if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
@@ -262,10 +268,6 @@ void scan_idx() {
                     drop_line(c);
                     idx_error("Unknown index keyword %s.\n", keyword);
                 }
-            } else if (c == '\n') {
-                idx_lc++;
-                idx_error("Missing arguments -- need two (premature LFD).\n");
-                state = LINE_START;
             } else if (kw_len < ARG_MAX) {
                 keyword[kw_len++] = static_cast<char>(c);
                 take_keyword_run(keyword, kw_len);
@@ -277,12 +279,12 @@ void scan_idx() {
             }
             break;
         case AFTER_KEY:
-            if (c == idx_aopen) {
-                state = read_page_arg() ? AFTER_PAGE : LINE_START;
-            } else if (c == '\n') {
+            if (c == '\n') {
                 idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
+            } else if (c == idx_aopen) {
+                state = read_page_arg() ? AFTER_PAGE : LINE_START;
             } else {
                 drop_line(c);
                 idx_error("No opening delimiter for second argument (illegal character `%c').\n",
