@@ -29,12 +29,15 @@ sanitize:
 memcheck: build
 	bash tests/memcheck.sh $(BUILD)/indexer
 
-# Installs indexer into $(PREFIX)/bin and its manual page into $(PREFIX)/share/man/man1.
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Installs an optimised, stripped indexer into $(PREFIX)/bin and its manual page into
+# $(PREFIX)/share/man/man1, from a Release build of the program alone.
+install:
+	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DINDEXER_TESTS=OFF > /dev/null
+	cmake --build $(BUILD)-release -j $(JOBS) --target indexer
+	cmake --install $(BUILD)-release --prefix $(PREFIX) --strip
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on a copy of its seeds.
 FUZZ_SECONDS ?= 30

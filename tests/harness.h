@@ -2,8 +2,11 @@
 // back to its start in one call, and the transcript and output index held in memory.
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/base.h"
@@ -76,6 +79,29 @@ struct test_run {
     }
     ~test_run() { close(); }
 };
+
+// The bytes of a stream that gives them and then fails, as a disk does with an I/O error.
+struct failing_source {
+    std::string bytes;
+    size_t pos = 0;
+};
+
+// A stream reading the source, which must outlive it; the caller closes it.
+inline FILE* failing_after(failing_source& src) {
+    cookie_io_functions_t io = {};
+    io.read = [](void* c, char* buf, size_t size) -> ssize_t {
+        failing_source* s = static_cast<failing_source*>(c);
+        if (s->pos == s->bytes.size()) {
+            errno = EIO;
+            return -1;
+        }
+        size_t n = std::min(size, s->bytes.size() - s->pos);
+        memcpy(buf, s->bytes.data() + s->pos, n);
+        s->pos += n;
+        return static_cast<ssize_t>(n);
+    };
+    return fopencookie(&src, "r", io);
+}
 
 // A file holding the bytes, read from its start; the caller closes it.
 inline FILE* file_of(const std::string& bytes) {

@@ -43,6 +43,8 @@ extern std::string log_fn;
 extern FILE* log_fp;
 
 // Messages. fatal: the message and the usage line on the standard error stream, exit 1.
+// write_usage writes the usage line alone (fatal's, and --help's on the standard output).
+void write_usage(FILE* fp);
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();

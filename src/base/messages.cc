@@ -8,8 +8,8 @@
 
 int fatal_throws = 0;
 
-static void usage() {
-    fprintf(stderr, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
+void write_usage(FILE* fp) {
+    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
             pgm_fn.c_str());
 }
 
@@ -18,7 +18,7 @@ void fatal(const char* fmt, ...) {
     va_start(ap, fmt);
     vfprintf(stderr, fmt, ap);
     va_end(ap);
-    usage();
+    write_usage(stderr);
     if (fatal_throws) throw fatal_exit{1};
     exit(1);
 }

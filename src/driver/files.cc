@@ -110,14 +110,24 @@ void reset_files() {
     sty_id_set = 0;
 }
 
-// Tests (open 0) or opens (open 1) idx_fn; 1 when the file can be read.
+// A directory passes the tests for reading and opens, but holds no index or style: it would
+// read as an empty file and the run would report success.
+static int is_directory(const struct stat& st) { return S_ISDIR(st.st_mode); }
+
+// Tests (open 0) or opens (open 1) idx_fn; 1 when the file can be read. A directory ends the
+// run at once, while the command line is read and so before any output exists.
 static int try_idx(int open) {
+    struct stat st;
     if (!open) {
         if (access(idx_fn.c_str(), R_OK) != 0) return 0;
+        if (stat(idx_fn.c_str(), &st) == 0 && is_directory(st))
+            fatal("Can't read input file %s.\n", idx_fn.c_str());
         note_path(idx_fn);
         return 1;
     }
     if (!(idx_fp = fopen(idx_fn.c_str(), "r"))) return 0;
+    if (fstat(fileno(idx_fp), &st) == 0 && is_directory(st))
+        fatal("Can't read input file %s.\n", idx_fn.c_str());
     note_input(fileno(idx_fp));
     return 1;
 }
@@ -168,10 +178,13 @@ void open_outputs(const char* first, int ind_given, int ilg_given, int log_wante
     log_fp = nullptr;
 }
 
+// Opens sty_fn; 1 when it opened. A directory found on the way ends the run, as it was found.
 static int open_sty() {
     if (!(sty_fp = fopen(sty_fn.c_str(), "r"))) return 0;
     struct stat st;
-    sty_id_set = fstat(fileno(sty_fp), &st) == 0 && regular_id(st, sty_id);
+    int known = fstat(fileno(sty_fp), &st) == 0;
+    if (known && is_directory(st)) fatal("Can't read style file %s.\n", sty_fn.c_str());
+    sty_id_set = known && regular_id(st, sty_id);
     return 1;
 }
 

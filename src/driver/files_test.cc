@@ -136,6 +136,29 @@ TEST_F(Files, FindIdxStopsTheRunWhenNoFileIsFound) {
     }
 }
 
+// A directory passes the test for reading and opens, but cannot be read: the run stops at the
+// first name that finds one, with or without the search path, and no other name is tried.
+TEST_F(Files, ADirectoryFoundAsAnInputOrStyleFileCannotBeRead) {
+    mkdir("part", 0755);
+    make("part.idx");
+    mkdir("ch.idx", 0755);
+    mkdir("house.ist", 0755);
+    mkdir("a", 0755);
+    mkdir("a/my.kst", 0755);
+    make("b/my.kst");
+    for (int open : {0, 1}) {
+        EXPECT_EXIT(find_idx("part", open), testing::ExitedWithCode(1),
+                    fatal_text("Can't read input file part.\n"));
+        EXPECT_EXIT(find_idx("ch", open), testing::ExitedWithCode(1),
+                    fatal_text("Can't read input file ch.idx.\n"));
+    }
+    EXPECT_EXIT(find_sty("house.ist"), testing::ExitedWithCode(1),
+                fatal_text("Can't read style file house.ist.\n"));
+    setenv("INDEXSTYLE", "a:b", 1);
+    EXPECT_EXIT(find_sty("my.kst"), testing::ExitedWithCode(1),
+                fatal_text("Can't read style file a/my.kst.\n"));
+}
+
 TEST_F(Files, OutputsAreNamedAfterTheFirstInputAndItsDirectory) {
     make("dir/doc.idx");
     make("second.idx");

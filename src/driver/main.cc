@@ -35,10 +35,64 @@ void reset_driver() {
     idx_fp = nullptr;
 }
 
+static const char* const banner_version = "portable version 2.12 [26-May-1993]";
+
 static void banner() {
     progress("This is %s, ", pgm_fn.c_str());
-    progress("%s.\n", "portable version 2.12 [26-May-1993]");
+    progress("%s.\n", banner_version);
     banner_due = 0;
+}
+
+// One line of --help for each option: the letters, then the long options;
+// a form of "" continues the line before.
+static const char* const option_help[][2] = {
+    {"-c", "compress runs of blanks in keys into one space"},
+    {"-g", "German ordering: letters before numbers, \"a sorts as ae and so on"},
+    {"-i", "read the standard input as well, after the named files"},
+    {"-l", "letter ordering: single blanks are ignored when keys are compared"},
+    {"-q", "quiet: progress goes to the transcript only"},
+    {"-r", "do not merge consecutive pages into ranges"},
+    {"-s sty", "read the style file sty"},
+    {"-o ind", "write the index to the file ind"},
+    {"-t log", "write the transcript to the file log"},
+    {"-p num", "start the index on page num, or (any, odd, even) on the page after"},
+    {"", "the last page in the typesetter's log, or the next odd or even one"},
+    {"--help", "show this help and exit"},
+    {"--version", "show the version and exit"},
+    {"--", "every later argument is an input file, even one beginning with -"},
+};
+
+static void write_help() {
+    puts("Sorts the raw index requests of a document and writes its formatted index.\n");
+    write_usage(stdout);
+    putchar('\n');
+    for (const auto& line : option_help) printf("  %-9s  %s\n", line[0], line[1]);
+    puts("\n"
+         "The index goes to the first input's base name with .ind, the transcript to its\n"
+         "base name with .ilg; with no input file the standard input is read, the index\n"
+         "goes to the standard output and the transcript to the standard error stream.\n"
+         "The manual page (man indexer; docs/indexer.1 in the source tree) describes every\n"
+         "option, style specifier and message.");
+}
+
+// What the command line does after a long option.
+enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
+
+// An argument beginning with "--": never a group of letters, so that the single-letter
+// options keep their meaning and every other word is refused whole.
+static long_next long_option(const char* arg) {
+    const char* name = arg + 2;
+    if (*name == '\0') return ONLY_FILES;
+    if (strcmp(name, "help") == 0) {
+        write_help();
+        return RUN_DONE;
+    }
+    if (strcmp(name, "version") == 0) {
+        printf("indexer %s\n", INDEXER_VERSION);
+        printf("This is %s, %s.\n", pgm_fn.c_str(), banner_version);
+        return RUN_DONE;
+    }
+    fatal("Unknown option %s.\n", arg);
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
@@ -119,16 +173,23 @@ int driver_main(int argc, char** argv) {
     pgm_fn = slash ? slash + 1 : arg0;
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
-    int next = 1;  // the next argument not yet consumed
+    int only_files = 0;  // after "--"
+    int next = 1;        // the next argument not yet consumed
     while (next < argc) {
         char* arg = argv[next++];
-        if (arg[0] != '-') {
+        if (arg[0] != '-' || only_files) {
             if (fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
             find_idx(arg, 0);
             inputs[++fn_no] = arg;
             continue;
         }
         if (arg[1] == '\0') break;
+        if (arg[1] == '-') {
+            long_next then = long_option(arg);
+            if (then == RUN_DONE) return 0;
+            if (then == ONLY_FILES) only_files = 1;
+            continue;
+        }
         for (const char* p = arg + 1; *p; p++) {
             switch (*p) {
             case 'c': compress_blanks = 1; break;

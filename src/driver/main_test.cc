@@ -41,12 +41,38 @@ TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
         {{"indexer", "-ot", "a"}, "Expected -t <logfile>\n"},
         // the program name is what follows the last '/' of argument 0
         {{"/usr/local/bin/indexer", "-y"}, "Unknown option -y.\n"},
+        // an argument that begins with "--" is a long option, named whole when unknown
+        {{"indexer", "--frobnicate"}, "Unknown option --frobnicate.\n"},
+        {{"indexer", "--help=all"}, "Unknown option --help=all.\n"},
+        {{"indexer", "---"}, "Unknown option ---.\n"},
+        {{"indexer", "--q"}, "Unknown option --q.\n"},
+        // after "--" every argument names an input file, a long option's name too
+        {{"indexer", "--", "--help"}, "Couldn't find input index file --help nor --help.idx.\n"},
+        {{"indexer", "--", "-"}, "Couldn't find input index file - nor -.idx.\n"},
+        // a value letter takes the next argument even when it begins with "--"
+        {{"indexer", "-s", "--version"}, "Index style file --version not found.\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.args.back());
         EXPECT_EXIT(run(c.args), ::testing::ExitedWithCode(1),
                     ::testing::StrEq(c.message + kUsage));
     }
+}
+
+// --version and --help write to the standard output and end the run at once, before any
+// argument after them is looked at; the banner follows the program's name as called.
+TEST(CommandLine, VersionAndHelpEndTheRunOnTheStandardOutput) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"/opt/bin/idx", "-q", "--version", "missing.idx", "-x"}), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, testing::MatchesRegex("indexer [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                           "This is idx, portable version 2\\.12 "
+                                           "\\[26-May-1993\\]\\.\n"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"/opt/bin/idx", "--help", "--frobnicate"}), 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, testing::HasSubstr("\nUsage: idx [-ilqrcg] [-s sty] [-o ind] [-t log] "
+                                        "[-p num] [idx0 idx1 ...]\n"));
 }
 
 TEST(CommandLine, AcceptsAtMost1024InputFiles) {

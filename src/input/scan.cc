@@ -255,8 +255,14 @@ void scan_lines() {
             take_keyword_run(keyword, kw_len);
             state = KEYWORD;
             break;
+        // In the keyword and after the first argument a line feed ends the line before it is
+        // compared with a delimiter, even when a style makes it one.
         case KEYWORD:
-            if (c == idx_aopen) {
+            if (c == '\n') {
+                idx_lc++;
+                idx_error("Missing arguments -- need two (premature LFD).\n");
+                state = LINE_START;
+            } else if (c == idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
                 if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
@@ -266,10 +272,6 @@ void scan_lines() {
                     drop_line(c);
                     idx_error("Unknown index keyword %s.\n", keyword);
                 }
-            } else if (c == '\n') {
-                idx_lc++;
-                idx_error("Missing arguments -- need two (premature LFD).\n");
-                state = LINE_START;
             } else if (kw_len < ARG_MAX) {
                 keyword[kw_len++] = static_cast<char>(c);
                 take_keyword_run(keyword, kw_len);
@@ -281,12 +283,12 @@ void scan_lines() {
             }
             break;
         case AFTER_KEY:
-            if (c == idx_aopen) {
-                state = read_page_arg() ? AFTER_PAGE : LINE_START;
-            } else if (c == '\n') {
+            if (c == '\n') {
                 idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
+            } else if (c == idx_aopen) {
+                state = read_page_arg() ? AFTER_PAGE : LINE_START;
             } else {
                 drop_line(c);
                 idx_error("No opening delimiter for second argument (illegal character `%c').\n",
@@ -308,6 +310,9 @@ void scan_lines() {
         }
     }
 
+    // A read that failed ended the scan as if the file had ended: the entries would be a part
+    // of the file's, and the run would report success.
+    if (idx_fp && ferror(idx_fp)) fatal("Can't read input file %s.\n", idx_fn.c_str());
     idx_tt += idx_tc;
     idx_et += idx_ec;
     progress("done (%lld %s, %lld %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec,

@@ -324,6 +324,29 @@ TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     EXPECT_EQ(idx_et, near + 1);
 }
 
+// A read that fails ends the run naming the file, at the start of the file, inside a request
+// or after a block: the requests read before it are not the file's.
+TEST_F(ScanTest, AReadErrorEndsTheRunNamingTheFile) {
+    std::string blocks;
+    while (blocks.size() < 70000) blocks += "\\indexentry{k}{1}\n";
+    const std::string cut = "\\indexentry{a}{1}\n\\index";
+    for (const std::string& before : {std::string(), cut, blocks}) {
+        SCOPED_TRACE(before.size());
+        EXPECT_EXIT(
+            {
+                pgm_fn = "indexer";
+                idx_fn = "t.idx";
+                failing_source src{before};
+                idx_fp = failing_after(src);
+                scan_idx();
+            },
+            testing::ExitedWithCode(1),
+            testing::Matcher<const std::string&>(
+                "Can't read input file t.idx.\n"
+                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+    }
+}
+
 // A stream of one endless line: the keyword, an opening brace and then letters without end.
 ssize_t endless_read(void* cookie, char* out, size_t size) {
     size_t& left = *static_cast<size_t*>(cookie);

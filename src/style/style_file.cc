@@ -141,12 +141,10 @@ static int get_char_attr(unsigned char& param) {
         // the escaped byte is taken as it stands, a line feed or a quote included
         c = getc(sty_fp);
         if (c == '\n') sty_lc++;
-        if (c == EOF) {
-            sty_error("No character (premature EOF).\n");
-            return 0;
-        }
     }
-    int close = getc(sty_fp);
+    // A backslash that ends the file leaves the attribute without its character, so no
+    // closing quote can follow it either.
+    int close = c == EOF ? EOF : getc(sty_fp);
     if (close != '\'') {
         if (close == '\n') sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");
@@ -298,6 +296,8 @@ void scan_sty() {
         }
         if (spec_ok) progress_dot();
     }
+    // A read that failed ended the reading as if the file had ended, with part of the style.
+    if (ferror(sty_fp)) fatal("Can't read style file %s.\n", sty_fn.c_str());
     if (idx_quote == idx_escape) {
         sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
         idx_quote = '"';

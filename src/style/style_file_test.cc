@@ -74,6 +74,8 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
          "\n" + err(1, "No character (premature EOF).\n") + "." + done(1, 1)},
         {"the end of the file after the opening quote", "level '",
          "\n" + err(0, "No character (premature EOF).\n") + done(0, 1)},
+        {"the end of the file after a backslash: no closing quote", "level '!'\nactual '\\",
+         ".\n" + err(1, "No closing delimiter or too many letters.\n") + done(1, 1)},
         {"two letters: the reading goes on at the second quote", "level 'ab'\n",
          "\n" + err(0, "No closing delimiter or too many letters.\n") +
              err(2, "Unknown specifier '.\n") + done(0, 2)},
@@ -192,6 +194,27 @@ TEST(StyleFile, CharacterAttributesTakeAnyByte) {
     EXPECT_EQ(idx_quote, '"');
     EXPECT_EQ(idx_escape, '\\');
     EXPECT_EQ(idx_level, '/');
+}
+
+// A read that fails ends the run naming the file, wherever it comes: the parameters read
+// before it are not the file's.
+TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
+    for (const char* before : {"", "level '!'\npreamble \"ab", "line_max 6"}) {
+        SCOPED_TRACE(before);
+        EXPECT_EXIT(
+            {
+                reset_all();
+                pgm_fn = "indexer";
+                sty_fn = "t.ist";
+                failing_source src{before};
+                sty_fp = failing_after(src);
+                scan_sty();
+            },
+            testing::ExitedWithCode(1),
+            testing::Matcher<const std::string&>(
+                "Can't read style file t.ist.\n"
+                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+    }
 }
 
 TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
