@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input/input.h"
-#include "sort/sort.h"
-#include "style/style.h"
+#include "input/input_internal.h"
+#include "sort/sort_internal.h"
+#include "tests/harness.h"
 
 static std::string word(std::mt19937& rng) {
     int kind = rng() % 20;
@@ -59,9 +58,7 @@ static void build(int n, unsigned seed) {
 int main(int argc, char** argv) {
     int n = argc > 1 ? atoi(argv[1]) : 200000;
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
-    reset_driver();
-    reset_style();
-    verbose = 0;
+    reset_all();
     idx_fn = "bench.idx";
     ilg_fp = fopen("/dev/null", "w");
     for (int mode = 0; mode < 2; mode++) {

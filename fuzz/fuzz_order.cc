@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input/input.h"
-#include "sort/sort.h"
-#include "style/style.h"
+#include "input/input_internal.h"
+#include "sort/sort_internal.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -21,10 +20,7 @@ struct outcome {
 
 // Reads the bytes as a raw index; gives the table in input order.
 std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t opts) {
-    reset_driver();
-    reset_style();
-    reset_input();
-    verbose = 0;
+    reset_all();
     fatal_throws = 1;
     compress_blanks = opts & 1;
     letter_ordering = (opts >> 1) & 1;

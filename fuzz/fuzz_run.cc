@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input/input.h"
-#include "output/output.h"
-#include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -41,10 +38,7 @@ struct outcome {
 };
 
 outcome run(std::vector<std::string> args) {
-    reset_driver();
-    reset_style();
-    reset_input();
-    reset_output();
+    reset_all();
     fatal_throws = 1;
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());

@@ -2,15 +2,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/driver.h"
-#include "input/input.h"
+#include "input/input_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reset_driver();
-    reset_style();
-    reset_input();
-    verbose = 0;
+    reset_all();
     fatal_throws = 1;
     // the first byte picks the options that change how requests are read
     if (size > 0) {

@@ -2,13 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/driver.h"
-#include "style/style.h"
+#include "tests/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reset_driver();
-    reset_style();
-    verbose = 0;
+    reset_all();
     fatal_throws = 1;
     static char empty = 0;
     sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");

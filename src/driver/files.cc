@@ -8,18 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver.h"
+#include "driver_internal.h"
 #include "input/input.h"
 
 std::string base_fn;
-std::string ind_fn;
-FILE* ind_fp = nullptr;
-std::string ilg_fn;
-FILE* ilg_fp = nullptr;
-std::string sty_fn;
-FILE* sty_fp = nullptr;
-std::string log_fn;
-FILE* log_fp = nullptr;
 
 // A base name must be shorter than BASE_MAX; a style file path fits PATH_MAX_STY with its
 // terminator.
@@ -63,11 +55,6 @@ void refuse_own_input(const std::string& fn, const char* msg) {
 
 void reset_files() {
     base_fn.clear();
-    ind_fn.clear();
-    ilg_fn.clear();
-    sty_fn.clear();
-    log_fn.clear();
-    ind_fp = ilg_fp = sty_fp = log_fp = nullptr;
     input_ids.clear();
     sty_id_set = 0;
 }

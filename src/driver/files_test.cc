@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "input/input.h"
+#include "driver_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -45,10 +45,7 @@ protected:
         dir = tmpl;
         ASSERT_EQ(getcwd(old_cwd, sizeof old_cwd), old_cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);
-        reset_driver();
-        reset_style();
-        reset_input();
-        verbose = 0;
+        reset_all();
         pgm_fn = "indexer";
         unsetenv("INDEXSTYLE");
     }

@@ -5,26 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver.h"
+#include "driver_internal.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "sort/sort.h"
 #include "style/style.h"
 
-std::string pgm_fn;
-int verbose = 1;
-int letter_ordering = 0;
-int compress_blanks = 0;
-int merge_page = 1;
-int german_sort = 0;
-int init_page = 0;
-int even_odd = -1;
-std::string pageno;
-int fn_no = -1;
-int idx_tt = 0;
-int idx_et = 0;
-int idx_gt = 0;
-int banner_due = 1;
+// The banner opens the transcript once, before the first input is read.
+static int banner_due = 1;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -40,20 +28,8 @@ void close_run_files() {
 }
 
 void reset_driver() {
-    pgm_fn.clear();
-    verbose = 1;
-    letter_ordering = 0;
-    compress_blanks = 0;
-    merge_page = 1;
-    german_sort = 0;
-    init_page = 0;
-    even_odd = -1;
-    pageno.clear();
-    fn_no = -1;
-    idx_tt = idx_et = idx_gt = 0;
+    reset_base();
     banner_due = 1;
-    idx_dc = 0;
-    idx_dot = 1;
     reset_files();
     idx_fp = nullptr;
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -15,8 +14,8 @@ const char* const kUsage =
     "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
 
 int run(std::vector<std::string> args) {
-    reset_driver();
-    reset_style();
+    reset_all();
+    verbose = 1;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

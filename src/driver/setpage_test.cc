@@ -6,53 +6,31 @@
 #include <cstdio>
 #include <string>
 
-#include "driver.h"
-#include "output/output.h"
+#include "driver_internal.h"
+#include "output/output_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
-
-struct capture {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* open() { return open_memstream(&buf, &len); }
-    std::string close(FILE*& fp) {
-        fclose(fp);
-        fp = nullptr;
-        std::string s(buf, len);
-        free(buf);
-        buf = nullptr;
-        return s;
-    }
-};
 
 class SetPage : public testing::Test {
 protected:
     void SetUp() override { fresh(); }
     // Start values and empty captures, for each case of a table.
     void fresh() {
-        if (ilg_fp) ilg.close(ilg_fp);
-        if (ind_fp) ind.close(ind_fp);
-        reset_driver();
-        reset_style();
-        reset_output();
-        verbose = 0;
+        reset_all();
         log_fn = "doc.log";
-        ilg_fp = ilg.open();
-        ind_fp = ind.open();
+        run.open();
     }
     void TearDown() override {
-        if (ilg_fp) ilg.close(ilg_fp);
-        if (ind_fp) ind.close(ind_fp);
+        run.close();
         if (log_fp) fclose(log_fp);
         log_fp = nullptr;
     }
     // Reads a log of the given bytes as open_outputs would, with -p and the given word.
     void read_log(const std::string& text, int word) {
-        log_fp = tmpfile();
+        log_fp = file_of(text);
         ASSERT_NE(log_fp, nullptr);
-        fwrite(text.data(), 1, text.size(), log_fp);
-        rewind(log_fp);
         pageno = word == 0 ? "any" : word == 1 ? "odd" : "even";
         even_odd = word;
         init_page = 1;
@@ -60,7 +38,7 @@ protected:
         fclose(log_fp);
         log_fp = nullptr;
     }
-    capture ilg, ind;
+    test_run run;
 };
 
 const char* const note = "Couldn't find any page number in doc.log...ignored\n";
@@ -104,8 +82,8 @@ TEST_F(SetPage, TheNextPageFollowsTheLastPageOfTheLog) {
         read_log(c.log, c.word);
         EXPECT_EQ(init_page, c.page ? 1 : 0);
         if (init_page) put_setpage();
-        EXPECT_EQ(ilg.close(ilg_fp), c.page ? "" : note);
-        EXPECT_EQ(ind.close(ind_fp),
+        EXPECT_EQ(run.ilg.text(), c.page ? "" : note);
+        EXPECT_EQ(run.ind.text(),
                   c.page ? std::string("\n  \\setcounter{page}{") + c.page + "}\n" : "");
         EXPECT_EQ(ind_lc, c.page ? 2 : 0);
         if (c.page) {
@@ -119,7 +97,7 @@ TEST_F(SetPage, TheNoteGoesToTheTranscriptOnly) {
     testing::internal::CaptureStderr();
     read_log("nothing", 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ilg.close(ilg_fp), note);
+    EXPECT_EQ(run.ilg.text(), note);
 }
 
 TEST_F(SetPage, APageGivenOutrightIsWrittenAsItStands) {
@@ -128,20 +106,21 @@ TEST_F(SetPage, APageGivenOutrightIsWrittenAsItStands) {
         pageno = p;
         init_page = 1;
         put_setpage();
-        EXPECT_EQ(ind.close(ind_fp), std::string("\n  \\setcounter{page}{") + p + "}\n");
+        EXPECT_EQ(run.ind.text(), std::string("\n  \\setcounter{page}{") + p + "}\n");
         EXPECT_EQ(pageno, p);
     }
 }
 
+// The line feeds of both halves count as output lines, wherever they stand.
 TEST_F(SetPage, TheStyleChangesTheCommandAndTheLineCount) {
-    setpage_open = "<<";
+    setpage_open = "\n<<";
     setpage_close = ">>\n\n\n";
-    setpagelen = 3;
+    recount_lines();
     ind_lc = 5;
     pageno = "7";
     put_setpage();
-    EXPECT_EQ(ind.close(ind_fp), "<<7>>\n\n\n");
-    EXPECT_EQ(ind_lc, 8);
+    EXPECT_EQ(run.ind.text(), "\n<<7>>\n\n\n");
+    EXPECT_EQ(ind_lc, 9);
 }
 
 // A page near the end of a huge log is found without reading the log's bulk: a sparse file
@@ -167,7 +146,7 @@ TEST_F(SetPage, TheLogIsReadFromItsEnd) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(init_page, 1);
-    EXPECT_EQ(pageno, "41");
+    EXPECT_EQ(pageno, "42");
 }
 
 }  // namespace

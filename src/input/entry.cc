@@ -3,14 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input.h"
+#include "base/base.h"
+#include "input_internal.h"
 
 index_entry** entry_list = nullptr;
 size_t list_len = 0;
 static size_t list_room = 0;
 index_entry* head = nullptr;
-index_entry* tail = nullptr;
 int list_empty = 1;
 index_entry** idx_key = nullptr;
 
@@ -113,7 +112,6 @@ index_entry* append_entry(const entry_draft& d) {
         head = e;
         list_empty = 0;
     }
-    tail = e;
     return e;
 }
 
@@ -140,7 +138,7 @@ void reset_entries() {
     free(entry_list);
     entry_list = nullptr;
     list_len = list_room = 0;
-    head = tail = nullptr;
+    head = nullptr;
     list_empty = 1;
     free(idx_key);
     idx_key = nullptr;

@@ -1,5 +1,5 @@
-// Index input: the entry record and table, and the reader of raw index files with its key and
-// page number parsers.
+// Index input: the entry record and the entry table, and the reader of raw index files that
+// fills it. The scanner's machinery and the key and page parsers are in input_internal.h.
 #pragma once
 
 #include <cstdint>
@@ -36,77 +36,24 @@ struct index_entry {
 // Classes of a text as group_type gives them, precomputed for every text of an entry.
 enum { TEXT_EMPTY = 0, TEXT_SYMBOL = 1, TEXT_NUMBER = 2, TEXT_LETTER = 3 };
 
-constexpr int16_t PAGE_UNSET = -9999;
 constexpr int16_t DUPLICATE = 9999;
-constexpr int PAGE_FIELDS_MAX = 10;
-constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
-constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a terminator
 
-// The entry being built from one request: the fields cut from key_arg and the parsed page.
-// Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
-struct entry_draft {
-    std::string key[3];
-    std::string actual[3];
-    std::string encap;
-    char page_text[PAGE_ARG_MAX];
-    int32_t page_num[PAGE_FIELDS_MAX];
-    int16_t page_cnt;
-    int16_t page_type;
-    void clear();
-};
-
-// The entry list, in the order the entries were accepted: an array of the entries that grows
-// as they come (list_len of them), with head and tail its first and last. make_table hands
-// the array over as the table, so the run never holds both.
-extern index_entry** entry_list;
-extern size_t list_len;
-extern index_entry* head;
-extern index_entry* tail;
-extern int list_empty;
-extern index_entry** idx_key;
-
-// Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc).
-index_entry* append_entry(const entry_draft& d);
-// Makes idx_key of idx_gt entries from the list, which is left empty (head and tail stay).
-void make_table();
-// Frees every record and empties the list and the table.
-void reset_entries();
-
-// Class of a text for the sort; group_type's value is declared above.
+// Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 
-// The scanner and its per-file state.
+// The entry table: idx_gt entries, made from the entry list once every input has been read.
+extern index_entry** idx_key;
+// Makes idx_key of idx_gt entries from the list, which is left empty.
+void make_table();
+
+// The input being read; the driver names and opens it, scan_idx reads it to its end, adds its
+// counts to the run totals and closes it.
 extern std::string idx_fn;
 extern FILE* idx_fp;
-extern int idx_lc;
-extern int idx_tc;
-extern int idx_ec;
-extern char key_arg[ARG_MAX];
-extern char page_arg[PAGE_ARG_MAX];
-extern size_t page_comp_len;
-
 void scan_idx();
-int read_key_arg();
-int read_page_arg();
-void discard_line();
-int add_entry();
 
-// Reports an input error with the line-break rule and the "!! Input index error" prefix
-// (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
-void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// Key parsing.
-int parse_key(entry_draft& e);
-int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int end_encap,
-                int end_actual);
-void german_subst(std::string& key, std::string& actual);
-
-// Page numbers.
-int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);
-int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt);
-int parse_roman(const char* t, int32_t* page_num, int16_t& page_cnt, int upper);
-int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper);
-int32_t strtoint(const char* s);
+// Value of the decimal digits at the head of s (at most n of them), saturated at INT32_MAX.
+int32_t strtoint(const char* s, size_t n = SIZE_MAX);
 
 // Puts the input subsystem's globals (list, counters, buffers) back to their start values.
 void reset_input();

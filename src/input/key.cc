@@ -2,11 +2,10 @@
 // and the class of a key.
 #include <cstring>
 
-#include "driver/driver.h"
-#include "input.h"
+#include "base/base.h"
+#include "base/chars.h"
+#include "input_internal.h"
 #include "style/style.h"
-
-static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The printable punctuation and the digits.
 static bool is_symbol_start(unsigned char c) {
@@ -26,33 +25,10 @@ int text_class(const char* s) {
 }
 
 int32_t group_type(const char* s) {
-    if (all_digits(s)) {
-        // a number too large for the field stays the largest value rather than wrapping;
-        // the sorter compares such numbers by their digits
-        int32_t v = 0;
-        for (const char* p = s; *p; p++) {
-            int d = *p - '0';
-            if (v > (INT32_MAX - d) / 10) return INT32_MAX;
-            v = v * 10 + d;
-        }
-        return v;
-    }
+    // a number too large for the field stays the largest value rather than wrapping; the
+    // sorter compares such numbers by their digits
+    if (all_digits(s)) return strtoint(s);
     return is_symbol_start(static_cast<unsigned char>(*s)) ? -1 : -2;
-}
-
-static const char* const too_long_msg[3] = {
-    "Index sort key too long (max. %d).\n",
-    "Text of key entry too long (max. %d).\n",
-    "Encapsulator of page number too long (max. %d).\n",
-};
-
-// Which message a field's overflow gives: a field that may end at the display separator is a
-// key, one that may end at the level or encapsulator separator but not at the display
-// separator is a display text, one that ends at nothing is the encapsulator.
-static int field_kind(int end_level, int end_encap, int end_actual) {
-    if (end_actual) return 0;
-    if (end_level || end_encap) return 1;
-    return 2;
 }
 
 // The bytes at which a field's plain run stops: the end and the five characters with a rule,
@@ -71,21 +47,15 @@ static void make_field_stop() {
     stop_made = true;
 }
 
-int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int end_encap,
-                int end_actual) {
+// A field takes each byte of key_arg at most once, and the scanner keeps key_arg within
+// ARG_MAX - 1 bytes, so no field can outgrow the room of a key, display text or encapsulator:
+// the messages for a field too long have no case here.
+int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual) {
     const char* arg = key_arg;
     const unsigned char esc = idx_escape, quote = idx_quote;
     const unsigned char lev = idx_level, enc = idx_encap, act = idx_actual;
     field.clear();
-    auto put = [&](const char* s, size_t k) {
-        if (field.size() + k > room) {
-            idx_error(too_long_msg[field_kind(end_level, end_encap, end_actual)],
-                      static_cast<int>(room));
-            return false;
-        }
-        field.append(s, k);
-        return true;
-    };
+    auto put = [&](const char* s, size_t k) { field.append(s, k); };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
     if (compress_blanks && (arg[pos] == ' ' || arg[pos] == '\t')) pos++;
@@ -94,12 +64,12 @@ int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int
         // the characters that no rule touches go over in one piece
         size_t run = pos;
         while (!field_stop[at(run)]) run++;
-        if (run > pos && !put(arg + pos, run - pos)) return 0;
+        if (run > pos) put(arg + pos, run - pos);
         pos = run;
 
         int escapes = 0;
         while (at(pos) && at(pos) == esc) {
-            if (!put(arg + pos, 1)) return 0;
+            put(arg + pos, 1);
             pos++;
             escapes++;
         }
@@ -109,19 +79,19 @@ int parse_field(size_t& pos, std::string& field, size_t room, int end_level, int
                 // a quote at the very end protects nothing: the field ends with it
                 if (!at(pos)) break;
             }
-            if (!put(arg + pos, 1)) return 0;
+            put(arg + pos, 1);
             pos++;
             continue;
         }
         unsigned char c = at(pos);
         if (!c || (end_level && c == lev) || (end_encap && c == enc) || (end_actual && c == act))
             break;
-        if (!put(arg + pos, 1)) return 0;
         if (c == lev || c == enc || c == act) {
             idx_error("Extra `%c' at position %d of first argument.\n", c,
                       static_cast<int>(pos + 1));
             return 0;
         }
+        put(arg + pos, 1);
         pos++;
     }
     if (compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
@@ -160,12 +130,12 @@ int parse_key(entry_draft& e) {
         unsigned char c = static_cast<unsigned char>(key_arg[pos]);
         if (c == idx_encap) {
             pos++;
-            if (!parse_field(pos, e.encap, room, 0, 0, 0)) return 0;
+            if (!parse_field(pos, e.encap, 0, 0, 0)) return 0;
             break;
         }
         if (c == idx_actual) {
             pos++;
-            if (!parse_field(pos, e.actual[level], room, level < 2, 1, 0)) return 0;
+            if (!parse_field(pos, e.actual[level], level < 2, 1, 0)) return 0;
             continue;
         }
         // Past the first key, only the level separator can end a field and leave the loop
@@ -175,7 +145,7 @@ int parse_key(entry_draft& e) {
             pos++;
             level++;
         }
-        if (!parse_field(pos, e.key[level], room, level < 2, 1, 1)) return 0;
+        if (!parse_field(pos, e.key[level], level < 2, 1, 1)) return 0;
         have_key = true;
         if (german_sort && e.key[level].find('"') != std::string::npos)
             german_subst(e.key[level], e.actual[level]);

@@ -4,31 +4,25 @@
 
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/test_transcript.h"
-#include "input/input.h"
+#include "input/input_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
 class KeyTest : public ::testing::Test {
 protected:
-    test_transcript ilg;
+    test_run run;
 
     void SetUp() override {
-        reset_driver();
-        reset_style();
-        reset_input();
-        verbose = 0;
+        reset_all();
         idx_dot = 0;
         idx_fn = "k.idx";
         idx_lc = 7;
-        ilg.open();
+        run.open();
     }
-    void TearDown() override {
-        ilg.close();
-    }
-    std::string take() { return ilg.take(); }
+    void TearDown() override { run.close(); }
+    std::string take() { return run.ilg.take(); }
     int parse(const char* arg, entry_draft& d) {
         snprintf(key_arg, sizeof key_arg, "%s", arg);
         d.clear();

@@ -2,10 +2,9 @@
 // sort by comparing integers.
 #include <cstring>
 
-#include "input.h"
+#include "base/chars.h"
+#include "input_internal.h"
 #include "style/style.h"
-
-static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // With an empty compositor every text begins with it. Asked at every digit, so the first byte
 // is looked at before the whole compositor.
@@ -56,13 +55,11 @@ int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kin
 
 int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
     int i = 0;
-    int32_t value = 0;
     while (t[i] && !begins_comp(t + i)) {
         if (!is_digit(static_cast<unsigned char>(t[i]))) {
             idx_error("Illegal Arabic digit: position %d in %s.\n", i + 1, t);
             return 0;
         }
-        value = value * 10 + (t[i] - '0');
         if (++i == 6) break;
     }
     if (i >= 6) {
@@ -70,7 +67,7 @@ int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
-    page_num[page_cnt++] = value + page_offset[arabic];
+    page_num[page_cnt++] = strtoint(t, i) + page_offset[arabic];
     return next_field(t + i, page_num, page_cnt);
 }
 
@@ -130,13 +127,12 @@ int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) 
     return next_field(t + 1, page_num, page_cnt);
 }
 
-int32_t strtoint(const char* s) {
+int32_t strtoint(const char* s, size_t n) {
     // held in 64 bits and kept within 32, so no text of any length can overflow it
     int64_t v = 0;
-    for (const char* p = s; *p; p++) {
-        v = v * 10 + (*p - '0');
+    for (size_t i = 0; i < n && is_digit(static_cast<unsigned char>(s[i])); i++) {
+        v = v * 10 + (s[i] - '0');
         if (v > INT32_MAX) v = INT32_MAX;
-        if (v < INT32_MIN) v = INT32_MIN;
     }
     return static_cast<int32_t>(v);
 }

@@ -4,10 +4,9 @@
 
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/test_transcript.h"
-#include "input/input.h"
+#include "input/input_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -18,22 +17,17 @@ struct field {
 
 class PageTest : public ::testing::Test {
 protected:
-    test_transcript ilg;
+    test_run run;
 
     void SetUp() override {
-        reset_driver();
-        reset_style();
-        reset_input();
-        verbose = 0;
+        reset_all();
         idx_dot = 0;
         idx_fn = "p.idx";
         idx_lc = 3;
-        ilg.open();
+        run.open();
     }
-    void TearDown() override {
-        ilg.close();
-    }
-    std::string take() { return ilg.take(); }
+    void TearDown() override { run.close(); }
+    std::string take() { return run.ilg.take(); }
     void use_comp(const char* comp) {
         page_comp = comp;
         page_comp_len = page_comp.size();

@@ -3,8 +3,9 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "driver/driver.h"
-#include "input.h"
+#include "base/base.h"
+#include "base/chars.h"
+#include "input_internal.h"
 #include "style/style.h"
 
 std::string idx_fn;
@@ -43,8 +44,6 @@ int refill() {
 }
 
 inline int next_char() { return in_pos < in_end ? *in_pos++ : refill(); }
-
-inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // The bytes that no rule of the first argument touches, set for each file from the
 // parameters; all clear until then, so that every byte takes the general path.
@@ -93,11 +92,10 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
 }  // namespace
 
 void idx_error(const char* fmt, ...) {
-    ilg_break();
-    ilg_printf("!! Input index error (file = %s, line = %d):\n   -- ", idx_fn.c_str(), idx_lc);
     va_list ap;
     va_start(ap, fmt);
-    ilg_vprintf(fmt, ap);
+    report(format("!! Input index error (file = %s, line = %d):\n   -- ", idx_fn.c_str(), idx_lc),
+           fmt, ap);
     va_end(ap);
     idx_ec++;
 }
@@ -215,11 +213,7 @@ namespace {
 enum scan_state { LINE_START, KEYWORD, AFTER_KEY, AFTER_PAGE };
 
 // One accepted entry: a dot for the 1st, 1001st, 2001st, ... of the file.
-void progress_step() {
-    idx_dot = 1;
-    if (++idx_dc == 1) progress_dot();
-    if (idx_dc == 1000) idx_dc = 0;
-}
+inline void progress_step() { progress_tick(1000); }
 }  // namespace
 
 void scan_idx() {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input/input.h"
+#include "input/input_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -27,33 +27,23 @@ std::string done(int accepted, int rejected) {
 
 class ScanTest : public ::testing::Test {
 protected:
-    char* buf = nullptr;
-    size_t len = 0;
+    test_run run;
 
     void SetUp() override {
-        reset_driver();
-        reset_style();
-        reset_input();
-        verbose = 0;
-        ilg_fp = open_memstream(&buf, &len);
+        reset_all();
+        run.open();
     }
     void TearDown() override {
-        fclose(ilg_fp);
-        ilg_fp = nullptr;
-        free(buf);
+        run.close();
         reset_input();
     }
     // Scans the bytes as the file t.idx; gives the transcript of the scan alone.
     std::string scan(const std::string& bytes, const char* name = "t.idx") {
-        fflush(ilg_fp);
-        size_t from = len;
+        run.ilg.take();
         idx_fn = name;
-        idx_fp = tmpfile();
-        fwrite(bytes.data(), 1, bytes.size(), idx_fp);
-        rewind(idx_fp);
+        idx_fp = file_of(bytes);
         scan_idx();
-        fflush(ilg_fp);
-        return std::string(buf + from, len - from);
+        return run.ilg.take();
     }
     std::vector<index_entry*> entries() {
         return std::vector<index_entry*>(entry_list, entry_list + list_len);
@@ -339,12 +329,10 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
     idx_fp = fopencookie(&left, "r", io);
     ASSERT_TRUE(idx_fp);
     idx_dot = 0;
-    fflush(ilg_fp);
-    size_t from = len;
+    run.ilg.take();
     scan_idx();
-    fflush(ilg_fp);
     EXPECT_EQ(left, 0u);
-    EXPECT_EQ(std::string(buf + from, len - from),
+    EXPECT_EQ(run.ilg.take(),
               kHead + err(1, "First argument too long (max 1024).\n") + done(0, 1));
     EXPECT_LT(max_rss_kib() - before, 16 * 1024);
 }

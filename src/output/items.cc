@@ -1,8 +1,8 @@
 // Items and headings: the item strings and texts that begin each item at its level, the group
 // headings, and the item line assembled from its page groups and wrapped at linemax.
-#include "driver/driver.h"
+#include "base/base.h"
 #include "input/input.h"
-#include "output.h"
+#include "output_internal.h"
 #include "style/style.h"
 
 // What an item shows at level l: its display text, or the sort key when it has none.

@@ -2,9 +2,9 @@
 // written with its delimiters, suffixes and encapsulator, and the page warnings.
 #include <cstring>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "input/input.h"
-#include "output.h"
+#include "output_internal.h"
 #include "style/style.h"
 
 int page_gap(const index_entry* a, const index_entry* b) {

@@ -1,13 +1,13 @@
 // The index writer: the walk over the sorted table with its level, group and range decisions,
 // the writer's warnings and its summary line.
-#include "output.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "driver/driver.h"
+#include "base/base.h"
+#include "base/chars.h"
 #include "input/input.h"
+#include "output_internal.h"
 #include "style/style.h"
 
 index_entry* cur_entry = nullptr;
@@ -39,22 +39,23 @@ void reset_output() {
 }
 
 void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
-void ind_put(const char* s) { fputs(s, ind_fp); }
 
 void ind_warning(const index_entry* e, const char* fmt, ...) {
-    ilg_break();
-    ilg_printf("## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn, e->lc,
-               ind_fn.c_str(), ind_lc + 1);
     va_list ap;
     va_start(ap, fmt);
-    ilg_vprintf(fmt, ap);
+    report(format("## Warning (input = %s, line = %d; output = %s, line = %d):\n   -- ", e->fn,
+                  e->lc, ind_fn.c_str(), ind_lc + 1),
+           fmt, ap);
     va_end(ap);
     ind_wc++;
 }
 
-static bool is_range_op(unsigned char c) { return c != '\0' && (c == idx_ropen || c == idx_rclose); }
-
-static unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+void put_setpage() {
+    ind_put(setpage_open);
+    ind_put(pageno);
+    ind_put(setpage_close);
+    ind_lc += setpagelen;
+}
 
 void gen_ind() {
     progress("Generating output file %s...", ind_fn.c_str());
@@ -75,9 +76,7 @@ void gen_ind() {
         index_entry* e = idx_key[i];
         if (e->page_type == DUPLICATE) continue;
         write_entry(e);
-        idx_dot = 1;
-        if (++idx_dc == 1) progress_dot();
-        if (idx_dc == 1000) idx_dc = 0;
+        progress_tick(1000);
     }
 
     if (range_active) ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "input/input.h"
-#include "output/output.h"
+#include "input/input_internal.h"
+#include "output/output_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 namespace {
 
 // One entry in a short notation: levels split by '>', a display text after '=', the
-// encapsulator (range operator included) after '|'; a page of '-'-joined fields, each a number
-// or one letter.
+// encapsulator (range operator included) after '|'; a page as the raw index writes it.
 struct Ent {
     std::string key;
     std::string page;
@@ -44,26 +43,7 @@ void add(const Ent& e, int lc) {
     }
     snprintf(d.page_text, sizeof d.page_text, "%s", e.page.c_str());
     d.page_cnt = 0;
-    size_t at = 0;
-    while (at <= e.page.size()) {
-        size_t dash = e.page.find('-', at);
-        if (dash == std::string::npos) dash = e.page.size();
-        std::string f = e.page.substr(at, dash - at);
-        int kind, value;
-        if (f[0] >= 'a' && f[0] <= 'z') {
-            kind = alpha_lower;
-            value = f[0] - 'a';
-        } else if (f[0] >= 'A' && f[0] <= 'Z') {
-            kind = alpha_upper;
-            value = f[0] - 'A';
-        } else {
-            kind = arabic;
-            value = atoi(f.c_str());
-        }
-        if (d.page_cnt == 0) d.page_type = static_cast<int16_t>(kind);
-        d.page_num[d.page_cnt++] = page_offset[kind] + value;
-        at = dash + 1;
-    }
+    EXPECT_TRUE(parse_page(d.page_text, d.page_num, d.page_cnt, d.page_type)) << e.page;
     if (e.dup) d.page_type = DUPLICATE;
     idx_lc = lc;
     append_entry(d);
@@ -71,11 +51,7 @@ void add(const Ent& e, int lc) {
 
 
 void fresh() {
-    reset_driver();
-    reset_style();
-    reset_input();
-    reset_output();
-    verbose = 0;
+    reset_all();
     idx_fn = "doc.idx";
     ind_fn = "doc.ind";
 }
@@ -90,18 +66,10 @@ Output write_index(const std::vector<Ent>& ents) {
     for (size_t i = 0; i < ents.size(); i++) add(ents[i], static_cast<int>(i) + 1);
     idx_gt = static_cast<int>(ents.size());
     make_table();
-    char *ind = nullptr, *ilg = nullptr;
-    size_t ind_size = 0, ilg_size = 0;
-    ind_fp = open_memstream(&ind, &ind_size);
-    ilg_fp = open_memstream(&ilg, &ilg_size);
+    test_run run;
+    run.open();
     gen_ind();
-    fclose(ind_fp);
-    fclose(ilg_fp);
-    ind_fp = ilg_fp = nullptr;
-    Output out{std::string(ind, ind_size), std::string(ilg, ilg_size)};
-    free(ind);
-    free(ilg);
-    return out;
+    return Output{run.ind.text(), run.ilg.text()};
 }
 
 const std::string P = "\\begin{theindex}\n";

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "input/input.h"
-#include "sort.h"
+#include "sort_internal.h"
 #include "style/style.h"
 
 // With letter_ordering and german_sort together, two texts that differ only where one has a

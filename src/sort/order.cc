@@ -2,21 +2,16 @@
 // encapsulators; marks duplicates.
 #include <cstring>
 
-#include "driver/driver.h"
+#include "base/base.h"
+#include "base/chars.h"
 #include "input/input.h"
-#include "sort.h"
+#include "sort_internal.h"
 #include "style/style.h"
 
 long cmp_count = 0;
 
 // A dot at the 1st, 1501st, 3001st... comparison of a sort.
 constexpr int CMP_PER_DOT = 1500;
-
-static inline unsigned fold(unsigned char c) {
-    return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c;
-}
-
-static inline int is_digit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 // Sign of a - b without the subtraction, which could overflow.
 static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); }
@@ -44,7 +39,7 @@ int case_tiebreak(const char* s, const char* t) {
         t++;
     }
     if (*s == *t) return 0;
-    return static_cast<unsigned>(static_cast<unsigned char>(*s) - 'A') < 26u ? 1 : -1;
+    return is_upper(static_cast<unsigned char>(*s)) ? 1 : -1;
 }
 
 int letter_order(const char* s, const char* t) {
@@ -102,11 +97,6 @@ int text_order(const char* s, int cs, const char* t, int ct) {
     return class_rank(cs) < class_rank(ct) ? -1 : 1;
 }
 
-static inline int is_range(const char* encap) {
-    unsigned char c = static_cast<unsigned char>(*encap);
-    return c && (c == idx_ropen || c == idx_rclose);
-}
-
 int page_order(index_entry* a, index_entry* b) {
     const int32_t* pa = a->page_num();
     const int32_t* pb = b->page_num();
@@ -117,7 +107,8 @@ int page_order(index_entry* a, index_entry* b) {
 
     const char* ea = a->encap();
     const char* eb = b->encap();
-    int ra = is_range(ea), rb = is_range(eb);
+    int ra = is_range_op(static_cast<unsigned char>(*ea));
+    int rb = is_range_op(static_cast<unsigned char>(*eb));
     // Range operators order by input line, so an opening stays before its closing on one
     // page; such entries are never duplicates of each other.
     if (ra && rb) return sign_of(a->lc, b->lc);
@@ -145,10 +136,8 @@ int entry_order(const void* pa, const void* pb) {
     const sort_item* a = static_cast<const sort_item*>(pa);
     const sort_item* b = static_cast<const sort_item*>(pb);
 
-    idx_dot = 1;
     cmp_count++;
-    if (++idx_dc == 1) progress_dot();
-    if (idx_dc == CMP_PER_DOT) idx_dc = 0;
+    progress_tick(CMP_PER_DOT);
 
     // The entries lie scattered in memory; most comparisons end here, on the table alone.
     if (a->prefix != b->prefix) return a->prefix < b->prefix ? -1 : 1;

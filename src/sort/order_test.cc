@@ -1,6 +1,4 @@
 // The order of two texts and of two entries, the duplicate mark and the comparison's dots.
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -222,8 +220,7 @@ TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {
     index_entry* a = E("a").add();
     index_entry* b = E("b").add();
     for (auto& c : cases) {
-        rewind(ilg_fp);
-        ASSERT_EQ(ftruncate(fileno(ilg_fp), 0), 0);
+        transcript();
         idx_dc = 0;
         cmp_count = 0;
         idx_dot = 0;

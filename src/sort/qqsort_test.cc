@@ -205,8 +205,7 @@ TEST_F(SortIdxTest, CountsAndOrderOfSmallTables) {
     };
     for (auto& c : cases) {
         reset_input();
-        rewind(ilg_fp);
-        ASSERT_EQ(ftruncate(fileno(ilg_fp), 0), 0);
+        transcript();
         std::vector<index_entry*> made;
         for (const char* k : c.keys) made.push_back(E(k).add());
         table(static_cast<int>(made.size()));

@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/driver.h"
-#include "input/input.h"
-#include "sort/sort.h"
+#include "input/input_internal.h"
+#include "sort/sort_internal.h"
 #include "style/style.h"
+#include "tests/harness.h"
 
 // One entry to append: key levels, then optional display texts, page fields, encapsulator and
 // input line.
@@ -60,28 +60,19 @@ inline int order(index_entry* a, index_entry* b) {
 
 class SortTest : public ::testing::Test {
 protected:
+    test_run run;
+
     void SetUp() override {
-        reset_driver();
-        reset_style();
-        reset_input();
-        verbose = 0;
+        reset_all();
         idx_fn = "doc.idx";
-        ilg_fp = tmpfile();
-        ASSERT_NE(ilg_fp, nullptr);
+        run.open();
     }
     void TearDown() override {
-        fclose(ilg_fp);
-        ilg_fp = nullptr;
+        run.close();
         reset_input();
     }
-    std::string transcript() {
-        fflush(ilg_fp);
-        rewind(ilg_fp);
-        std::string s;
-        int c;
-        while ((c = fgetc(ilg_fp)) != EOF) s += static_cast<char>(c);
-        return s;
-    }
+    // What the transcript received since the last call.
+    std::string transcript() { return run.ilg.take(); }
     // Builds idx_key from the entries appended so far.
     void table(int n) {
         idx_gt = n;

@@ -2,7 +2,7 @@
 // the string parameters that hold line ends.
 #include <algorithm>
 
-#include "style.h"
+#include "style_internal.h"
 
 std::string idx_keyword;
 unsigned char idx_aopen, idx_aclose, idx_level, idx_actual, idx_encap;

@@ -1,23 +1,5 @@
-// Page precedence: the order of the five page kinds and the base value of each, and the
-// report of a style error, shared with the style file reader.
-#include <cstdarg>
-#include <cstdio>
-
-#include "driver/driver.h"
-#include "style.h"
-
-int spec_ok = 0;
-
-void sty_error(const char* fmt, ...) {
-    ilg_break();
-    ilg_printf("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc);
-    va_list ap;
-    va_start(ap, fmt);
-    ilg_vprintf(fmt, ap);
-    va_end(ap);
-    spec_ok = 0;
-    sty_ec++;
-}
+// Page precedence: the order of the five page kinds and the base value of each.
+#include "style_internal.h"
 
 static int kind_of(unsigned char c) {
     switch (c) {
@@ -31,15 +13,7 @@ static int kind_of(unsigned char c) {
 }
 
 // The attribute has been read up to its closing quote; whatever follows it on the line goes
-// with the rejected precedence.
-static void drop_sty_line() {
-    if (sty_fp) {
-        int c;
-        while ((c = getc(sty_fp)) != EOF && c != '\n') {
-        }
-    }
-    sty_lc++;
-}
+// with a rejected precedence (skip_line).
 
 int set_page_offset() {
     const char* p = page_prec.c_str();
@@ -49,17 +23,17 @@ int set_page_offset() {
     for (int i = 0; p[i]; i++) {
         int k = kind_of(static_cast<unsigned char>(p[i]));
         if (i == PAGE_KINDS) {
-            drop_sty_line();
+            skip_line();
             sty_error("Page precedence specification string too long.\n");
             return 0;
         }
         if (k < 0) {
-            drop_sty_line();
+            skip_line();
             sty_error("Unknow type `%c' in page precedence specification.\n", p[i]);
             return 0;
         }
         if (seen[k]) {
-            drop_sty_line();
+            skip_line();
             sty_error("Multiple instances of type `%c' in page precedence specification `%s'.\n",
                       p[i], p);
             return 0;

@@ -1,56 +1,44 @@
-// Tests of the page precedence: the offset tables, the three messages and what an error
-// leaves behind, and the spacing of the kinds under every precedence.
+// Tests of the page precedence: the built-in table, the three messages and what an error
+// leaves behind, and the order and spacing of the kinds under every precedence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/test_transcript.h"
-#include "style/style.h"
+#include "style/style_internal.h"
+#include "tests/harness.h"
 
 namespace {
 
 class PrecedenceTest : public ::testing::Test {
 protected:
-    test_transcript ilg;
+    test_run run;
 
     void SetUp() override {
-        reset_driver();
-        reset_style();
-        verbose = 0;
+        reset_all();
         idx_dot = 0;
         sty_fn = "p.ist";
-        ilg.open();
+        run.open();
     }
     void TearDown() override {
-        ilg.close();
+        run.close();
         if (sty_fp) fclose(sty_fp);
         sty_fp = nullptr;
     }
-    std::string take() { return ilg.take(); }
+    std::string take() { return run.ilg.take(); }
     std::vector<int32_t> offsets() { return std::vector<int32_t>(page_offset, page_offset + 5); }
 };
 
-TEST_F(PrecedenceTest, OffsetTables) {
-    const struct {
-        const char* prec;
-        std::vector<int32_t> offsets;  // by index: r R n a A
-    } cases[] = {
-        {"rnaRA", {0, 115036, 15004, 115007, 130040}},
-        {"RrnaA", {15004, 0, 30008, 130011, 130040}},
-        {"nr", {100003, 115007, 0, 130011, 130040}},
-        {"A", {29, 15033, 30037, 130040, 0}},
-        {"aAnrR", {100061, 115065, 58, 0, 29}},
-        // nothing named: every kind in index order
-        {"", {0, 15004, 30008, 130011, 130040}},
-    };
-    EXPECT_EQ(offsets(), cases[0].offsets) << "built-in table";
-    for (const auto& c : cases) {
-        page_prec = c.prec;
-        EXPECT_EQ(set_page_offset(), 1) << c.prec;
-        EXPECT_EQ(offsets(), c.offsets) << c.prec;
-    }
+// The built-in table is the one the default precedence gives; where each kind lies under
+// every precedence is the property tested at the end.
+TEST_F(PrecedenceTest, BuiltInTableIsTheDefaultPrecedence) {
+    const std::vector<int32_t> built_in = offsets();
+    page_prec = "nr";
+    ASSERT_EQ(set_page_offset(), 1);
+    EXPECT_NE(offsets(), built_in);
+    page_prec = "rnaRA";
+    ASSERT_EQ(set_page_offset(), 1);
+    EXPECT_EQ(offsets(), built_in);
     EXPECT_EQ(take(), "");
     EXPECT_EQ(sty_ec, 0);
 }

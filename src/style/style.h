@@ -1,5 +1,6 @@
-// Style: the parameter set with its defaults and line counts, the page kinds and their
-// precedence, and the style file reader that overrides both.
+// Style: the parameter set with its defaults and line counts, the page kinds and their base
+// values, and the style file reader that overrides both. The reader's own state and the page
+// precedence check are in style_internal.h.
 #pragma once
 
 #include <cstdint>
@@ -58,41 +59,20 @@ extern int32_t linemax;
 extern int32_t indent_length;
 extern std::string indent_space;
 
-// The longest value a string parameter may hold.
-constexpr int STRING_MAX = 1024;
+// Whether an encapsulator beginning with c is a range operator; the end of a text never is.
+inline bool is_range_op(unsigned char c) { return c != '\0' && (c == idx_ropen || c == idx_rclose); }
 
 // Page kinds, their indexes in page_offset.
 enum { roman_lower = 0, roman_upper = 1, arabic = 2, alpha_lower = 3, alpha_upper = 4 };
 constexpr int PAGE_KINDS = 5;
 
-// Values reserved for each kind: room for its largest accepted value (fifteen roman letters,
-// five arabic digits, 26 letters) plus a gap of 3, so that pages of different kinds are never
-// equal and never close enough to form a pair or a range.
-extern const int32_t page_span[PAGE_KINDS];
 extern int32_t page_offset[PAGE_KINDS];
 
-int count_newlines(const std::string& s);
-// Sets every line count from the strings it counts.
+// Recomputes every line count (prelen, ilen_r and the like) from the strings it counts.
 void recount_lines();
 
-// Puts every parameter and page_offset back to the built-in values.
-void reset_params();
+// The style file reader: reads sty_fp to its end and closes it.
+void scan_sty();
+
 // Puts every parameter, page_offset and the style reader's state back to the start values.
 void reset_style();
-
-// Checks page_prec and recomputes page_offset from it; 1 on success, 0 after a report. On an
-// error it drops the rest of the style file's current line (reading sty_fp with getc) first.
-int set_page_offset();
-
-// Set when a specifier has been read; cleared by every style error, so the specifier gets
-// no progress dot.
-extern int spec_ok;
-// Reports a style error with the line-break rule and the "** Input style error" prefix
-// (sty_fn, sty_lc), clears spec_ok and counts it in sty_ec.
-void sty_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// The style file reader: reads sty_fp to its end and closes it.
-extern int sty_lc;
-extern int sty_tc;
-extern int sty_ec;
-void scan_sty();

@@ -1,22 +1,35 @@
 // The style file reader: specifiers and their attributes, comments, line counting and the
 // style errors.
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/driver.h"
-#include "style.h"
+#include "base/base.h"
+#include "style_internal.h"
 
 int sty_lc = 0;
 int sty_tc = 0;
 int sty_ec = 0;
+int spec_ok = 0;
+
+void sty_error(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    report(format("** Input style error (file = %s, line = %d):\n   -- ", sty_fn.c_str(), sty_lc),
+           fmt, ap);
+    va_end(ap);
+    spec_ok = 0;
+    sty_ec++;
+}
 
 // The longest specifier accepted is one less.
 constexpr int SPECIFIER_MAX = 256;
 
-// Reads and drops the rest of the line; the line counts as read also when the file ends first.
-static void skip_line() {
-    int c;
-    while ((c = getc(sty_fp)) != EOF && c != '\n') {
+void skip_line() {
+    if (sty_fp) {
+        int c;
+        while ((c = getc(sty_fp)) != EOF && c != '\n') {
+        }
     }
     sty_lc++;
 }

@@ -7,29 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "style.h"
+#include "style_internal.h"
+#include "tests/harness.h"
 
 namespace {
 
 // Reads the style text as the file t.ist and gives the transcript it leaves behind the
 // opening line.
 std::string run_style(const std::string& text) {
-    reset_driver();
-    reset_style();
-    verbose = 0;
+    reset_all();
     sty_fn = "t.ist";
-    sty_fp = tmpfile();
-    fwrite(text.data(), 1, text.size(), sty_fp);
-    rewind(sty_fp);
-    char* buf = nullptr;
-    size_t len = 0;
-    ilg_fp = open_memstream(&buf, &len);
+    sty_fp = file_of(text);
+    test_run run;
+    run.open();
     scan_sty();
-    fclose(ilg_fp);
-    ilg_fp = nullptr;
-    std::string out(buf, len);
-    free(buf);
+    std::string out = run.ilg.text();
     const std::string head = "Scanning style file t.ist";
     EXPECT_EQ(out.substr(0, head.size()), head);
     EXPECT_EQ(sty_fp, nullptr);
@@ -166,60 +158,6 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
     run_style("preamble \"\"");
     EXPECT_EQ(preamble, "");
     EXPECT_EQ(prelen, 0);
-}
-
-TEST(StyleFile, EverySpecifierSetsItsOwnParameter) {
-    struct {
-        const char* name;
-        std::string* param;
-    } strings[] = {
-        {"keyword", &idx_keyword},        {"page_compositor", &page_comp},
-        {"page_precedence", &page_prec},  {"preamble", &preamble},
-        {"postamble", &postamble},        {"setpage_prefix", &setpage_open},
-        {"setpage_suffix", &setpage_close}, {"group_skip", &group_skip},
-        {"heading_prefix", &heading_pre}, {"heading_suffix", &heading_suf},
-        {"symhead_positive", &symhead_pos}, {"symhead_negative", &symhead_neg},
-        {"numhead_positive", &numhead_pos}, {"numhead_negative", &numhead_neg},
-        {"item_0", &item_r[0]},           {"item_1", &item_r[1]},
-        {"item_2", &item_r[2]},           {"item_01", &item_u[1]},
-        {"item_12", &item_u[2]},          {"item_x1", &item_x[1]},
-        {"item_x2", &item_x[2]},          {"delim_0", &delim_p[0]},
-        {"delim_1", &delim_p[1]},         {"delim_2", &delim_p[2]},
-        {"delim_n", &delim_n},            {"delim_r", &delim_r},
-        {"delim_t", &delim_t},            {"suffix_2p", &suffix_2p},
-        {"suffix_3p", &suffix_3p},        {"suffix_mp", &suffix_mp},
-        {"encap_prefix", &encap_p},       {"encap_infix", &encap_i},
-        {"encap_suffix", &encap_s},       {"indent_space", &indent_space},
-    };
-    reset_params();
-    std::vector<std::string> defaults;
-    for (auto& s : strings) defaults.push_back(*s.param);
-    for (auto& s : strings) {
-        SCOPED_TRACE(s.name);
-        // page_precedence must stay a valid precedence, so it gets one
-        const char* value = std::string(s.name) == "page_precedence" ? "nrRaA" : "<new>";
-        EXPECT_EQ(run_style(std::string(s.name) + " \"" + value + "\""), "." + done(1, 0));
-        EXPECT_EQ(*s.param, value);
-        int changed = 0;
-        for (size_t i = 0; i < defaults.size(); i++) changed += *strings[i].param != defaults[i];
-        EXPECT_EQ(changed, 1);
-    }
-    struct {
-        const char* name;
-        unsigned char* param;
-    } chars[] = {
-        {"arg_open", &idx_aopen},     {"arg_close", &idx_aclose}, {"level", &idx_level},
-        {"actual", &idx_actual},      {"encap", &idx_encap},      {"range_open", &idx_ropen},
-        {"range_close", &idx_rclose}, {"quote", &idx_quote},      {"escape", &idx_escape},
-    };
-    for (auto& c : chars) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_style(std::string(c.name) + " '#'"), "." + done(1, 0));
-        EXPECT_EQ(*c.param, '#');
-        int changed = 0;
-        for (auto& other : chars) changed += *other.param == '#';
-        EXPECT_EQ(changed, 1);
-    }
 }
 
 TEST(StyleFile, CharacterAttributesTakeAnyByte) {

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver.h"
+#include "base.h"
 
-int idx_dc = 0;
-int idx_dot = 1;
 int fatal_throws = 0;
 
 static void usage() {
@@ -58,9 +56,27 @@ void ilg_printf(const char* fmt, ...) {
     va_end(ap);
 }
 
-void ilg_break() {
+void report(const std::string& head, const char* fmt, va_list ap) {
     if (idx_dot) {
         if (ilg_fp) fputc('\n', ilg_fp);
         idx_dot = 0;
     }
+    if (!ilg_fp) return;
+    fwrite(head.data(), 1, head.size(), ilg_fp);
+    vfprintf(ilg_fp, fmt, ap);
+}
+
+std::string format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char small[256];
+    int n = vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, n);
+    std::string s(static_cast<size_t>(n), '\0');
+    va_start(ap, fmt);
+    vsnprintf(&s[0], s.size() + 1, fmt, ap);
+    va_end(ap);
+    return s;
 }

@@ -1,0 +1,78 @@
+// The layer below every subsystem: the run settings and totals, the files every phase writes
+// to, and the three kinds of message with the progress dots and the error report.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Run settings, set from the command line.
+extern std::string pgm_fn;
+extern int verbose;
+extern int letter_ordering;
+extern int compress_blanks;
+extern int merge_page;
+extern int german_sort;
+extern int init_page;
+extern int even_odd;
+extern std::string pageno;
+extern int fn_no;
+
+// Run totals over every input file.
+extern int idx_tt;
+extern int idx_et;
+extern int idx_gt;
+
+constexpr int FILES_MAX = 1024;
+
+// Progress state shared by the phases.
+extern int idx_dc;
+extern int idx_dot;
+
+// The files every phase may name or write: the output index, the transcript, the style file
+// and the typesetter's log. The driver opens them.
+extern std::string ind_fn;
+extern FILE* ind_fp;
+extern std::string ilg_fn;
+extern FILE* ilg_fp;
+extern std::string sty_fn;
+extern FILE* sty_fp;
+extern std::string log_fn;
+extern FILE* log_fp;
+
+// Messages. fatal: the message and the usage line on the standard error stream, exit 1.
+[[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Fatal exit for a failed allocation.
+[[noreturn]] void out_of_core();
+// When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
+// many runs in one process (the fuzz targets).
+extern int fatal_throws;
+struct fatal_exit {
+    int status;
+};
+
+// Progress and summary lines: to the standard error stream when verbose, and to the transcript.
+void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A progress dot: sets idx_dot and writes "." both ways.
+void progress_dot();
+// One unit of a phase's work counted in idx_dc: a dot for the first unit and again each time
+// the count wraps to 0 after per_dot units.
+inline void progress_tick(int per_dot) {
+    idx_dot = 1;
+    if (++idx_dc == 1) progress_dot();
+    if (idx_dc == per_dot) idx_dc = 0;
+}
+
+// Writes to the transcript only.
+void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void ilg_vprintf(const char* fmt, va_list ap);
+// An input error or output warning: "\n" first when idx_dot is set (which clears it), then
+// head, which names the place, then the message.
+void report(const std::string& head, const char* fmt, va_list ap);
+// A text formatted as printf formats it, of any length.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Puts the settings, totals, progress state and file names back to their start values;
+// streams are forgotten, not closed.
+void reset_base();

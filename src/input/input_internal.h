@@ -1,0 +1,66 @@
+// Index input, internal: the request being parsed, the entry list, the scanner's per-file state
+// and buffers, and the key and page parsers.
+#pragma once
+
+#include <string>
+
+#include "input.h"
+
+constexpr int16_t PAGE_UNSET = -9999;
+constexpr int PAGE_FIELDS_MAX = 10;
+constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
+constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a terminator
+
+// The entry being built from one request: the fields cut from key_arg and the parsed page.
+// Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
+struct entry_draft {
+    std::string key[3];
+    std::string actual[3];
+    std::string encap;
+    char page_text[PAGE_ARG_MAX];
+    int32_t page_num[PAGE_FIELDS_MAX];
+    int16_t page_cnt;
+    int16_t page_type;
+    void clear();
+};
+
+// The entry list, in the order the entries were accepted: an array of the entries that grows
+// as they come (list_len of them), with head its first. make_table hands the array over as the
+// table, so the run never holds both.
+extern index_entry** entry_list;
+extern size_t list_len;
+extern index_entry* head;
+extern int list_empty;
+
+// Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc).
+index_entry* append_entry(const entry_draft& d);
+// Frees every record and empties the list and the table.
+void reset_entries();
+
+// The scanner and its per-file state.
+extern int idx_lc;
+extern int idx_tc;
+extern int idx_ec;
+extern char key_arg[ARG_MAX];
+extern char page_arg[PAGE_ARG_MAX];
+extern size_t page_comp_len;
+
+int read_key_arg();
+int read_page_arg();
+void discard_line();
+int add_entry();
+
+// Reports an input error with the line-break rule and the "!! Input index error" prefix
+// (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
+void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Key parsing.
+int parse_key(entry_draft& e);
+int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual);
+void german_subst(std::string& key, std::string& actual);
+
+// Page numbers.
+int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);
+int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt);
+int parse_roman(const char* t, int32_t* page_num, int16_t& page_cnt, int upper);
+int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper);
