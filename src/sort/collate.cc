@@ -1,8 +1,5 @@
 // The locale mode: opening a locale, the texts as its collation sees them, the order and sort
 // keys of texts, and the letter groups of its alphabetic index (ICU).
-#include "collate.h"
-
-#include <strings.h>
 #include <unicode/alphaindex.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -15,58 +12,15 @@
 #include <cstring>
 #include <vector>
 
-int locale_sort = 0;
+#include "base/base.h"
+#include "base/unicode.h"
+#include "sort_internal.h"
 
 namespace {
 
 UCollator* collator = nullptr;
 icu::Locale* open_locale = nullptr;
 icu::AlphabeticIndex::ImmutableIndex* alpha_index = nullptr;
-
-// A BCP 47 tag is read strictly; what ICU refuses as a tag is read as an ICU locale ID, whose
-// '_' and '@' a tag cannot hold.
-icu::Locale parse_locale(const char* id) {
-    UErrorCode st = U_ZERO_ERROR;
-    icu::Locale l = icu::Locale::forLanguageTag(id, st);
-    if (U_SUCCESS(st)) return l;
-    return icu::Locale::createFromName(id);
-}
-
-// ICU reads "@", "_" and many another odd ID as the root locale too, so an empty language
-// counts only when the ID names it.
-bool names_root(const char* id) {
-    for (const char* word : {"root", "und"}) {
-        size_t n = strlen(word);
-        if (strncasecmp(id, word, n) == 0 &&
-            (id[n] == '\0' || id[n] == '-' || id[n] == '_' || id[n] == '@'))
-            return true;
-    }
-    return false;
-}
-
-// The collator of a known locale at tertiary strength, or null. ICU falls back to the root
-// collation for a language it has no data for; the valid locale shows that fall back.
-UCollator* open_collator(const char* id, icu::Locale& loc) {
-    if (!*id) return nullptr;
-    loc = parse_locale(id);
-    if (loc.isBogus()) return nullptr;
-    const char* lang = loc.getLanguage();
-    bool root = !*lang || strcmp(lang, "root") == 0;
-    if (root && !names_root(id)) return nullptr;
-    UErrorCode st = U_ZERO_ERROR;
-    UCollator* c = ucol_open(loc.getName(), &st);
-    if (U_FAILURE(st)) {
-        ucol_close(c);
-        return nullptr;
-    }
-    const char* valid = ucol_getLocaleByType(c, ULOC_VALID_LOCALE, &st);
-    if (U_FAILURE(st) || !valid || (!root && strcmp(valid, "root") == 0)) {
-        ucol_close(c);
-        return nullptr;
-    }
-    ucol_setStrength(c, UCOL_TERTIARY);
-    return c;
-}
 
 // The texts of a comparison as collated; they only grow, so a run allocates them a few times.
 std::vector<UChar> form_s, form_t;
@@ -128,19 +82,18 @@ int32_t base_letter(UChar32 c) {
 
 }  // namespace
 
-int locale_known(const char* locale) {
-    icu::Locale loc;
-    UCollator* c = open_collator(locale, loc);
-    ucol_close(c);
-    return c != nullptr;
-}
-
 int collate_open(const char* locale) {
-    icu::Locale loc;
-    UCollator* c = open_collator(locale, loc);
-    if (!c) return 0;
-    // The index buckets keys by its own collator of the same locale, at primary strength.
+    std::string id = locale_id(locale);
+    if (id.empty()) return 0;
     UErrorCode st = U_ZERO_ERROR;
+    UCollator* c = ucol_open(id.c_str(), &st);
+    if (U_FAILURE(st)) {
+        ucol_close(c);
+        return 0;
+    }
+    ucol_setStrength(c, UCOL_TERTIARY);
+    // The index buckets keys by a collator of its own for the same locale, at primary strength.
+    icu::Locale loc = icu::Locale::createFromName(id.c_str());
     icu::AlphabeticIndex ai(loc, st);
     icu::AlphabeticIndex::ImmutableIndex* index =
         U_SUCCESS(st) ? ai.buildImmutableIndex(st) : nullptr;
@@ -165,11 +118,6 @@ void collate_close() {
     delete alpha_index;
     alpha_index = nullptr;
     locale_sort = 0;
-}
-
-int starts_with_letter(const char* s) {
-    UChar32 c = first_code_point(s);
-    return c != 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
 }
 
 int collate_order(const char* s, const char* t, int skip_blanks) {

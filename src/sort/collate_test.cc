@@ -1,14 +1,15 @@
-// The locale mode: which locales open, the order of texts in each common locale, sort keys
-// and prefixes against that order, the letter class, and the letter groups with their
-// headings, in and outside each locale's alphabet.
-#include "sort/collate.h"
-
+// The locale mode: opening a locale, the order of texts in each common locale, sort keys and
+// prefixes against that order, and the letter groups with their headings, in and outside each
+// locale's alphabet.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "base/base.h"
+#include "sort/sort_internal.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ protected:
 };
 
 int sign(int r) { return (r > 0) - (r < 0); }
-
-TEST_F(CollateTest, KnownLocales) {
-    const char* known[] = {
-        "root", "und", "ROOT", "und-u-co-emoji", "en", "fr", "de", "de-u-co-phonebk", "sv", "es",
-        "pl", "cs", "ru", "zh", "zh-u-co-stroke", "ja", "ko",
-        // ICU locale IDs, region and script subtags, case, a POSIX-style name
-        "de@collation=phonebook", "zh_TW", "fr_CA", "FR", "fr-FR", "sr-Latn", "zh-Hant",
-        "en_US.UTF-8",
-        // a language with collation data through its parent (Cantonese through zh_Hant)
-        "yue"};
-    for (const char* l : known) EXPECT_TRUE(locale_known(l)) << l;
-    std::string very_long(3000, 'a');
-    const char* unknown[] = {
-        "xx-nonsense", "xx", "tlh", "la", "C", "POSIX", "xx-u-co-phonebk", "", " ", "@",
-        "_", "-", "x-foo", "@collation=phonebook", "fr@@@", "fr;", "en US", "!!",
-        very_long.c_str()};
-    for (const char* l : unknown) EXPECT_FALSE(locale_known(l)) << l;
-    EXPECT_EQ(locale_sort, 0);
-}
 
 TEST_F(CollateTest, AnUnknownLocaleLeavesTheOpenOneAlone) {
     EXPECT_FALSE(collate_open("xx-nonsense"));
@@ -50,6 +32,13 @@ TEST_F(CollateTest, AnUnknownLocaleLeavesTheOpenOneAlone) {
     collate_close();
     EXPECT_EQ(locale_sort, 0);
     collate_close();
+    // the root collation orders by the common rules, every script in its place
+    for (const char* root : {"root", "und"}) {
+        open(root);
+        EXPECT_LT(collate_order("\xc3\x84pple", "Zebra", 0), 0) << root;
+        EXPECT_EQ(group_heading(collate_group("\xc3\xa9t\xc3\xa9", 0), 1), "E") << root;
+        collate_close();
+    }
 }
 
 // Each list is in the order the locale's readers expect.
@@ -184,16 +173,6 @@ TEST_F(CollateTest, KeysAndPrefixesAgreeWithTheOrder) {
         }
         collate_close();
     }
-}
-
-TEST_F(CollateTest, LetterByTheAlphabeticProperty) {
-    // the kana length mark ー is one too
-    const char* letters[] = {"a", "Z", "École", "ß", "α", "ж", "中", "あ", "カ", "한", "ー"};
-    for (const char* s : letters) EXPECT_TRUE(starts_with_letter(s)) << s;
-    // fullwidth digit one, a Latin-1 byte, a cut-off sequence, a surrogate, U+FFFD itself
-    const char* others[] = {"", "1", "1a", "*", " a", "\ta", "_", "\\alpha", "€",
-                            "１", "\377a", "\303a", "\xed\xa0\x80", "\uFFFD"};
-    for (const char* s : others) EXPECT_FALSE(starts_with_letter(s)) << s;
 }
 
 TEST_F(CollateTest, LetterGroupsAndHeadings) {

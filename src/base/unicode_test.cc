@@ -1,11 +1,12 @@
-// The first character of a text: the well-formed UTF-8 sequences by name, then every lead and
-// second byte against ICU's own reading of UTF-8.
-#include "sort/utf8.h"
+// Unicode and locales: the first character of a text, by name and against ICU's own reading
+// of UTF-8 for every lead and second byte; the letter class; the locales ICU knows.
+#include "base/unicode.h"
 
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,6 +68,51 @@ TEST(Utf8CharLen, AgreesWithIcu) {
                     ASSERT_EQ(utf8_char_len(reinterpret_cast<char*>(s)), want)
                         << std::hex << b0 << ' ' << b1 << ' ' << int(b2) << ' ' << int(b3);
                 }
+}
+
+TEST(StartsWithLetter, ByTheAlphabeticProperty) {
+    // the kana length mark ー is one too
+    const char* letters[] = {"a", "Z", "École", "ß", "α", "ж", "中", "あ", "カ", "한", "ー"};
+    for (const char* s : letters) EXPECT_TRUE(starts_with_letter(s)) << s;
+    // fullwidth digit one, a Latin-1 byte, a cut-off sequence, a surrogate, U+FFFD itself
+    const char* others[] = {"", "1", "1a", "*", " a", "\ta", "_", "\\alpha", "€",
+                            "１", "\377a", "\303a", "\xed\xa0\x80", "\uFFFD"};
+    for (const char* s : others) EXPECT_FALSE(starts_with_letter(s)) << s;
+}
+
+TEST(LocaleId, KnownLocales) {
+    const char* known[] = {
+        "root", "und", "ROOT", "und-u-co-emoji", "en", "fr", "de", "de-u-co-phonebk", "sv", "es",
+        "pl", "cs", "ru", "zh", "zh-u-co-stroke", "ja", "ko",
+        // ICU locale IDs, region and script subtags, case, a POSIX-style name
+        "de@collation=phonebook", "zh_TW", "fr_CA", "FR", "fr-FR", "sr-Latn", "zh-Hant",
+        "en_US.UTF-8",
+        // a language with collation data through its parent (Cantonese through zh_Hant)
+        "yue"};
+    for (const char* l : known) EXPECT_TRUE(locale_known(l)) << l;
+    std::string very_long(3000, 'a');
+    const char* unknown[] = {
+        "xx-nonsense", "xx", "tlh", "la", "C", "POSIX", "xx-u-co-phonebk", "", " ", "@",
+        "_", "-", "x-foo", "@collation=phonebook", "fr@@@", "fr;", "en US", "!!",
+        very_long.c_str()};
+    for (const char* l : unknown) EXPECT_FALSE(locale_known(l)) << l;
+}
+
+// The ID is what ICU opens: tags are translated, and the root locale has a name of its own.
+TEST(LocaleId, IcuIds) {
+    struct {
+        const char* locale;
+        const char* id;
+    } cases[] = {{"fr", "fr"},
+                 {"FR", "fr"},
+                 {"de-u-co-phonebk", "de@collation=phonebook"},
+                 {"de@collation=phonebook", "de@collation=phonebook"},
+                 {"zh-u-co-stroke", "zh@collation=stroke"},
+                 {"zh_TW", "zh_TW"},
+                 {"root", "root"},
+                 {"und", "root"},
+                 {"xx-nonsense", ""}};
+    for (const auto& c : cases) EXPECT_EQ(locale_id(c.locale), c.id) << c.locale;
 }
 
 }  // namespace
