@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/unicode.h"
 #include "driver_internal.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -13,6 +14,10 @@
 
 // The banner opens the transcript once, before the first input is read.
 static int banner_due = 1;
+
+// The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
+static std::string cmd_locale;
+static int cmd_locale_given = 0;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -28,8 +33,11 @@ void close_run_files() {
 }
 
 void reset_driver() {
+    collate_close();
     reset_base();
     banner_due = 1;
+    cmd_locale.clear();
+    cmd_locale_given = 0;
     reset_files();
     idx_fp = nullptr;
 }
@@ -38,6 +46,13 @@ static void banner() {
     progress("This is %s, ", pgm_fn.c_str());
     progress("%s.\n", "portable version 2.12 [26-May-1993]");
     banner_due = 0;
+}
+
+// The locale of the run is fixed once the style file is read and before any request is: every
+// entry's texts get their classes by it.
+static void open_locale() {
+    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    if (!locale.empty()) collate_open(locale.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
@@ -65,6 +80,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
     if (sty_open && !files_named) scan_sty();
     if (!files_named && german_sort && idx_quote == '"')
         fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
+    if (!files_named) open_locale();
     if (banner_due) banner();
     scan_idx();
     fn_no++;
@@ -84,6 +100,7 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
     if (sty_open) scan_sty();
     if (german_sort && idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
+    open_locale();
     scan_idx();
     for (int i = 1; i <= fn_no; i++) {
         find_idx(inputs[i], 1);
@@ -105,6 +122,24 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
     if (fp && (fflush(fp) != 0 || ferror(fp))) fatal(msg, fn.c_str());
 }
 
+// --locale=LOCALE or --locale LOCALE, checked at once; every other argument that begins with
+// "--" is read as single letters, as it always was.
+static bool is_locale_option(const char* arg, int argc, char** argv, int& next) {
+    const char* value;
+    if (strcmp(arg, "--locale") == 0) {
+        if (next >= argc) fatal("Expected --locale <locale>\n");
+        value = argv[next++];
+    } else if (strncmp(arg, "--locale=", 9) == 0) {
+        value = arg + 9;
+    } else {
+        return false;
+    }
+    if (*value && !locale_known(value)) fatal("Unknown locale %s.\n", value);
+    cmd_locale = value;
+    cmd_locale_given = 1;
+    return true;
+}
+
 int driver_main(int argc, char** argv) {
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
@@ -122,6 +157,7 @@ int driver_main(int argc, char** argv) {
             continue;
         }
         if (arg[1] == '\0') break;
+        if (arg[1] == '-' && is_locale_option(arg, argc, argv, next)) continue;
         for (const char* p = arg + 1; *p; p++) {
             switch (*p) {
             case 'c': compress_blanks = 1; break;

@@ -136,14 +136,6 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     key.assign(reinterpret_cast<const char*>(key_buf.data()), n > 0 ? n - 1 : 0);
 }
 
-uint64_t collate_prefix(const char* s, int skip_blanks) {
-    int32_t len = collation_form(s, skip_blanks, form_s);
-    int32_t n = sort_key(form_s, len);
-    uint64_t p = 0;
-    for (int32_t k = 0; k < 7; k++) p = p << 8 | (k < n ? key_buf[k] : 0);
-    return p;
-}
-
 letter_group collate_group(const char* key, int skip_blanks) {
     letter_group g = {-1, 0};
     if (!alpha_index) return g;

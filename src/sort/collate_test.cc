@@ -1,5 +1,5 @@
-// The locale mode: opening a locale, the order of texts in each common locale, sort keys and
-// prefixes against that order, and the letter groups with their headings, in and outside each
+// The locale mode: opening a locale, the order of texts in each common locale, sort keys
+// against that order, and the letter groups with their headings, in and outside each
 // locale's alphabet.
 #include <gtest/gtest.h>
 
@@ -134,8 +134,8 @@ TEST_F(CollateTest, LetterOrderingRemovesTheBlanksItSkips) {
 }
 
 // Random texts of letters, accents, blanks, digits, punctuation and ill-formed bytes: the
-// sort keys and the prefixes order them as collate_order does, which is a strict order.
-TEST_F(CollateTest, KeysAndPrefixesAgreeWithTheOrder) {
+// sort keys order them as collate_order does, which is a strict order.
+TEST_F(CollateTest, KeysAgreeWithTheOrder) {
     const char* pieces[] = {"a", "A", "e", "é", "e\u0301", "É", "z", " ", "  ", "1",
                             "-", "α", "中", "か", "ch", "ä", "abcdefgh",
                             "\xff", "\xc3", "\xed\xa0\x80"};
@@ -151,11 +151,9 @@ TEST_F(CollateTest, KeysAndPrefixesAgreeWithTheOrder) {
         for (int skip = 0; skip < 2; skip++) {
             std::vector<std::string> texts(300);
             std::vector<std::string> keys(texts.size());
-            std::vector<uint64_t> prefixes(texts.size());
             for (size_t i = 0; i < texts.size(); i++) {
                 texts[i] = text();
                 collate_key(texts[i].c_str(), skip, keys[i]);
-                prefixes[i] = collate_prefix(texts[i].c_str(), skip);
                 ASSERT_EQ(keys[i].find('\0'), std::string::npos);
             }
             for (size_t i = 0; i < texts.size(); i++)
@@ -166,9 +164,6 @@ TEST_F(CollateTest, KeysAndPrefixesAgreeWithTheOrder) {
                     int byk = sign(strcmp(keys[i].c_str(), keys[j].c_str()));
                     ASSERT_EQ(r, byk ? byk : sign(strcmp(s, t))) << locale << skip << s << '|' << t;
                     ASSERT_EQ(r, -sign(collate_order(t, s, skip)));
-                    if (prefixes[i] != prefixes[j]) {
-                        ASSERT_EQ(r, prefixes[i] < prefixes[j] ? -1 : 1) << s << '|' << t;
-                    }
                 }
         }
         collate_close();

@@ -30,6 +30,9 @@ int full_order(index_entry* a, index_entry* b);
 // differ, their order as unsigned integers is text_order's (under the current letter_ordering
 // and german_sort). Equal prefixes decide nothing.
 uint64_t text_prefix(const char* s, int cls);
+// The prefix text_prefix gives a symbol or letter text under a locale, from the text's sort
+// key (collate_key).
+uint64_t sort_key_prefix(int cls, const char* sort_key);
 // Sets the prefix of each of the n items from its entry so that, whenever two prefixes
 // differ, their order as unsigned integers is full_order's for the two entries. Equal
 // prefixes decide nothing. Prefixes compare only within one table.
@@ -61,6 +64,3 @@ int collate_order(const char* s, const char* t, int skip_blanks);
 // the collation orders the texts, equal keys meaning equal to the collation. Made once per
 // distinct text, it lets the sort rank texts with byte comparisons alone.
 void collate_key(const char* s, int skip_blanks, std::string& key);
-// The first seven bytes of the sort key in the low 56 bits, the end of a short key as 0:
-// where the prefixes of two texts differ they order them as collate_order does.
-uint64_t collate_prefix(const char* s, int skip_blanks);
