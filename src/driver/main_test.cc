@@ -41,6 +41,15 @@ TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
         {{"indexer", "-ot", "a"}, "Expected -t <logfile>\n"},
         // the program name is what follows the last '/' of argument 0
         {{"/usr/local/bin/indexer", "-y"}, "Unknown option -y.\n"},
+        // the locale is checked when it is read, before the arguments after it
+        {{"indexer", "--locale=xx-nonsense", "missing.idx"}, "Unknown locale xx-nonsense.\n"},
+        {{"indexer", "--locale", "tlh", "missing.idx"}, "Unknown locale tlh.\n"},
+        {{"indexer", "--locale=fr", "missing.idx"}, "Input index file missing.idx not found.\n"},
+        {{"indexer", "missing.idx", "--locale=xx"}, "Input index file missing.idx not found.\n"},
+        {{"indexer", "--locale"}, "Expected --locale <locale>\n"},
+        // any other argument that begins with "--" is read as single letters, as before
+        {{"indexer", "--localefr"}, "Unknown option --.\n"},
+        {{"indexer", "--help"}, "Unknown option --.\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.args.back());
