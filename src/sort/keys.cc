@@ -41,13 +41,17 @@ std::vector<slot> slots;
 std::vector<std::vector<char>> store;
 constexpr size_t STORE_BLOCK = 1 << 16;
 
-const char* store_level(const char* key, size_t key_len, const char* actual, size_t actual_len) {
-    size_t size = key_len + actual_len + 2;
+// The block with room for size more bytes: a copy never moves once it is made.
+std::vector<char>& store_block(size_t size) {
     if (store.empty() || store.back().capacity() - store.back().size() < size) {
         store.emplace_back();
         store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
     }
-    std::vector<char>& b = store.back();
+    return store.back();
+}
+
+const char* store_level(const char* key, size_t key_len, const char* actual, size_t actual_len) {
+    std::vector<char>& b = store_block(key_len + actual_len + 2);
     size_t at = b.size();
     b.insert(b.end(), key, key + key_len + 1);
     b.insert(b.end(), actual, actual + actual_len + 1);
@@ -112,16 +116,11 @@ struct level_item {
 // made once; null for a text that is empty or a number.
 std::vector<const char*> level_keys;
 
-const char* store_bytes(const std::string& b) {
-    size_t size = b.size() + 1;
-    if (store.empty() || store.back().capacity() - store.back().size() < size) {
-        store.emplace_back();
-        store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
-    }
-    std::vector<char>& blk = store.back();
-    size_t at = blk.size();
-    blk.insert(blk.end(), b.c_str(), b.c_str() + size);
-    return blk.data() + at;
+const char* store_sort_key(const std::string& key) {
+    std::vector<char>& b = store_block(key.size() + 1);
+    size_t at = b.size();
+    b.insert(b.end(), key.c_str(), key.c_str() + key.size() + 1);
+    return b.data() + at;
 }
 
 // Two texts of a level under a locale, as text_order orders them: by the sort keys where both
@@ -173,7 +172,7 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
             for (int i = 0; i < 2; i++) {
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
                 collate_key(texts[i], letter_ordering, key);
-                level_keys[2 * k + i] = store_bytes(key);
+                level_keys[2 * k + i] = store_sort_key(key);
             }
             prefix = level_keys[2 * k] ? sort_key_prefix(key_cls, level_keys[2 * k])
                                        : text_prefix(levels[k], key_cls);
