@@ -15,6 +15,8 @@
 static const char usage_text[] =
     "Usage: gen_idx [MODE] N SEED\n"
     "  (no mode)    a book's index of N requests\n"
+    "  utf8         a book's index of N requests in UTF-8: accented Latin and Han keys among\n"
+    "               the plain ones\n"
     "  same         N identical requests\n"
     "  range-ops    N requests on one page of one key, range operators among plain and\n"
     "               encapsulated ones\n"
@@ -137,7 +139,68 @@ static std::string made_word() {
     return w;
 }
 
-static std::string word() { return chance(0.5) ? common_words[below(n_common)] : made_word(); }
+// --- UTF-8 words --------------------------------------------------------------------------
+// The utf8 mode's words: French and German terms with their accents, Chinese terms in Han
+// characters, and made words with accented vowels. The plain mode never draws on them, so
+// its files stay as they were.
+
+static bool utf8_book = false;
+
+static const char* const utf8_common[] = {
+    "élément",   "équation",  "énergie",   "espace",    "évaluation", "école",     "été",
+    "fonction",  "théorème",  "intégrale", "série",     "dérivée",    "matrice",   "réel",
+    "complexe",  "caractère", "côté",      "être",      "forêt",      "hôpital",   "intérêt",
+    "mémoire",   "méthode",   "modèle",    "procédé",   "propriété",  "réseau",    "système",
+    "vérité",    "ordre",     "île",       "œuvre",     "Ärger",      "Öl",        "Übung",
+    "Größe",     "Fläche",    "Lösung",    "Mächtigkeit", "Zürich",   "Ångström",  "Écrit",
+    "Élise",     "Émile",     "Ørsted",    "Çelik",     "función",    "número",    "año",
+    "函数",      "矩阵",      "方程",      "定理",      "积分",       "级数",      "空间",
+    "向量",      "导数",      "极限",      "集合",      "映射",       "算法",      "复杂度",
+    "数据",      "结构",      "图论",      "树",        "网络",       "概率",      "统计",
+    "变换",      "线性",      "代数",      "几何",      "拓扑",       "群",        "环",
+    "域",        "模型",      "方法",      "系统",      "信号",       "编译器",    "语言",
+};
+static const size_t n_utf8_common = sizeof utf8_common / sizeof utf8_common[0];
+
+static const char* const utf8_vowels[] = {"a", "e", "i", "o", "u", "é", "è", "ê", "à",
+                                          "â", "ô", "û", "ü", "ï", "ä", "ö", "œ", "ou"};
+static const char* const utf8_initials[] = {"É", "À", "Ö", "Ä", "Ü", "Å", "Ç", "Œ", "Ø", "Þ"};
+static const char* const han_chars[] = {
+    "数", "学", "理", "论", "函", "式", "方", "法", "量", "空", "间", "序", "列", "代", "码",
+    "图", "表", "树", "根", "点", "线", "面", "体", "积", "分", "微", "级", "集", "合", "元",
+    "素", "环", "域", "群", "模", "型", "算", "子", "变", "换", "解", "析", "几", "何", "拓",
+    "扑", "概", "率", "统", "计", "信", "号", "流", "程", "语", "言", "编", "译", "器", "网"};
+
+static std::string utf8_made_word() {
+    uint64_t r = below(100);
+    int syllables = r < 25 ? 1 : r < 70 ? 2 : 3;
+    std::string w = chance(0.1) ? pick(utf8_initials) : "";
+    for (int i = 0; i < syllables; i++) {
+        w += pick(onsets);
+        w += pick(utf8_vowels);
+        if (i == syllables - 1 || chance(0.3)) w += pick(codas);
+    }
+    return w;
+}
+
+static std::string han_word() {
+    std::string w;
+    for (int i = 0, n = 2 + (int)below(3); i < n; i++) w += pick(han_chars);
+    return w;
+}
+
+static std::string utf8_word() {
+    uint64_t r = below(100);
+    if (r < 30) return utf8_common[below(n_utf8_common)];
+    if (r < 55) return utf8_made_word();
+    if (r < 75) return han_word();
+    return chance(0.5) ? common_words[below(n_common)] : made_word();
+}
+
+static std::string word() {
+    if (utf8_book) return utf8_word();
+    return chance(0.5) ? common_words[below(n_common)] : made_word();
+}
 
 static std::string capitalised(std::string w) {
     if (!w.empty() && w[0] >= 'a' && w[0] <= 'z') w[0] = (char)(w[0] - 'a' + 'A');
@@ -582,6 +645,10 @@ int main(int argc, char** argv) {
     uint64_t n = number_arg(argv[argc - 2], "N");
     rng_state = number_arg(argv[argc - 1], "SEED");
     if (!strcmp(mode, "book")) gen_book(n);
+    else if (!strcmp(mode, "utf8")) {
+        utf8_book = true;
+        gen_book(n);
+    }
     else if (!strcmp(mode, "same")) gen_same(n);
     else if (!strcmp(mode, "range-ops")) gen_range_ops(n);
     else if (!strcmp(mode, "open-ranges")) gen_open_ranges(n);

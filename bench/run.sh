@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: builds indexer for release, generates book-like raw index files of 10^4, 10^5
 # and 10^6 requests (and 10^7 with --big) and the hostile inputs, times indexer against a plain
-# line sort of the same file, prints the table and writes it to docs/performance.md.
+# line sort of the same file and, on the same sizes of a UTF-8 book, without a locale against
+# --locale=fr, prints the tables and writes them to docs/performance.md.
 #
 # Usage: bench/run.sh [--big]
 # Environment: BENCH_RUNS  runs per size (default 9, 7, 5 and 3 for 10^4 to 10^7)
@@ -111,6 +112,33 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/book-$n.ind"
 done
 
+# The same kind of book in UTF-8 (gen_idx utf8: accented Latin and Han keys among the plain
+# ones), without a locale and with --locale=fr, run alternately.
+utf8_rows=()
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/utf8-$n.idx
+  echo "== $(label "$n") UTF-8 requests: generating, then $runs runs each" >&2
+  "$gen" utf8 "$n" "$seed" > "$idx"
+  bytes=$(stat -c %s "$idx")
+  pt=() lt=() prss=0 lrss=0 prc=0 lrc=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/utf8-$n.ind" -t "$tmp/utf8-$n.ilg" "$idx"
+    pt+=("$wall")
+    prss=$((rss > prss ? rss : prss))
+    if [ "$rc" != 0 ]; then prc=$rc; fi
+    timed "$indexer" -q --locale=fr -o "$tmp/utf8-$n-fr.ind" -t "$tmp/utf8-$n-fr.ilg" "$idx"
+    lt+=("$wall")
+    lrss=$((rss > lrss ? rss : lrss))
+    if [ "$rc" != 0 ]; then lrc=$rc; fi
+  done
+  tp=$(printf '%s\n' "${pt[@]}" | median)
+  tl=$(printf '%s\n' "${lt[@]}" | median)
+  utf8_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$tp") | $(secs "$tl") | $(ratio "$tl" "$tp") | $(mb $((prss * 1024))) | $(mb $((lrss * 1024))) | $(comparisons "$tmp/utf8-$n.ilg") | $(comparisons "$tmp/utf8-$n-fr.ilg") | $(status "$prc") | $(status "$lrc") |")
+  echo "${utf8_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/utf8-$n.ind" "$tmp/utf8-$n-fr.ind"
+done
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -187,6 +215,17 @@ memory is the peak resident set from GNU time; ratio is indexer time / yardstick
 $(printf '%s\n' "${book_rows[@]}")
 
 Time for 10^6 requests over the time for 10^5: $growth (n log n alone gives 12).
+
+## UTF-8 book-like indexes, without and with a locale
+
+The same kind of book in UTF-8, made by \`gen_idx utf8 N $seed\`: French and German terms with
+their accents, Chinese terms in Han characters and made words with accented vowels among the
+plain keys. Each size is run without a locale and with \`--locale=fr\` (the order and letter
+groups of French collation), alternately; ratio is the time with the locale / the time without.
+
+| N | input | no locale | --locale=fr | ratio | memory, no locale | memory, --locale=fr | comparisons, no locale | comparisons, --locale=fr | exit | exit, --locale=fr |
+|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${utf8_rows[@]}")
 
 ## Hostile inputs (one run each)
 

@@ -205,8 +205,9 @@ if [ "$name" = colliding-keys-against-random-keys ]; then
 fi
 
 # --- A run under memory limits ------------------------------------------------------------------
-# Under every limit from 20 to 60 MB a run of 300,000 entries either completes or ends with the
-# message of an allocation failure and the usage line; never with a signal or an exception.
+# Under every limit from the least the program starts in to 40 MB more, a run of 300,000
+# entries either completes or ends with the message of an allocation failure and the usage
+# line; never with a signal or an exception.
 if [ "$name" = 300000-entries-under-memory-limits ]; then
   [ $sanitized = 1 ] && { echo "$name: skipped under the sanitizers"; exit 77; }
   gen book 300000
@@ -214,7 +215,13 @@ if [ "$name" = 300000-entries-under-memory-limits ]; then
   seconds=$(scaled 0.5 $time_factor)
   complete=0
   refused=0
-  for mb in $(seq 20 60); do
+  # The program and its libraries (ICU's data among them) need room before a byte is read: the
+  # limits start where it can start at all and go 40 MB beyond.
+  base=8
+  while [ $base -lt 400 ] && ! (ulimit -v $((base * 1024)) && "$indexer" --version > /dev/null 2>&1); do
+    base=$((base + 1))
+  done
+  for mb in $(seq $base $((base + 40))); do
     rm -f doc.ind doc.ilg
     (ulimit -v $((mb * 1024)) && measure "$(hang_limit "$seconds")" -q doc.idx)
     case $(cat rc) in
@@ -236,7 +243,8 @@ if [ "$name" = 300000-entries-under-memory-limits ]; then
     esac
     above "$(cat cpu)" "$seconds" && fail "at $mb MB took $(cat cpu) s of CPU time, above $seconds s"
   done
-  echo "$name: ok ($complete runs complete, $refused out of core)"
+  [ $refused -gt 0 ] || fail "no limit from $base MB on ran out of memory"
+  echo "$name: ok (from $base MB: $complete runs complete, $refused out of core)"
   exit 0
 fi
 

@@ -14,6 +14,10 @@ extern int letter_ordering;
 extern int compress_blanks;
 extern int merge_page;
 extern int german_sort;
+// Set while a locale orders the texts (--locale or sort_locale, opened by collate_open): the
+// letter class goes by the Unicode Alphabetic property, the locale's collation orders letter
+// and symbol texts, and its alphabetic index makes the letter groups.
+extern int locale_sort;
 extern int init_page;
 extern int even_odd;
 extern std::string pageno;

@@ -8,6 +8,7 @@ int letter_ordering = 0;
 int compress_blanks = 0;
 int merge_page = 1;
 int german_sort = 0;
+int locale_sort = 0;
 int init_page = 0;
 int even_odd = -1;
 std::string pageno;
@@ -35,6 +36,7 @@ void reset_base() {
     compress_blanks = 0;
     merge_page = 1;
     german_sort = 0;
+    locale_sort = 0;
     init_page = 0;
     even_odd = -1;
     pageno.clear();

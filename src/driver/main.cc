@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/unicode.h"
 #include "driver_internal.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -14,6 +15,10 @@
 
 // The banner opens the transcript once, before the first input is read.
 static int banner_due = 1;
+
+// The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
+static std::string cmd_locale;
+static int cmd_locale_given = 0;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -29,8 +34,11 @@ void close_run_files() {
 }
 
 void reset_driver() {
+    collate_close();
     reset_base();
     banner_due = 1;
+    cmd_locale.clear();
+    cmd_locale_given = 0;
     reset_files();
     idx_fp = nullptr;
 }
@@ -43,8 +51,8 @@ static void banner() {
     banner_due = 0;
 }
 
-// One line of --help for each option: the letters, then the long options;
-// a form of "" continues the line before.
+// One line of --help for each option: the letters, then the long options; a form of ""
+// continues the line before, a text of "" puts the text on the next line.
 static const char* const option_help[][2] = {
     {"-c", "compress runs of blanks in keys into one space"},
     {"-g", "German ordering: letters before numbers, \"a sorts as ae and so on"},
@@ -57,6 +65,8 @@ static const char* const option_help[][2] = {
     {"-t log", "write the transcript to the file log"},
     {"-p num", "start the index on page num, or (any, odd, even) on the page after"},
     {"", "the last page in the typesetter's log, or the next odd or even one"},
+    {"--locale=LOCALE", ""},
+    {"", "order and group by the rules of a language (fr, de, sv, zh, ja, ...)"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -66,7 +76,12 @@ static void write_help() {
     puts("Sorts the raw index requests of a document and writes its formatted index.\n");
     write_usage(stdout);
     putchar('\n');
-    for (const auto& line : option_help) printf("  %-9s  %s\n", line[0], line[1]);
+    for (const auto& line : option_help) {
+        if (line[1][0])
+            printf("  %-9s  %s\n", line[0], line[1]);
+        else
+            printf("  %s\n", line[0]);  // a form too long for the column: its text follows
+    }
     puts("\n"
          "The index goes to the first input's base name with .ind, the transcript to its\n"
          "base name with .ilg; with no input file the standard input is read, the index\n"
@@ -80,9 +95,23 @@ enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 
 // An argument beginning with "--": never a group of letters, so that the single-letter
 // options keep their meaning and every other word is refused whole.
-static long_next long_option(const char* arg) {
+static long_next long_option(const char* arg, int argc, char** argv, int& next) {
     const char* name = arg + 2;
     if (*name == '\0') return ONLY_FILES;
+    // --locale=LOCALE or --locale LOCALE, checked at once, before any file is touched
+    if (strcmp(name, "locale") == 0 || strncmp(name, "locale=", 7) == 0) {
+        const char* value;
+        if (name[6] == '=') {
+            value = name + 7;
+        } else {
+            if (next >= argc) fatal("Expected --locale <locale>\n");
+            value = argv[next++];
+        }
+        if (*value && !locale_known(value)) fatal("Unknown locale %s.\n", value);
+        cmd_locale = value;
+        cmd_locale_given = 1;
+        return NEXT_ARGUMENT;
+    }
     if (strcmp(name, "help") == 0) {
         write_help();
         return RUN_DONE;
@@ -93,6 +122,13 @@ static long_next long_option(const char* arg) {
         return RUN_DONE;
     }
     fatal("Unknown option %s.\n", arg);
+}
+
+// The locale of the run is fixed once the style file is read and before any request is: every
+// entry's texts get their classes by it.
+static void open_locale() {
+    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    if (!locale.empty()) collate_open(locale.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
@@ -121,6 +157,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
     if (sty_open && !files_named) scan_sty();
     if (!files_named && german_sort && idx_quote == '"')
         fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
+    if (!files_named) open_locale();
     if (banner_due) banner();
     scan_idx();
     fn_no++;
@@ -140,6 +177,7 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
     if (sty_open) scan_sty();
     if (german_sort && idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
+    open_locale();
     scan_idx();
     for (int i = 1; i <= fn_no; i++) {
         find_idx(inputs[i], 1);
@@ -185,7 +223,7 @@ int driver_main(int argc, char** argv) {
         }
         if (arg[1] == '\0') break;
         if (arg[1] == '-') {
-            long_next then = long_option(arg);
+            long_next then = long_option(arg, argc, argv, next);
             if (then == RUN_DONE) return 0;
             if (then == ONLY_FILES) only_files = 1;
             continue;

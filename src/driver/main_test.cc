@@ -51,6 +51,13 @@ TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
         {{"indexer", "--", "-"}, "Couldn't find input index file - nor -.idx.\n"},
         // a value letter takes the next argument even when it begins with "--"
         {{"indexer", "-s", "--version"}, "Index style file --version not found.\n"},
+        // the locale is checked when it is read, before the arguments after it
+        {{"indexer", "--locale=xx-nonsense", "missing.idx"}, "Unknown locale xx-nonsense.\n"},
+        {{"indexer", "--locale", "tlh", "missing.idx"}, "Unknown locale tlh.\n"},
+        {{"indexer", "--locale=fr", "missing.idx"}, "Input index file missing.idx not found.\n"},
+        {{"indexer", "missing.idx", "--locale=xx"}, "Input index file missing.idx not found.\n"},
+        {{"indexer", "--locale"}, "Expected --locale <locale>\n"},
+        {{"indexer", "--localefr"}, "Unknown option --localefr.\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -4,6 +4,7 @@
 
 #include "base/base.h"
 #include "base/chars.h"
+#include "base/unicode.h"
 #include "input_internal.h"
 #include "style/style.h"
 
@@ -18,17 +19,24 @@ static bool all_digits(const char* s) {
     return true;
 }
 
+// Under a locale a letter is one to Unicode, whatever its script, and everything else that is
+// not a number is a symbol: a blank, a control character, ill-formed UTF-8.
+static bool is_symbol(const char* s) {
+    if (locale_sort) return !starts_with_letter(s);
+    return is_symbol_start(static_cast<unsigned char>(*s));
+}
+
 int text_class(const char* s) {
     if (!*s) return TEXT_EMPTY;
     if (all_digits(s)) return TEXT_NUMBER;
-    return is_symbol_start(static_cast<unsigned char>(*s)) ? TEXT_SYMBOL : TEXT_LETTER;
+    return is_symbol(s) ? TEXT_SYMBOL : TEXT_LETTER;
 }
 
 int32_t group_type(const char* s) {
     // a number too large for the field stays the largest value rather than wrapping; the
     // sorter compares such numbers by their digits
     if (all_digits(s)) return strtoint(s);
-    return is_symbol_start(static_cast<unsigned char>(*s)) ? -1 : -2;
+    return is_symbol(s) ? -1 : -2;
 }
 
 // The bytes at which a field's plain run stops: the end and the five characters with a rule,

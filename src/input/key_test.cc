@@ -187,4 +187,41 @@ TEST(KeyClass, GroupTypeAndTextClass) {
     }
 }
 
+// Under a locale a letter is one to Unicode in any script; a number is still ASCII digits only,
+// and everything else is a symbol: blanks, control characters, Latin-1 and other ill-formed
+// UTF-8 included.
+TEST(KeyClass, UnderALocale) {
+    reset_all();
+    locale_sort = 1;
+    struct cls {
+        const char* text;
+        int32_t group;
+        int text_class;
+    } cases[] = {
+        {"", 0, TEXT_EMPTY},
+        {"007", 7, TEXT_NUMBER},
+        {"１２", -1, TEXT_SYMBOL},  // fullwidth digits
+        {"1a", -1, TEXT_SYMBOL},
+        {"!", -1, TEXT_SYMBOL},
+        {"\\alpha", -1, TEXT_SYMBOL},
+        {"€", -1, TEXT_SYMBOL},
+        {" 1", -1, TEXT_SYMBOL},
+        {" a", -1, TEXT_SYMBOL},
+        {"\x01", -1, TEXT_SYMBOL},
+        {"\x7f", -1, TEXT_SYMBOL},
+        {"\xe9t\xe9", -1, TEXT_SYMBOL},
+        {"\xc3", -1, TEXT_SYMBOL},
+        {"a", -2, TEXT_LETTER},
+        {"École", -2, TEXT_LETTER},
+        {"α", -2, TEXT_LETTER},
+        {"中文", -2, TEXT_LETTER},
+        {"かな", -2, TEXT_LETTER},
+    };
+    for (const cls& c : cases) {
+        EXPECT_EQ(group_type(c.text), c.group) << c.text;
+        EXPECT_EQ(text_class(c.text), c.text_class) << c.text;
+    }
+    reset_all();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Items and headings: the item strings and texts that begin each item at its level, the group
 // headings, and the item line assembled from its page groups and wrapped at linemax.
 #include "base/base.h"
+#include "base/chars.h"
+#include "base/unicode.h"
 #include "input/input.h"
 #include "output_internal.h"
 #include "style/style.h"
@@ -38,16 +40,25 @@ void start_item(const std::string& prefix) {
     run_encap = cur_encap;
 }
 
-void write_heading(int ch) {
+void write_heading() {
     if (headings_flag == 0) return;
     ind_put(heading_pre);
     ind_lc += headprelen;
     int group = cur_entry->group();
-    if (group == -2) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (headings_flag > 0 && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
-        if (headings_flag < 0 && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-        fputc(c, ind_fp);
+    if (group == -2 && locale_sort) {
+        ind_put(group_heading(key_letters, headings_flag > 0));
+    } else if (group == -2) {
+        // a multi-byte character goes out as it is; case is changed in single bytes only
+        const char* key = cur_entry->key(0);
+        size_t n = utf8_char_len(key);
+        unsigned char c = static_cast<unsigned char>(key[0]);
+        if (n > 1) {
+            fwrite(key, 1, n, ind_fp);
+        } else {
+            if (headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
+            if (headings_flag < 0) c = fold(c);
+            fputc(c, ind_fp);
+        }
     } else if (group == -1) {
         ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
     } else {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output.h"
+#include "sort/sort.h"
 
 struct index_entry;
 
@@ -25,6 +26,8 @@ extern long long ind_wc;
 extern std::string page_buf;
 extern std::string line_buf;
 extern int line_indent;
+// Under a locale: the letter group of the last letter key[0] met, which the heading shows.
+extern letter_group key_letters;
 
 void write_entry(index_entry* entry);
 void next_key();
@@ -34,7 +37,10 @@ void same_key();
 void close_run(int final);
 
 void start_item(const std::string& prefix);
-void write_heading(int ch);
+// The heading of the group that cur_entry begins: for a letter key its first character (a
+// whole UTF-8 character, or a byte in the case headings_flag asks for), or under a locale the
+// heading of key_letters.
+void write_heading();
 void place_pages(int final);
 
 // A warning with the "## Warning" prefix naming the given entry.

@@ -6,6 +6,7 @@
 
 #include "base/base.h"
 #include "base/chars.h"
+#include "base/unicode.h"
 #include "input/input.h"
 #include "output_internal.h"
 #include "style/style.h"
@@ -26,6 +27,7 @@ long long ind_wc = 0;
 std::string page_buf;
 std::string line_buf;
 int line_indent = 0;
+letter_group key_letters = {-1, 0};
 
 void reset_output() {
     cur_entry = last_entry = run_first = run_last = range_entry = nullptr;
@@ -36,6 +38,7 @@ void reset_output() {
     page_buf.clear();
     line_buf.clear();
     line_indent = 0;
+    key_letters = letter_group{-1, 0};
 }
 
 void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
@@ -48,6 +51,15 @@ void ind_warning(const index_entry* e, const char* fmt, ...) {
            fmt, ap);
     va_end(ap);
     ind_wc++;
+}
+
+// Whether two letter keys begin one group without a locale: their first characters are the
+// same, a single byte folded to lower case, a multi-byte UTF-8 character byte for byte.
+static bool same_initial(const char* a, const char* b) {
+    size_t n = utf8_char_len(a), m = utf8_char_len(b);
+    if (n == 1 && m == 1)
+        return fold(static_cast<unsigned char>(*a)) == fold(static_cast<unsigned char>(*b));
+    return n == m && memcmp(a, b, n) == 0;
 }
 
 void put_setpage() {
@@ -96,7 +108,9 @@ void write_entry(index_entry* entry) {
 
     if (!last_entry) {
         cur_level = last_level = 0;
-        write_heading(static_cast<unsigned char>(entry->key(0)[0]));
+        if (locale_sort && entry->group() == -2)
+            key_letters = collate_group(entry->key(0), letter_ordering);
+        write_heading();
         start_item(std::string());
     } else {
         last_level = cur_level;
@@ -142,21 +156,30 @@ void next_key() {
     }
     close_run(1);
 
-    unsigned char cur_ch = static_cast<unsigned char>(cur_entry->key(0)[0]);
-    unsigned char last_ch = static_cast<unsigned char>(last_entry->key(0)[0]);
+    const char* cur_key = cur_entry->key(0);
+    const char* last_key = last_entry->key(0);
     int cur_group = cur_entry->group(), last_group = last_entry->group();
     bool new_group;
-    if (cur_group == -2)
-        new_group = fold(cur_ch) != fold(last_ch);
-    else
+    if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
+    } else if (locale_sort) {
+        // A key's group is looked up at its first entry; its other entries and sub-items follow.
+        new_group = false;
+        if (strcmp(cur_key, last_key) != 0) {
+            letter_group g = collate_group(cur_key, letter_ordering);
+            new_group = last_group != -2 || !same_letter_group(g, key_letters);
+            key_letters = g;
+        }
+    } else {
+        new_group = last_group != -2 || !same_initial(cur_key, last_key);
+    }
     if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
     if (new_group) {
         ind_put(delim_t);
         ind_put(group_skip);
         ind_lc += skiplen;
-        write_heading(fold(cur_ch));
+        write_heading();
         start_item(std::string());
     } else {
         start_item(delim_t);

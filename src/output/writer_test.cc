@@ -11,6 +11,7 @@
 
 #include "input/input_internal.h"
 #include "output/output_internal.h"
+#include "sort/sort.h"
 #include "style/style.h"
 #include "tests/harness.h"
 
@@ -365,6 +366,86 @@ TEST(Writer, Groups) {
          "\n  \\item !, 1" + SKIP + "\n  \\item 2, 2" + SKIP + "\n  \\item apple, 3" + SKIP +
              "\n  \\item Banana, 4" + SKIP + "\n  \\item \xc9" "cole, 5",
          ".done (21 lines written, 0 warnings).\n"},
+    });
+}
+
+// A letter group begins with every new first character: a whole UTF-8 character, written as
+// it is, or a single byte where the text does not begin with one.
+TEST(Writer, GroupsByFirstCharacter) {
+    auto headings = [](int flag) {
+        return [flag] {
+            headings_flag = flag;
+            heading_pre = "\n  \\head{";
+            heading_suf = "}\n";
+            recount_lines();
+        };
+    };
+    auto h = [](const std::string& text) { return "\n  \\head{" + text + "}\n"; };
+    const std::vector<Ent> accents = {
+        {"Ärger", "1"}, {"Édouard", "2"}, {"Öl", "3"}, {"éclair", "4"}, {"été", "5"}};
+    const std::string accent_body = h("Ä") + "\n  \\item Ärger, 1" + SKIP + h("É") +
+                                    "\n  \\item Édouard, 2" + SKIP + h("Ö") + "\n  \\item Öl, 3" +
+                                    SKIP + h("é") + "\n  \\item éclair, 4\n  \\item été, 5";
+    check({
+        {"accented capitals and small letters, upper-case headings", headings(1), accents,
+         accent_body, ".done (26 lines written, 0 warnings).\n"},
+        {"accented capitals and small letters, lower-case headings", headings(-1), accents,
+         accent_body, ".done (26 lines written, 0 warnings).\n"},
+        // overlong forms (C0 80, C0 81), a sequence cut off by the end of the key, Latin-1
+        {"bytes that begin no UTF-8 character", headings(1),
+         {{"\xc0\x80x", "1"}, {"\xc0\x81y", "2"}, {"\xc3", "3"}, {"\xc3\x84rger", "4"},
+          {"\351cole", "5"}, {"\xe9t\xe9", "6"}},
+         h("\xc0") + "\n  \\item \xc0\x80x, 1\n  \\item \xc0\x81y, 2" + SKIP + h("\xc3") +
+             "\n  \\item \xc3, 3" + SKIP + h("Ä") + "\n  \\item Ärger, 4" + SKIP + h("\xe9") +
+             "\n  \\item \351cole, 5\n  \\item \xe9t\xe9, 6",
+         ".done (27 lines written, 0 warnings).\n"},
+    });
+}
+
+// Under a locale the letter groups are the buckets of its alphabetic index, and a key outside
+// its alphabet goes by its first letter without accents.
+TEST(Writer, GroupsOfALocale) {
+    auto in = [](const char* locale, int flag) {
+        return [locale, flag] {
+            ASSERT_TRUE(collate_open(locale));
+            headings_flag = flag;
+            heading_pre = "\n  \\head{";
+            heading_suf = "}\n";
+            recount_lines();
+        };
+    };
+    auto h = [](const std::string& text) { return "\n  \\head{" + text + "}\n"; };
+    const std::vector<Ent> french = {{"éclair", "1"}, {"École", "2"}, {"École>histoire", "8"},
+                                     {"Eden", "3"},   {"été", "4"},   {"Zola", "5"},
+                                     {"άλφα", "6"},   {"Ωμέγα", "7"}};
+    auto french_body = [&](const char* e, const char* z, const char* alpha, const char* omega) {
+        return h(e) + "\n  \\item éclair, 1\n  \\item École, 2\n    \\subitem histoire, 8" +
+               "\n  \\item Eden, 3\n  \\item été, 4" + SKIP + h(z) + "\n  \\item Zola, 5" + SKIP +
+               h(alpha) + "\n  \\item άλφα, 6" + SKIP + h(omega) + "\n  \\item Ωμέγα, 7";
+    };
+    check({
+        {"French, upper case", in("fr", 1), french, french_body("E", "Z", "Α", "Ω"),
+         ".done (29 lines written, 0 warnings).\n"},
+        {"French, lower case", in("fr", -1), french, french_body("e", "z", "α", "ω"),
+         ".done (29 lines written, 0 warnings).\n"},
+        {"symbols and numbers keep their groups", in("fr", 1),
+         {{"€uro", "1"}, {"42", "2"}, {"Ärger", "3"}},
+         h("Symbols") + "\n  \\item €uro, 1" + SKIP + h("Numbers") + "\n  \\item 42, 2" + SKIP +
+             h("A") + "\n  \\item Ärger, 3",
+         ".done (19 lines written, 0 warnings).\n"},
+        {"Swedish letters after Z", in("sv", -1),
+         {{"Zebra", "1"}, {"Åsa", "2"}, {"Äpple", "3"}, {"Öl", "4"}},
+         h("z") + "\n  \\item Zebra, 1" + SKIP + h("å") + "\n  \\item Åsa, 2" + SKIP + h("ä") +
+             "\n  \\item Äpple, 3" + SKIP + h("ö") + "\n  \\item Öl, 4",
+         ".done (25 lines written, 0 warnings).\n"},
+        {"Japanese kana rows, a kanji by itself", in("ja", 1),
+         {{"あめ", "1"}, {"いぬ", "2"}, {"かさ", "3"}, {"がっこう", "4"}, {"漢字", "5"}},
+         h("あ") + "\n  \\item あめ, 1\n  \\item いぬ, 2" + SKIP + h("か") +
+             "\n  \\item かさ, 3\n  \\item がっこう, 4" + SKIP + h("漢") + "\n  \\item 漢字, 5",
+         ".done (21 lines written, 0 warnings).\n"},
+        {"no headings", in("de", 0), {{"Ärger", "1"}, {"Apfel", "2"}, {"Öl", "3"}},
+         "\n  \\item Ärger, 1\n  \\item Apfel, 2" + SKIP + "\n  \\item Öl, 3",
+         ".done (10 lines written, 0 warnings).\n"},
     });
 }
 

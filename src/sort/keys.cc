@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/base.h"
@@ -13,10 +14,11 @@
 #include "sort_internal.h"
 #include "style/style.h"
 
-// With letter_ordering and german_sort together, two texts that differ only where one has a
-// blank each come before the other, so texts have no ranks; the prefix is then the first bytes
-// of key[0] alone. Every other setting orders texts consistently, and so levels, by key then
-// display text. A prefix is then, most significant part first:
+// With letter_ordering and german_sort together and no locale, two texts that differ only
+// where one has a blank each come before the other, so texts have no ranks; the prefix is then
+// the first bytes of key[0] alone. Every other setting orders texts consistently, and so
+// levels, by key then display text; under a locale the collation ranks the texts, then their
+// bytes. A prefix is then, most significant part first:
 //
 //   rank of level 0
 //   rank of level 1, 0 when it has neither key nor display text
@@ -42,13 +44,17 @@ std::vector<slot> slots;
 std::vector<std::vector<char>> store;
 constexpr size_t STORE_BLOCK = 1 << 16;
 
-const char* store_level(const char* key, size_t key_len, const char* actual, size_t actual_len) {
-    size_t size = key_len + actual_len + 2;
+// The block with room for size more bytes: a copy never moves once it is made.
+std::vector<char>& store_block(size_t size) {
     if (store.empty() || store.back().capacity() - store.back().size() < size) {
         store.emplace_back();
         store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
     }
-    std::vector<char>& b = store.back();
+    return store.back();
+}
+
+const char* store_level(const char* key, size_t key_len, const char* actual, size_t actual_len) {
+    std::vector<char>& b = store_block(key_len + actual_len + 2);
     size_t at = b.size();
     b.insert(b.end(), key, key + key_len + 1);
     b.insert(b.end(), actual, actual + actual_len + 1);
@@ -143,6 +149,39 @@ struct level_item {
     uint16_t actual_cls;
 };
 
+// Under a locale: the sort keys of each level's key and display text, two a level by number,
+// made once; null for a text that is empty or a number.
+std::vector<const char*> level_keys;
+
+const char* store_sort_key(const std::string& key) {
+    std::vector<char>& b = store_block(key.size() + 1);
+    size_t at = b.size();
+    b.insert(b.end(), key.c_str(), key.c_str() + key.size() + 1);
+    return b.data() + at;
+}
+
+// Two texts of a level under a locale, as text_order orders them: by the sort keys where both
+// have one (both symbols or both letters), then by their bytes.
+int keyed_text_order(const char* s, int cs, const char* ks, const char* t, int ct,
+                     const char* kt) {
+    if (cs != ct || !ks) return text_order(s, cs, t, ct);
+    int r = strcmp(ks, kt);
+    return r ? r : strcmp(s, t);
+}
+
+int keyed_level_order(const void* a, const void* b) {
+    const level_item* x = static_cast<const level_item*>(a);
+    const level_item* y = static_cast<const level_item*>(b);
+    if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
+    const char* s = levels[x->number];
+    const char* t = levels[y->number];
+    int r = keyed_text_order(s, x->key_cls, level_keys[2 * x->number], t, y->key_cls,
+                             level_keys[2 * y->number]);
+    if (r) return r;
+    return keyed_text_order(stored_actual(s), x->actual_cls, level_keys[2 * x->number + 1],
+                            stored_actual(t), y->actual_cls, level_keys[2 * y->number + 1]);
+}
+
 int level_item_order(const void* a, const void* b) {
     const level_item* x = static_cast<const level_item*>(a);
     const level_item* y = static_cast<const level_item*>(b);
@@ -157,18 +196,36 @@ int level_item_order(const void* a, const void* b) {
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
     std::vector<level_item> items(levels.size());
+    std::string key;
+    if (locale_sort) level_keys.assign(2 * levels.size(), nullptr);
     for (size_t k = 0; k < levels.size(); k++) {
         int key_cls = text_class(levels[k]);
-        items[k] = level_item{text_prefix(levels[k], key_cls), static_cast<uint32_t>(k),
-                              static_cast<uint16_t>(key_cls),
-                              static_cast<uint16_t>(text_class(stored_actual(levels[k])))};
+        int actual_cls = text_class(stored_actual(levels[k]));
+        uint64_t prefix;
+        if (locale_sort) {
+            // each text is collated once here; the ranking then compares bytes alone
+            const char* texts[2] = {levels[k], stored_actual(levels[k])};
+            int classes[2] = {key_cls, actual_cls};
+            for (int i = 0; i < 2; i++) {
+                if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
+                collate_key(texts[i], letter_ordering, key);
+                level_keys[2 * k + i] = store_sort_key(key);
+            }
+            prefix = level_keys[2 * k] ? sort_key_prefix(key_cls, level_keys[2 * k])
+                                       : text_prefix(levels[k], key_cls);
+        } else {
+            prefix = text_prefix(levels[k], key_cls);
+        }
+        items[k] = level_item{prefix, static_cast<uint32_t>(k), static_cast<uint16_t>(key_cls),
+                              static_cast<uint16_t>(actual_cls)};
     }
+    int (*order)(const void*, const void*) = locale_sort ? keyed_level_order : level_item_order;
     // qqsort rather than a library sort: it stays within the table whatever the order says.
-    qqsort(items.data(), items.size(), sizeof(level_item), level_item_order);
+    qqsort(items.data(), items.size(), sizeof(level_item), order);
     rank.assign(levels.size(), 0);
     uint32_t r = 0;
     for (size_t k = 0; k < items.size(); k++) {
-        if (k == 0 || level_item_order(&items[k - 1], &items[k]) != 0) r++;
+        if (k == 0 || order(&items[k - 1], &items[k]) != 0) r++;
         rank[items[k].number] = r;
     }
     return r;
@@ -188,6 +245,7 @@ void set_key_prefixes(sort_item* t, size_t n) {
 void clear_levels() {
     std::vector<slot>().swap(slots);
     std::vector<const char*>().swap(levels);
+    std::vector<const char*>().swap(level_keys);
     std::vector<std::vector<char>>().swap(store);
 }
 
@@ -198,7 +256,7 @@ constexpr size_t LEVELS_MAX = (size_t(1) << 31) - 1;
 }  // namespace
 
 void set_prefixes(sort_item* t, size_t n) {
-    if (letter_ordering && german_sort) {
+    if (letter_ordering && german_sort && !locale_sort) {
         set_key_prefixes(t, n);
         return;
     }

@@ -1,6 +1,7 @@
-// The sort table's prefixes against the full comparison, under every setting of -l and -g:
-// wherever two prefixes differ they must order the entries as full_order does, and a sort
-// with them must make the same comparisons, order and marks as one without them.
+// The sort table's prefixes against the full comparison, under every setting of -l and -g,
+// without and with a locale: wherever two prefixes differ they must order the entries as
+// full_order does, and a sort with them must make the same comparisons, order and marks as one
+// without them.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -24,6 +25,9 @@ const char* const stems[] = {
     "[",       "`",        "{",        "~",         "@x",         "1a",       "1abcdefg",
     "9",       "0",        "007",      "7",         "01234567",   "1234567",  "00001234567",
     "12345678901234567890", "12345678901234567891", "9999999999999999999999",
+    // UTF-8 that a locale collates: accents, decomposed accents, other scripts, a symbol
+    "\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\xa9", "e\xcc\x81t\xc3\xa9", "\xc3\xa6", "ae",
+    "\xce\xb1", "\xe4\xb8\xad", "\xe2\x82\xac", "\xc3\xa9 t",
 };
 const char tail_chars[] = "aAbB z0!~\xfe\xff";
 
@@ -56,10 +60,15 @@ index_entry* random_entry(std::mt19937& rng, int line) {
 
 class PrefixTest : public SortTest {};
 
+// Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr.
 TEST_F(PrefixTest, AgreeWithTheFullOrder) {
-    for (int mode = 0; mode < 4; mode++) {
+    for (int mode = 0; mode < 8; mode++) {
         letter_ordering = mode & 1;
-        german_sort = mode >> 1;
+        german_sort = mode >> 1 & 1;
+        if (mode & 4)
+            ASSERT_TRUE(collate_open("fr"));
+        else
+            collate_close();
         reset_input();
         std::mt19937 rng(11 + mode);
         std::vector<index_entry*> made;

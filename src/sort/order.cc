@@ -1,6 +1,7 @@
 // The order of two entries: level by level, then page, then range operators and
 // encapsulators; marks duplicates.
 #include <cstring>
+#include <string>
 
 #include "base/base.h"
 #include "base/chars.h"
@@ -90,8 +91,10 @@ int text_order(const char* s, int cs, const char* t, int ct) {
     if (cs == TEXT_EMPTY) return ct == TEXT_EMPTY ? 0 : -1;
     if (ct == TEXT_EMPTY) return 1;
     if (cs == ct) {
-        if (cs == TEXT_LETTER) return letter_order(s, t);
-        if (cs == TEXT_SYMBOL) return symbol_order(s, t);
+        if (cs == TEXT_LETTER) return locale_sort ? collate_order(s, t, letter_ordering)
+                                                  : letter_order(s, t);
+        if (cs == TEXT_SYMBOL) return locale_sort ? collate_order(s, t, letter_ordering)
+                                                  : symbol_order(s, t);
         return number_order(s, t);
     }
     return class_rank(cs) < class_rank(ct) ? -1 : 1;
@@ -172,7 +175,24 @@ static void blank_walk_bytes(const unsigned char* s, unsigned char* b) {
     }
 }
 
+// Under a locale a symbol or letter text has the class's place and the first seven bytes of
+// its sort key, which order as the collation does; symbols all share one place.
+uint64_t sort_key_prefix(int cls, const char* sort_key) {
+    uint64_t p = cls == TEXT_SYMBOL ? 1 : german_sort ? 3 : 4;
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(sort_key);
+    for (int n = 0; n < PREFIX_TEXT; n++) {
+        p = p << 8 | *k;
+        if (*k) k++;
+    }
+    return p;
+}
+
 uint64_t text_prefix(const char* text, int cls) {
+    if (locale_sort && (cls == TEXT_SYMBOL || cls == TEXT_LETTER)) {
+        static std::string key;
+        collate_key(text, letter_ordering, key);
+        return sort_key_prefix(cls, key.c_str());
+    }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     unsigned char b[PREFIX_TEXT] = {0};
     unsigned place;

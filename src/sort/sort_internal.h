@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sort.h"
 
@@ -29,6 +30,9 @@ int full_order(index_entry* a, index_entry* b);
 // differ, their order as unsigned integers is text_order's (under the current letter_ordering
 // and german_sort). Equal prefixes decide nothing.
 uint64_t text_prefix(const char* s, int cls);
+// The prefix text_prefix gives a symbol or letter text under a locale, from the text's sort
+// key (collate_key).
+uint64_t sort_key_prefix(int cls, const char* sort_key);
 // Sets the prefix of each of the n items from its entry so that, whenever two prefixes
 // differ, their order as unsigned integers is full_order's for the two entries. Equal
 // prefixes decide nothing. Prefixes compare only within one table.
@@ -47,3 +51,16 @@ int page_order(index_entry* a, index_entry* b);
 // program's behaviour (it is counted and decides which duplicate is marked). Whatever compare
 // returns, the table ends as a permutation of itself and nothing outside it is touched.
 void qqsort(void* base, size_t n, size_t size, int (*compare)(const void*, const void*));
+
+// The locale mode's order. A text is collated as UTF-16 with each ill-formed UTF-8 sequence
+// read as U+FFFD and, with skip_blanks (-l), without the spaces letter ordering skips: the
+// first, third... of every run of spaces.
+//
+// The order of two texts under the open locale: the collation at tertiary strength (base
+// letters, then accents, then case), and where it finds them equal, their bytes, so that only
+// identical texts are equal.
+int collate_order(const char* s, const char* t, int skip_blanks);
+// The sort key of a text (no NUL inside it): two keys compare as unsigned bytes (strcmp) as
+// the collation orders the texts, equal keys meaning equal to the collation. Made once per
+// distinct text, it lets the sort rank texts with byte comparisons alone.
+void collate_key(const char* s, int skip_blanks, std::string& key);

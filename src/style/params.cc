@@ -9,6 +9,7 @@ unsigned char idx_aopen, idx_aclose, idx_level, idx_actual, idx_encap;
 unsigned char idx_ropen, idx_rclose, idx_quote, idx_escape;
 std::string page_comp;
 std::string page_prec;
+std::string sort_locale;
 
 std::string preamble;
 int prelen;
@@ -69,6 +70,7 @@ void reset_params() {
     idx_escape = '\\';
     page_comp = "-";
     page_prec = "rnaRA";
+    sort_locale = "";
 
     preamble = "\\begin{theindex}\n";
     postamble = "\n\n\\end{theindex}\n";

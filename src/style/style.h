@@ -20,6 +20,10 @@ extern unsigned char idx_escape;
 extern std::string page_comp;
 extern std::string page_prec;
 
+// The locale that orders the index and makes its letter groups (a BCP 47 tag or an ICU locale
+// ID, known to locale_id); empty for none. The command line's --locale wins over it.
+extern std::string sort_locale;
+
 // Output parameters and the line counts derived from them.
 extern std::string preamble;
 extern int prelen;

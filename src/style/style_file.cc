@@ -6,6 +6,7 @@
 
 #include "base/base.h"
 #include "base/chars.h"
+#include "base/unicode.h"
 #include "style_internal.h"
 
 long long sty_lc = 0;
@@ -180,7 +181,7 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE };
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -203,6 +204,7 @@ static const specifier specifiers[] = {
     {"escape", CHR, nullptr, &idx_escape, nullptr},
     {"page_compositor", STR, &page_comp, nullptr, nullptr},
     {"page_precedence", STR, &page_prec, nullptr, nullptr},
+    {"sort_locale", LOCALE, &sort_locale, nullptr, nullptr},
     {"preamble", STR, &preamble, nullptr, &prelen},
     {"postamble", STR, &postamble, nullptr, &postlen},
     {"setpage_prefix", STR, &setpage_open, nullptr, &setpagelen},
@@ -254,6 +256,19 @@ static void set_attr(const specifier& s) {
     case CHR:
         get_char_attr(*s.chr);
         break;
+    case LOCALE: {
+        // Checked as soon as it is read, as the page precedence is: the rest of its line is
+        // dropped, so that the error names the line. "" is the default, no locale.
+        std::string locale = *s.str;
+        if (!get_string_attr(locale) || locale == *s.str) break;
+        if (locale.empty() || locale_known(locale.c_str())) {
+            *s.str = locale;
+        } else {
+            skip_line();
+            sty_error("Unknown locale %s.\n", locale.c_str());
+        }
+        break;
+    }
     case HEADINGS:
         if (get_number(v)) headings_flag = v;
         break;

@@ -217,6 +217,37 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
     }
 }
 
+// sort_locale is checked when it is read: an unknown locale is a style error on its line, and
+// the attribute is ignored; "" is the default, no locale.
+TEST(StyleFile, SortLocaleIsChecked) {
+    struct {
+        const char* text;
+        const char* locale;
+        std::string transcript;
+    } cases[] = {
+        {"sort_locale \"fr\"\n", "fr", "." + done(1, 0)},
+        {"sort_locale \"de-u-co-phonebk\"", "de-u-co-phonebk", "." + done(1, 0)},
+        {"sort_locale \"de@collation=phonebook\"", "de@collation=phonebook", "." + done(1, 0)},
+        {"sort_locale \"\"", "", "." + done(1, 0)},
+        {"sort_locale \"xx-nonsense\" line_max 9\nlevel '/'\n", "",
+         "\n" + err(1, "Unknown locale xx-nonsense.\n") + "." + done(1, 1)},
+        {"level '/'\nsort_locale\n\"xx\"\n", "",
+         ".\n" + err(3, "Unknown locale xx.\n") + done(1, 1)},
+        {"sort_locale \"sv\" sort_locale \"nonsense\"", "sv",
+         ".\n" + err(1, "Unknown locale nonsense.\n") + done(1, 1)},
+        {"sort_locale \"sv\" sort_locale \"\"", "", ".." + done(2, 0)},
+        {"sort_locale \"fr", "", "\n" + err(0, "No closing delimiter in fr.\n") + done(0, 1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run_style(c.text), c.transcript);
+        EXPECT_EQ(sort_locale, c.locale);
+    }
+    // the line after an unknown locale is read no further than a page precedence error reads
+    run_style("sort_locale \"xx\" line_max 9\n");
+    EXPECT_EQ(linemax, 72);
+}
+
 TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
     struct {
         const char* text;

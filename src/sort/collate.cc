@@ -1,0 +1,169 @@
+// The locale mode: opening a locale, the texts as its collation sees them, the order and sort
+// keys of texts, and the letter groups of its alphabetic index (ICU).
+#include <unicode/alphaindex.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/base.h"
+#include "base/unicode.h"
+#include "sort_internal.h"
+
+namespace {
+
+UCollator* collator = nullptr;
+icu::Locale* open_locale = nullptr;
+icu::AlphabeticIndex::ImmutableIndex* alpha_index = nullptr;
+
+// The texts of a comparison as collated; they only grow, so a run allocates them a few times.
+std::vector<UChar> form_s, form_t;
+
+int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
+    size_t bytes = strlen(s);
+    // a byte of UTF-8 never gives more than one UTF-16 unit, U+FFFD included
+    if (u.size() < bytes + 1) u.resize(bytes + 1);
+    int32_t len = 0;
+    UErrorCode st = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(u.data(), static_cast<int32_t>(u.size()), &len, s,
+                         static_cast<int32_t>(bytes), 0xfffd, nullptr, &st);
+    if (U_FAILURE(st)) len = 0;
+    if (skip_blanks) {
+        int32_t out = 0;
+        bool skipped = false;  // the space before was skipped: this one is compared
+        for (int32_t k = 0; k < len; k++) {
+            if (u[k] == ' ' && !skipped) {
+                skipped = true;
+                continue;
+            }
+            skipped = false;
+            u[out++] = u[k];
+        }
+        len = out;
+    }
+    return len;
+}
+
+// Sort keys are written here first; a key is rarely longer than four bytes a character.
+std::vector<uint8_t> key_buf(256);
+
+int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
+    int32_t need = ucol_getSortKey(collator, u.data(), len, key_buf.data(),
+                                   static_cast<int32_t>(key_buf.size()));
+    if (need > static_cast<int32_t>(key_buf.size())) {
+        key_buf.resize(need);
+        need = ucol_getSortKey(collator, u.data(), len, key_buf.data(), need);
+    }
+    return need;  // with the NUL that ends the key
+}
+
+UChar32 first_code_point(const char* s) {
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s, i, -1, c);
+    return c < 0 ? 0xfffd : c;
+}
+
+// The letter a heading shows for a character: the first of its canonical decomposition (É
+// gives E, が gives か, a Hangul syllable its first jamo), in upper case.
+int32_t base_letter(UChar32 c) {
+    UErrorCode st = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(st);
+    icu::UnicodeString d;
+    if (U_SUCCESS(st) && nfd->getDecomposition(c, d) && d.length() > 0) c = d.char32At(0);
+    return u_toupper(c);
+}
+
+}  // namespace
+
+int collate_open(const char* locale) {
+    std::string id = locale_id(locale);
+    if (id.empty()) return 0;
+    UErrorCode st = U_ZERO_ERROR;
+    UCollator* c = ucol_open(id.c_str(), &st);
+    if (U_FAILURE(st)) {
+        ucol_close(c);
+        return 0;
+    }
+    ucol_setStrength(c, UCOL_TERTIARY);
+    // The index buckets keys by a collator of its own for the same locale, at primary strength.
+    icu::Locale loc = icu::Locale::createFromName(id.c_str());
+    icu::AlphabeticIndex ai(loc, st);
+    icu::AlphabeticIndex::ImmutableIndex* index =
+        U_SUCCESS(st) ? ai.buildImmutableIndex(st) : nullptr;
+    if (U_FAILURE(st) || !index) {
+        delete index;
+        ucol_close(c);
+        return 0;
+    }
+    collate_close();
+    collator = c;
+    open_locale = new icu::Locale(loc);
+    alpha_index = index;
+    locale_sort = 1;
+    return 1;
+}
+
+void collate_close() {
+    ucol_close(collator);
+    collator = nullptr;
+    delete open_locale;
+    open_locale = nullptr;
+    delete alpha_index;
+    alpha_index = nullptr;
+    locale_sort = 0;
+}
+
+int collate_order(const char* s, const char* t, int skip_blanks) {
+    int r = strcmp(s, t);
+    if (r == 0) return 0;
+    int32_t ls = collation_form(s, skip_blanks, form_s);
+    int32_t lt = collation_form(t, skip_blanks, form_t);
+    UCollationResult c = ucol_strcoll(collator, form_s.data(), ls, form_t.data(), lt);
+    if (c != UCOL_EQUAL) return c == UCOL_LESS ? -1 : 1;
+    return r < 0 ? -1 : 1;
+}
+
+void collate_key(const char* s, int skip_blanks, std::string& key) {
+    int32_t len = collation_form(s, skip_blanks, form_s);
+    int32_t n = sort_key(form_s, len);
+    key.assign(reinterpret_cast<const char*>(key_buf.data()), n > 0 ? n - 1 : 0);
+}
+
+letter_group collate_group(const char* key, int skip_blanks) {
+    letter_group g = {-1, 0};
+    if (!alpha_index) return g;
+    int32_t len = collation_form(key, skip_blanks, form_s);
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString text(false, form_s.data(), len);  // read-only alias, no copy
+    g.bucket = alpha_index->getBucketIndex(text, st);
+    if (U_FAILURE(st)) g.bucket = 0;
+    const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(g.bucket);
+    if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
+        g.letter = base_letter(first_code_point(key));
+    return g;
+}
+
+std::string group_heading(const letter_group& g, int upper) {
+    std::string out;
+    if (!alpha_index || g.bucket < 0) return out;
+    icu::UnicodeString h;
+    if (g.letter) {
+        h = icu::UnicodeString(static_cast<UChar32>(g.letter));
+    } else {
+        const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(g.bucket);
+        if (b) h = b->getLabel();
+    }
+    if (upper)
+        h.toUpper(*open_locale);
+    else
+        h.toLower(*open_locale);
+    h.toUTF8String(out);
+    return out;
+}
