@@ -18,10 +18,13 @@ indexer=$(realpath "$2")
 gen=$(realpath "$3")
 time_factor=1
 memory_factor=1
+memory_base=0
 sanitized=0
 if [ "${4:-}" = --sanitized ]; then
+  # the sanitizers also take a fixed room of their own, beside the libraries they watch
   time_factor=15
   memory_factor=3
+  memory_base=64
   sanitized=1
 fi
 work=$(mktemp -d)
@@ -133,7 +136,7 @@ row() {
   [ "$1" = "$name" ] || return 0
   local seconds megabytes maker=$4 args=$5
   seconds=$(scaled "$2" $time_factor)
-  megabytes=$(awk -v m="$3" -v f=$memory_factor 'BEGIN { printf "%d", m * f }')
+  megabytes=$(awk -v m="$3" -v f=$memory_factor -v b=$memory_base 'BEGIN { printf "%d", m * f + b }')
   shift 5
   $maker || fail "the input maker failed"
   # shellcheck disable=SC2086
@@ -186,7 +189,7 @@ row 1024-input-files 0.25 32 'files_1024' '-q -o doc.ind -t doc.ilg f*.idx' \
 # the same shape and count cost, and a quarter of a second more for timer noise.
 if [ "$name" = colliding-keys-against-random-keys ]; then
   gen random-keys 262144
-  bounded_run "$(scaled 0.6 $time_factor)" $((80 * memory_factor)) -q doc.idx
+  bounded_run "$(scaled 0.6 $time_factor)" $((80 * memory_factor + memory_base)) -q doc.idx
   for e in 'done (262144 entries accepted, 0 rejected).' 'done (5446305 comparisons).' \
            'done (262223 lines written, 0 warnings).'; do expect "$e"; done
   random=$(cat cpu)
