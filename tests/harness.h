@@ -2,6 +2,8 @@
 // back to its start in one call, and the transcript and output index held in memory.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -102,6 +104,30 @@ inline FILE* failing_after(failing_source& src) {
     };
     return fopencookie(&src, "r", io);
 }
+
+// A fresh directory of its own that a test works in, so that relative names mean what they say;
+// leave() goes back and removes it with everything in it.
+struct scratch_dir {
+    std::string dir;
+    std::string old_cwd;
+
+    bool enter() {
+        char tmpl[] = "/tmp/indexer_testXXXXXX";
+        char cwd[4096];
+        if (!mkdtemp(tmpl) || !getcwd(cwd, sizeof cwd)) return false;
+        dir = tmpl;
+        old_cwd = cwd;
+        return chdir(dir.c_str()) == 0;
+    }
+    bool leave() {
+        if (dir.empty()) return true;
+        bool back = chdir(old_cwd.c_str()) == 0;
+        std::string rm = "rm -rf '" + dir + "'";
+        bool removed = system(rm.c_str()) == 0;
+        dir.clear();
+        return back && removed;
+    }
+};
 
 // A file holding the bytes, read from its start; the caller closes it.
 inline FILE* file_of(const std::string& bytes) {

@@ -40,11 +40,7 @@ bool exists(const std::string& fn) { return access(fn.c_str(), F_OK) == 0; }
 class Files : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/files_testXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(getcwd(old_cwd, sizeof old_cwd), old_cwd);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(scratch.enter());
         reset_all();
         pgm_fn = "indexer";
         unsetenv("INDEXSTYLE");
@@ -56,9 +52,7 @@ protected:
                 *fp = nullptr;
             }
         unsetenv("INDEXSTYLE");
-        EXPECT_EQ(chdir(old_cwd), 0);
-        std::string rm = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(rm.c_str()), 0);
+        EXPECT_TRUE(scratch.leave());
     }
     // Creates a file and the directories it needs.
     void make(const std::string& fn, const std::string& text = "") {
@@ -66,8 +60,7 @@ protected:
             mkdir(fn.substr(0, slash).c_str(), 0755);
         write_file(fn, text);
     }
-    std::string dir;
-    char old_cwd[4096];
+    scratch_dir scratch;
 };
 
 struct lookup_case {
@@ -279,7 +272,7 @@ TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {
 TEST_F(Files, FindStySearchesTheElementsOfIndexstyle) {
     // The run's directory as a relative name, so that an empty element ("/" and the name)
     // finds a file here.
-    const std::string here = dir.substr(1) + "/my.kst";
+    const std::string here = scratch.dir.substr(1) + "/my.kst";
     make("b/my.kst");
     make("c/my.kst");
     make("[s]my.kst");

@@ -85,11 +85,7 @@ long calls_of_a_run(const std::vector<std::string>& args) {
 class OutOfMemory : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/memory_testXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(getcwd(old_cwd, sizeof old_cwd), old_cwd);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(scratch.enter());
         std::ofstream idx("doc.idx");
         for (int i = 0; i < 3000; i++) {
             idx << "\\indexentry{key" << i % 1500 << "!sub" << i % 7 << "@\\emph{sub" << i % 7
@@ -101,14 +97,9 @@ protected:
         std::ofstream("doc.ist") << "headings_flag 1\nheading_prefix \"\\\\head{\"\n";
         std::ofstream("doc.log") << "[41]\n";
     }
-    void TearDown() override {
-        EXPECT_EQ(chdir(old_cwd), 0);
-        std::string rm = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(rm.c_str()), 0);
-    }
+    void TearDown() override { EXPECT_TRUE(scratch.leave()); }
     const std::vector<std::string> args = {"indexer", "-q", "-s", "doc.ist", "-p", "odd", "doc.idx"};
-    std::string dir;
-    char old_cwd[4096];
+    scratch_dir scratch;
 };
 
 TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
