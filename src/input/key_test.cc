@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "input/input_internal.h"
 #include "style/style.h"
@@ -152,12 +153,22 @@ TEST_F(KeyTest, GermanKeysSortConvertedAndPrintAsWritten) {
     EXPECT_EQ(d.actual[0], "");
 }
 
+// A text with the class value group_type gives it and the class the sort reads.
+struct key_class {
+    const char* text;
+    int32_t group;
+    int text_class;
+};
+
+void check_classes(const std::vector<key_class>& cases) {
+    for (const key_class& c : cases) {
+        EXPECT_EQ(group_type(c.text), c.group) << c.text;
+        EXPECT_EQ(text_class(c.text), c.text_class) << c.text;
+    }
+}
+
 TEST(KeyClass, GroupTypeAndTextClass) {
-    struct cls {
-        const char* text;
-        int32_t group;
-        int text_class;
-    } cases[] = {
+    const std::vector<key_class> cases = {
         {"", 0, TEXT_EMPTY},
         {"0", 0, TEXT_NUMBER},
         {"007", 7, TEXT_NUMBER},
@@ -181,10 +192,7 @@ TEST(KeyClass, GroupTypeAndTextClass) {
         {"\x7f", -2, TEXT_LETTER},
         {"\xe9t\xe9", -2, TEXT_LETTER},
     };
-    for (const cls& c : cases) {
-        EXPECT_EQ(group_type(c.text), c.group) << c.text;
-        EXPECT_EQ(text_class(c.text), c.text_class) << c.text;
-    }
+    check_classes(cases);
 }
 
 // Under a locale a letter is one to Unicode in any script; a number is still ASCII digits only,
@@ -193,11 +201,7 @@ TEST(KeyClass, GroupTypeAndTextClass) {
 TEST(KeyClass, UnderALocale) {
     reset_all();
     locale_sort = 1;
-    struct cls {
-        const char* text;
-        int32_t group;
-        int text_class;
-    } cases[] = {
+    const std::vector<key_class> cases = {
         {"", 0, TEXT_EMPTY},
         {"007", 7, TEXT_NUMBER},
         {"１２", -1, TEXT_SYMBOL},  // fullwidth digits
@@ -217,10 +221,7 @@ TEST(KeyClass, UnderALocale) {
         {"中文", -2, TEXT_LETTER},
         {"かな", -2, TEXT_LETTER},
     };
-    for (const cls& c : cases) {
-        EXPECT_EQ(group_type(c.text), c.group) << c.text;
-        EXPECT_EQ(text_class(c.text), c.text_class) << c.text;
-    }
+    check_classes(cases);
     reset_all();
 }
 

@@ -325,15 +325,17 @@ TEST(Writer, Levels) {
     });
 }
 
-TEST(Writer, Groups) {
-    auto headings = [](int flag) {
-        return [flag] {
-            headings_flag = flag;
-            heading_pre = "\n  \\head{";
-            heading_suf = "}\n";
-            recount_lines();
-        };
+// A style of headings with the given flag, each heading on lines of its own.
+std::function<void()> headings(int flag) {
+    return [flag] {
+        headings_flag = flag;
+        heading_pre = "\n  \\head{";
+        heading_suf = "}\n";
+        recount_lines();
     };
+}
+
+TEST(Writer, Groups) {
     const std::vector<Ent> classes = {
         {"!", "1"}, {"2", "2"}, {"apple", "3"}, {"Banana", "4"}, {"\xc9" "cole", "5"}};
     auto h = [](const std::string& text) { return "\n  \\head{" + text + "}\n"; };
@@ -372,14 +374,6 @@ TEST(Writer, Groups) {
 // A letter group begins with every new first character: a whole UTF-8 character, written as
 // it is, or a single byte where the text does not begin with one.
 TEST(Writer, GroupsByFirstCharacter) {
-    auto headings = [](int flag) {
-        return [flag] {
-            headings_flag = flag;
-            heading_pre = "\n  \\head{";
-            heading_suf = "}\n";
-            recount_lines();
-        };
-    };
     auto h = [](const std::string& text) { return "\n  \\head{" + text + "}\n"; };
     const std::vector<Ent> accents = {
         {"Ärger", "1"}, {"Édouard", "2"}, {"Öl", "3"}, {"éclair", "4"}, {"été", "5"}};
