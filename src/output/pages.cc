@@ -8,8 +8,8 @@
 #include "style/style.h"
 
 int page_gap(const index_entry* a, const index_entry* b) {
-    int n = a->page_cnt;
-    if (n != b->page_cnt) return -1;
+    int n = a->page_cnt();
+    if (n != b->page_cnt()) return -1;
     if (n <= 0) return 0;
     const int32_t* pa = a->page_num();
     const int32_t* pb = b->page_num();
@@ -24,7 +24,7 @@ int page_gap(const index_entry* a, const index_entry* b) {
 
 void same_key() {
     int d = page_gap(run_last, cur_entry);
-    bool same_kind = last_entry->page_type == cur_entry->page_type;
+    bool same_kind = last_entry->page_type() == cur_entry->page_type();
     bool same_encap = strcmp(cur_encap, run_encap) == 0;
     bool join = same_kind && d != -1 &&
                 ((d == 0 && same_encap) || (merge_page && d == 1 && same_encap) || range_active);
