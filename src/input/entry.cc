@@ -10,7 +10,9 @@
 #include "base/base.h"
 #include "input_internal.h"
 
-std::vector<index_entry*> entry_blocks;
+// The blocks live until the process ends, and so do the lists of them: a list destroyed at the
+// exit would leave the blocks it held unreachable.
+std::vector<index_entry*>& entry_blocks = *new std::vector<index_entry*>;
 size_t list_len = 0;
 index_entry* head = nullptr;
 int list_empty = 1;
@@ -44,7 +46,7 @@ void index_entry::set_lc(long long lc) {
 // one allocation per block rather than per text, and no bookkeeping per allocation.
 namespace {
 constexpr size_t BLOCK = 1 << 20;
-std::vector<char*> blocks;
+std::vector<char*>& blocks = *new std::vector<char*>;
 char* block_next = nullptr;
 size_t block_left = 0;
 

@@ -78,7 +78,7 @@ int text_class(const char* s);
 
 // The entries in the order they were accepted, by number from 0: blocks of records that never
 // move, list_len of them.
-extern std::vector<index_entry*> entry_blocks;
+extern std::vector<index_entry*>& entry_blocks;
 extern size_t list_len;
 constexpr int ENTRY_BLOCK_BITS = 16;
 inline index_entry* entry_at(size_t i) {
