@@ -72,6 +72,7 @@ static const char* const option_help[][2] = {
     {"--file-line-error", ""},
     {"", "report each error and warning on the standard error stream as well,"},
     {"", "one line each: FILE:LINE: error: MESSAGE"},
+    {"--json", "write the index as a JSON document (BASE.json)"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -121,7 +122,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         const char* name;
         int* flag;
     } switches[] = {
-        {"strict", &strict_exit}, {"file-line-error", &file_line_error}};
+        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;

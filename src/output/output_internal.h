@@ -35,6 +35,10 @@ void next_key();
 int page_gap(const index_entry* a, const index_entry* b);
 void same_key();
 void close_run(int final);
+// How the run from run_first to run_last is written, g being the gap between them: one page,
+// two pages joined by delim_n, a range with delim_r, or the first page and a suffix.
+enum { FORM_SINGLE, FORM_PAIR, FORM_RANGE, FORM_SUFFIX };
+int run_form(int g);
 
 void start_item(const std::string& prefix);
 // The heading of the group that cur_entry begins: for a letter key its first character (a
@@ -45,6 +49,15 @@ void place_pages(int final);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// The index as a JSON document (--json): the walk calls these where the typeset index
+// writes its preamble, a group's heading, an item's string and text, a page group and the
+// postamble. Texts that are not UTF-8 get a warning naming the entry given.
+void json_begin();
+void json_group(const char* heading, const index_entry* e);
+void json_item(int l, const char* text, const char* sort, const index_entry* e);
+void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
+void json_end();
 
 // Writes a text to the output index.
 void ind_put(const std::string& s);

@@ -36,7 +36,9 @@ void same_key() {
             // itself, so it goes out at once in its own encapsulator, operator and all.
             const char* encap = cur_entry->encap();
             unsigned char op = static_cast<unsigned char>(encap[0]);
-            if (op != '\0' && op != idx_rclose && strcmp(encap, run_encap) != 0) {
+            if (op != '\0' && op != idx_rclose && strcmp(encap, run_encap) != 0 && json_output) {
+                json_pages(cur_entry, cur_entry, FORM_SINGLE, encap);
+            } else if (op != '\0' && op != idx_rclose && strcmp(encap, run_encap) != 0) {
                 page_buf = encap_p;
                 page_buf += encap;
                 page_buf += encap_i;
@@ -63,28 +65,33 @@ void same_key() {
     run_encap = cur_encap;
 }
 
+int run_form(int g) {
+    if (g == 0) return FORM_SINGLE;
+    if (!force_range && !(!suffix_2p.empty() && g > 0) && !(suffix_2p.empty() && g >= 2))
+        return FORM_PAIR;
+    if ((g == 1 && !suffix_2p.empty()) || (g == 2 && !suffix_3p.empty()) ||
+        (g >= 2 && !suffix_mp.empty()))
+        return FORM_SUFFIX;
+    return FORM_RANGE;
+}
+
 void close_run(int final) {
     int g = page_gap(run_first, run_last);
-    if (g == 0) {
-        page_buf = run_first->page_text();
-        force_range = 0;
-    } else if (force_range || (!suffix_2p.empty() && g > 0) || (suffix_2p.empty() && g >= 2)) {
-        page_buf = run_first->page_text();
-        if (g == 1 && !suffix_2p.empty()) {
-            page_buf += suffix_2p;
-        } else if (g == 2 && !suffix_3p.empty()) {
-            page_buf += suffix_3p;
-        } else if (g >= 2 && !suffix_mp.empty()) {
-            page_buf += suffix_mp;
-        } else {
-            page_buf += delim_r;
-            page_buf += run_last->page_text();
-        }
-        force_range = 0;
-    } else {
-        page_buf = run_first->page_text();
+    int form = run_form(g);
+    force_range = 0;
+    if (json_output) {
+        json_pages(run_first, run_last, form, run_encap);
+        return;
+    }
+    page_buf = run_first->page_text();
+    if (form == FORM_PAIR) {
         page_buf += delim_n;
         page_buf += run_last->page_text();
+    } else if (form == FORM_RANGE) {
+        page_buf += delim_r;
+        page_buf += run_last->page_text();
+    } else if (form == FORM_SUFFIX) {
+        page_buf += g == 1 ? suffix_2p : g == 2 && !suffix_3p.empty() ? suffix_3p : suffix_mp;
     }
 
     if (run_encap[0] != '\0') {

@@ -72,9 +72,13 @@ void put_setpage() {
 
 void gen_ind() {
     progress("Generating output file %s...", ind_fn.c_str());
-    ind_put(preamble);
-    ind_lc += prelen;
-    if (init_page) put_setpage();
+    if (json_output) {
+        json_begin();
+    } else {
+        ind_put(preamble);
+        ind_lc += prelen;
+        if (init_page) put_setpage();
+    }
 
     idx_dc = 0;
     for (long long i = 0; i < idx_gt; i++) {
@@ -95,9 +99,17 @@ void gen_ind() {
     if (range_active) ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);
     // an empty table leaves no item to close
     if (cur_entry) close_run(1);
-    ind_put(delim_t);
-    ind_put(postamble);
-    progress("done (%lld %s, %lld %s).\n", ind_lc + postlen, "lines written", ind_wc,
+    // the postamble's line ends are in the count, not in ind_lc
+    long long lines = ind_lc;
+    if (json_output) {
+        json_end();
+        lines = ind_lc;
+    } else {
+        ind_put(delim_t);
+        ind_put(postamble);
+        lines += postlen;
+    }
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }
 
@@ -176,7 +188,10 @@ void next_key() {
     }
     if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group) {
+    if (new_group && json_output) {
+        write_heading();
+        start_item(std::string());
+    } else if (new_group) {
         ind_put(delim_t);
         ind_put(group_skip);
         ind_lc += skiplen;
