@@ -92,7 +92,9 @@ void report(const char* kind, const char* file, long long line, const std::strin
             const char* fmt, va_list ap);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string vformat(const char* fmt, va_list ap);
+// The same into one text kept for the run, valid until the next call: a message's head costs no
+// allocation.
+const std::string& format_kept(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Puts the settings, totals, progress state and file names back to their start values;
 // streams are forgotten, not closed.

@@ -95,7 +95,8 @@ void idx_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     report("error", idx_fn.c_str(), idx_lc,
-           format("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(), idx_lc),
+           format_kept("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(),
+                       idx_lc),
            fmt, ap);
     va_end(ap);
     idx_ec++;

@@ -47,8 +47,8 @@ void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     report("warning", e->fn(), e->lc,
-           format("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
-                  e->lc, ind_fn.c_str(), ind_lc + 1),
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc, ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);
     ind_wc++;
