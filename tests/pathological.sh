@@ -4,6 +4,7 @@
 # the baseline's and, where GNU time is there to measure it, its peak memory. A last row repeats
 # a run under memory limits.
 #   pathological.sh NAME path/to/indexer path/to/gen_idx [--sanitized]
+#   pathological.sh --list        the names of the rows, one a line
 # --sanitized: indexer is built with the sanitizers, which slow some code more than other code
 # and take more memory; the bounds are the sanitized ones, and the runs under memory limits are
 # skipped (the sanitizers reserve terabytes of address space).
@@ -16,26 +17,28 @@
 # PATHOLOGICAL_SLOWDOWN=N runs each of the row's measured runs N times over (never the
 # baseline's): with N = 10 every row must fail, which checks the bounds themselves.
 set -u
-name=$1
-indexer=$(realpath "$2")
-gen=$(realpath "$3")
-sanitized=0
-memory_factor=1
-memory_base=0
-if [ "${4:-}" = --sanitized ]; then
-  # the sanitizers also take a fixed room of their own, beside the libraries they watch
-  sanitized=1
-  memory_factor=3
-  memory_base=64
+name=${1:-}
+if [ "$name" != --list ]; then
+  indexer=$(realpath "$2")
+  gen=$(realpath "$3")
+  sanitized=0
+  memory_factor=1
+  memory_base=0
+  if [ "${4:-}" = --sanitized ]; then
+    # the sanitizers also take a fixed room of their own, beside the libraries they watch
+    sanitized=1
+    memory_factor=3
+    memory_base=64
+  fi
+  slowdown=${PATHOLOGICAL_SLOWDOWN:-1}
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+  export LC_ALL=C
+  gnu_time=0
+  /usr/bin/time -f %M -o /dev/null true 2>/dev/null && gnu_time=1
+  usage_line="Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]"
 fi
-slowdown=${PATHOLOGICAL_SLOWDOWN:-1}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export LC_ALL=C
-gnu_time=0
-/usr/bin/time -f %M -o /dev/null true 2>/dev/null && gnu_time=1
-usage_line="Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]"
 hang_seconds=300
 repeats=3
 
@@ -140,6 +143,15 @@ lines_agree() {
     fail "the transcript says $said lines written, the index has $(wc -l < doc.ind)"
 }
 
+# With --list, names the row and says no; otherwise says whether the row is the one to run.
+listed() {
+  if [ "$name" = --list ]; then
+    echo "$1"
+    return 1
+  fi
+  [ "$1" = "$name" ]
+}
+
 # --- The table ------------------------------------------------------------------------------
 # row NAME BOUND SANITIZED-BOUND MEGABYTES 'INPUT MAKER' 'BASELINE MAKER' 'ARGUMENTS' EXPECTATION...
 # The bounds are on the ratio of the row's CPU time to its baseline's; the megabytes bound the
@@ -151,7 +163,7 @@ lines_agree() {
 # shows.
 
 row() {
-  [ "$1" = "$name" ] || return 0
+  listed "$1" || return 0
   local bound=$2 megabytes maker=$5 baseline_maker=$6 args=$7 k row_cpu= base_cpu=
   [ $sanitized = 1 ] && bound=$3
   megabytes=$(awk -v m="$4" -v f=$memory_factor -v b=$memory_base 'BEGIN { printf "%d", m * f + b }')
@@ -234,7 +246,7 @@ row colliding-keys-against-random-keys 4 4 80 'gen colliding-keys 262144' 'gen r
 # entries either completes or ends with the message of an allocation failure and the usage
 # line; never with a signal or an exception. Its baseline is the
 # same run without a limit; a run above the bound is tried twice more and the least time taken.
-if [ "$name" = 300000-entries-under-memory-limits ]; then
+if listed 300000-entries-under-memory-limits; then
   [ $sanitized = 1 ] && { echo "$name: skipped under the sanitizers"; exit 77; }
   bound=4
   gen book 300000
@@ -289,4 +301,5 @@ if [ "$name" = 300000-entries-under-memory-limits ]; then
   exit 0
 fi
 
+[ "$name" = --list ] && exit 0
 fail "no such row"
