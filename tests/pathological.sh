@@ -37,7 +37,6 @@ if [ "$name" != --list ]; then
   export LC_ALL=C
   gnu_time=0
   /usr/bin/time -f %M -o /dev/null true 2>/dev/null && gnu_time=1
-  usage_line="Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]"
 fi
 hang_seconds=300
 repeats=3
@@ -244,13 +243,16 @@ row colliding-keys-against-random-keys 4 4 80 'gen colliding-keys 262144' 'gen r
 # --- A run under memory limits ------------------------------------------------------------------
 # Under every limit from the least the program starts in to 40 MB more, a run of 300,000
 # entries either completes or ends with the message of an allocation failure and the usage
-# line; never with a signal or an exception. Its baseline is the
+# line, as every fatal condition does; never with a signal or an exception. Its baseline is the
 # same run without a limit; a run above the bound is tried twice more and the least time taken.
 if listed 300000-entries-under-memory-limits; then
   [ $sanitized = 1 ] && { echo "$name: skipped under the sanitizers"; exit 77; }
   bound=4
   gen book 300000
-  printf 'Not enough core...abort.\n%s\n' "$usage_line" > out-of-core
+  # what follows the message of any fatal condition
+  "$indexer" --no-such-option 2>&1 > /dev/null | tail -n +2 > usage
+  [ -s usage ] || fail "an unknown option printed no usage line"
+  { echo 'Not enough core...abort.'; cat usage; } > out-of-core
   base_cpu=
   for ((k = 0; k < repeats; k++)); do
     measure $hang_seconds 1 -q doc.idx

@@ -211,9 +211,7 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
                 scan_sty();
             },
             testing::ExitedWithCode(1),
-            testing::Matcher<const std::string&>(
-                "Can't read style file t.ist.\n"
-                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+            testing::Matcher<const std::string&>("Can't read style file t.ist.\n" + usage_line()));
     }
 }
 
