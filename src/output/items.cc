@@ -36,8 +36,6 @@ void start_item(const std::string& prefix) {
 
     line_indent = 0;
     line_buf += delim_p[cur_level];
-    run_first = run_last = cur_entry;
-    run_encap = cur_encap;
 }
 
 void write_heading() {
