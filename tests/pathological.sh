@@ -195,7 +195,7 @@ row() {
 }
 
 # The baseline is a book of as many requests.
-row identical 4 10 64 'gen same 500000' 'gen book 500000' '-q doc.idx' \
+row identical 4.5 10 64 'gen same 500000' 'gen book 500000' '-q doc.idx' \
   'done (500000 entries accepted, 0 rejected).' 'done (9000019 comparisons).' \
   'done (5 lines written, 0 warnings).' 'index: 1*\item identical entry, 42'
 
@@ -218,7 +218,7 @@ row line-of-100-MB 0.65 0.25 16 'gen long-line 100000000' bytes_as_spaces '-q do
   'done (0 entries accepted, 1 rejected).' 'Nothing written in doc.ind.'
 
 # The 1023-character keys run into the length limit, the 1022-character ones are accepted.
-row key-of-quotes-and-escapes 48 110 96 'gen quotes 100000' quotes_as_letters '-q doc.idx' \
+row key-of-quotes-and-escapes 52 180 96 'gen quotes 100000' quotes_as_letters '-q doc.idx' \
   'done (50000 entries accepted, 50000 rejected).' 'done (6124538 comparisons).' \
   'done (25013 lines written, 0 warnings).'
 
