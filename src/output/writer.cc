@@ -43,8 +43,9 @@ void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
-                  e->lc, ind_fn.c_str(), ind_lc + 1),
+    report("warning", e->fn(), e->lc,
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc, ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);
     ind_wc++;
@@ -82,7 +83,10 @@ static void write_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        put_group(s, i == last_put);
+        if (json_output)
+            json_pages(s.first, s.last, s.form, s.encap);
+        else
+            put_group(s, i == last_put);
     }
     for (; counted < item_entries.size(); counted++) progress_tick(1000);
     item_entries.clear();
@@ -90,9 +94,13 @@ static void write_item() {
 
 void gen_ind() {
     progress("Generating output file %s...", ind_fn.c_str());
-    ind_put(preamble);
-    ind_lc += prelen;
-    if (init_page) put_setpage();
+    if (json_output) {
+        json_begin();
+    } else {
+        ind_put(preamble);
+        ind_lc += prelen;
+        if (init_page) put_setpage();
+    }
 
     idx_dc = 0;
     for (long long i = 0; i < idx_gt; i++) {
@@ -111,9 +119,17 @@ void gen_ind() {
 
     // an empty table leaves no item to close
     if (!item_entries.empty()) write_item();
-    ind_put(delim_t);
-    ind_put(postamble);
-    progress("done (%lld %s, %lld %s).\n", ind_lc + postlen, "lines written", ind_wc,
+    // the postamble's line ends are in the count, not in ind_lc
+    long long lines = ind_lc;
+    if (json_output) {
+        json_end();
+        lines = ind_lc;
+    } else {
+        ind_put(delim_t);
+        ind_put(postamble);
+        lines += postlen;
+    }
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }
 
@@ -163,7 +179,10 @@ void next_key() {
     }
     if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group) {
+    if (new_group && json_output) {
+        write_heading();
+        start_item(std::string());
+    } else if (new_group) {
         ind_put(delim_t);
         ind_put(group_skip);
         ind_lc += skiplen;
