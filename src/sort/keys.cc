@@ -165,18 +165,19 @@ void rank_prefixes() {
 uint64_t prefix_of(const index_entry* e) {
     if (keys_only) return text_prefix(e->key(0), e->cls(0));
     uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
-    unsigned deep = e->level[2] != 0;
+    const sub_levels& lower = sub_pairs[e->sub];
+    unsigned deep = lower.level[1] != 0;
     uint64_t rest;
     if (deep) {
-        rest = rank[e->level[2]];
+        rest = rank[lower.level[1]];
     } else {
         // a page below 0 ties with 0, as does an entry without page fields, which comes
         // before every entry with one
         int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
         rest = p < 0 ? 0 : uint64_t(p);
     }
-    uint64_t x = rank[e->level[0]];
-    x = x << rank_bits | rank[e->level[1]];
+    uint64_t x = rank[e->top];
+    x = x << rank_bits | rank[lower.level[0]];
     x = x << 1 | deep;
     x = x << rest_bits | (rest > rest_max ? rest_max : rest);
     return x;
