@@ -36,6 +36,7 @@ void start_item(const std::string& prefix) {
 
     line_indent = 0;
     line_buf += delim_p[cur_level];
+    item_line = ind_lc + 1;
 }
 
 void write_heading() {
