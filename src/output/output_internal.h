@@ -107,6 +107,15 @@ void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((form
 void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
+// The index as a JSON document (--json): the walk calls these where the typeset index
+// writes its preamble, a group's heading, an item's string and text, a page group and the
+// postamble. Texts that are not UTF-8 get a warning naming the entry given.
+void json_begin();
+void json_group(const char* heading, const index_entry* e);
+void json_item(int l, const char* text, const char* sort, const index_entry* e);
+void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
+void json_end();
+
 // Writes a text to the output index.
 void ind_put(const std::string& s);
 // The command that sets the page counter at the head of the index, to the page in pageno.

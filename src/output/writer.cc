@@ -50,8 +50,9 @@ void reset_output() {
 void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 
 static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
-    report(format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
-                  e->lc, ind_fn.c_str(), out_line),
+    report("warning", e->fn(), e->lc,
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc, ind_fn.c_str(), out_line),
            fmt, ap);
     ind_wc++;
 }
@@ -102,7 +103,10 @@ static void write_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        put_group(s, i == last_put);
+        if (json_output)
+            json_pages(s.first, s.last, s.form, s.encap);
+        else
+            put_group(s, i == last_put);
         // a cross-reference without braces has no target to check
         if (s.what == STEP_XREF && strchr(s.encap, '{'))
             xref_checks.push_back({xref_target(s.encap), s.first, item_line});
@@ -162,9 +166,13 @@ static void check_xrefs() {
 
 void gen_ind() {
     progress("Generating output file %s...", ind_fn.c_str());
-    ind_put(preamble);
-    ind_lc += prelen;
-    if (init_page) put_setpage();
+    if (json_output) {
+        json_begin();
+    } else {
+        ind_put(preamble);
+        ind_lc += prelen;
+        if (init_page) put_setpage();
+    }
     precedence_words = blank_words(encap_precedence);
     crossref_names = blank_words(crossref_encaps);
 
@@ -185,10 +193,18 @@ void gen_ind() {
 
     // an empty table leaves no item to close
     if (!item_entries.empty()) write_item();
-    ind_put(delim_t);
-    ind_put(postamble);
+    // the postamble's line ends are in the count, not in ind_lc
+    long long lines = ind_lc;
+    if (json_output) {
+        json_end();
+        lines = ind_lc;
+    } else {
+        ind_put(delim_t);
+        ind_put(postamble);
+        lines += postlen;
+    }
     check_xrefs();
-    progress("done (%lld %s, %lld %s).\n", ind_lc + postlen, "lines written", ind_wc,
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }
 
@@ -238,7 +254,10 @@ void next_key() {
     }
     if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group) {
+    if (new_group && json_output) {
+        write_heading();
+        start_item(std::string());
+    } else if (new_group) {
         ind_put(delim_t);
         ind_put(group_skip);
         ind_lc += skiplen;
