@@ -114,6 +114,8 @@ void json_begin();
 void json_group(const char* heading, const index_entry* e);
 void json_item(int l, const char* text, const char* sort, const index_entry* e);
 void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
+// A cross-reference of the item: its encapsulator, its target and its lowest page.
+void json_xref(const index_entry* e, const char* encap);
 void json_end();
 
 // Writes a text to the output index.

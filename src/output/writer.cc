@@ -103,7 +103,9 @@ static void write_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        if (json_output)
+        if (json_output && s.what == STEP_XREF)
+            json_xref(s.first, s.encap);
+        else if (json_output)
             json_pages(s.first, s.last, s.form, s.encap);
         else
             put_group(s, i == last_put);
