@@ -3,6 +3,7 @@
 // rather than between two entries scattered in memory.
 #include <sys/random.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -237,9 +238,50 @@ int bit_width(uint32_t v) {
     return w;
 }
 
+// Under a locale a letter key's prefix holds its letter group between the class's place and
+// the first bytes of its sort key, as first_key_order orders them.
+uint64_t first_key_prefix(const char* key, int cls) {
+    uint64_t p = text_prefix(key, cls);
+    if (!locale_sort || cls != TEXT_LETTER) return p;
+    uint64_t bucket = static_cast<uint16_t>(collate_group(key, letter_ordering).bucket);
+    return (p >> 56) << 56 | bucket << 40 | (p & ((uint64_t(1) << 56) - 1)) >> 16;
+}
+
 void set_key_prefixes(sort_item* t, size_t n) {
     for (size_t i = 0; i < n; i++)
-        t[i].prefix = text_prefix(t[i].entry->key(0), t[i].entry->cls(0));
+        t[i].prefix = first_key_prefix(t[i].entry->key(0), t[i].entry->cls(0));
+}
+
+// Under a locale the ranks of the levels that stand first in an entry, ordered as
+// first_key_order orders their keys: by class, by the letter group of a letter key, then by
+// their rank. Each key's group is looked up once. The ranks stay within those given.
+void rank_first_levels(const sort_item* t, size_t n, std::vector<uint32_t>& rank) {
+    std::vector<uint8_t> first(levels.size(), 0);
+    for (size_t i = 0; i < n; i++) {
+        uint32_t number = static_cast<uint32_t>(t[i].prefix >> 32);
+        if (number) first[number - 1] = 1;
+    }
+    // class place (2 bits), group (22 bits), rank (32 bits), as one integer; the groups do
+    // not follow the collation (in zh the Latin keys come after every Han key, but share its
+    // letters), so each key's group is asked of the index
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    for (size_t k = 0; k < levels.size(); k++) {
+        if (!first[k]) continue;
+        int cls = text_class(levels[k]);
+        uint64_t group = 0;
+        if (cls == TEXT_LETTER)
+            group = static_cast<uint32_t>(collate_group(levels[k], letter_ordering).bucket) &
+                    0x3fffff;
+        // an empty key (a display text alone) comes before every other
+        uint64_t place = cls == TEXT_EMPTY ? 0 : static_cast<uint64_t>(class_rank(cls)) + 1;
+        order.emplace_back(place << 54 | group << 32 | rank[k], static_cast<uint32_t>(k));
+    }
+    std::sort(order.begin(), order.end());
+    uint32_t r = 0;
+    for (size_t i = 0; i < order.size(); i++) {
+        if (i == 0 || order[i].first != order[i - 1].first) r++;
+        rank[order[i].second] = r;
+    }
 }
 
 void clear_levels() {
@@ -280,6 +322,13 @@ void set_prefixes(sort_item* t, size_t n) {
 
     std::vector<uint32_t> rank;
     int rank_bits = bit_width(rank_levels(rank));
+    // a level that stands first takes its rank there; one that stands deeper, its collation's
+    std::vector<uint32_t> first_rank;
+    if (locale_sort) {
+        first_rank = rank;
+        rank_first_levels(t, n, first_rank);
+    }
+    const std::vector<uint32_t>& rank0 = locale_sort ? first_rank : rank;
     int rest_bits = 63 - 2 * rank_bits;
     uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
     for (size_t i = 0; i < n; i++) {
@@ -296,7 +345,7 @@ void set_prefixes(sort_item* t, size_t n) {
             int32_t p = e->page_cnt > 0 ? e->page_num()[0] : 0;
             rest = p < 0 ? 0 : uint64_t(p);
         }
-        uint64_t x = first ? rank[first - 1] : 0;
+        uint64_t x = first ? rank0[first - 1] : 0;
         x = x << rank_bits | (second ? rank[second - 1] : 0);
         x = x << 1 | deep;
         x = x << rest_bits | (rest > rest_max ? rest_max : rest);
