@@ -126,9 +126,22 @@ int number_value_order(const char* s, const char* t) {
 }
 
 void nfc_text(std::string& text) {
-    size_t k = 0;
-    while (k < text.size() && !(text[k] & 0x80)) k++;
-    if (k == text.size()) return;
+    // ASCII is composed: eight bytes at a time
+    const char* p = text.c_str();
+    size_t k = 0, size = text.size();
+    for (uint64_t w; k + 8 <= size; k += 8) {
+        memcpy(&w, p + k, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    // and so are the characters below U+0300 (two bytes led by C2 to CB), which no accent
+    // before them changes: the texts of most European languages end here
+    for (unsigned char c; k < size; k++) {
+        c = static_cast<unsigned char>(p[k]);
+        if (c < 0x80) continue;
+        if (c < 0xc2 || c > 0xcb || k + 1 == size || (p[k + 1] & 0xc0) != 0x80) break;
+        k++;
+    }
+    if (k == size) return;
     static const icu::Normalizer2* nfc = nullptr;
     UErrorCode st = U_ZERO_ERROR;
     if (!nfc) nfc = icu::Normalizer2::getNFCInstance(st);

@@ -173,8 +173,8 @@ int parse_key(entry_draft& e) {
     // text as typed.
     if (locale_sort)
         for (int l = 0; l < 3; l++) {
-            nfc_text(e.key[l]);
-            nfc_text(e.actual[l]);
+            if (!e.key[l].empty()) nfc_text(e.key[l]);
+            if (!e.actual[l].empty()) nfc_text(e.actual[l]);
         }
     return 1;
 }

@@ -261,20 +261,35 @@ void rank_first_levels(const sort_item* t, size_t n, std::vector<uint32_t>& rank
         uint32_t number = static_cast<uint32_t>(t[i].prefix >> 32);
         if (number) first[number - 1] = 1;
     }
-    // class place (2 bits), group (22 bits), rank (32 bits), as one integer; the groups do
-    // not follow the collation (in zh the Latin keys come after every Han key, but share its
-    // letters), so each key's group is asked of the index
+    // The groups do not follow the collation (in zh the Latin keys come after every Han key,
+    // but share its letters), so each key's group is asked of the index: once for each key,
+    // which the levels of one key with several display texts share, next to each other in
+    // the order of their ranks.
+    std::vector<uint32_t> letters;
+    for (size_t k = 0; k < levels.size(); k++)
+        if (first[k] && text_class(levels[k]) == TEXT_LETTER)
+            letters.push_back(static_cast<uint32_t>(k));
+    std::sort(letters.begin(), letters.end(),
+              [&rank](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
+    std::vector<uint32_t> group(levels.size(), 0);
+    for (size_t i = 0; i < letters.size(); i++) {
+        uint32_t k = letters[i];
+        if (i > 0 && strcmp(levels[k], levels[letters[i - 1]]) == 0)
+            group[k] = group[letters[i - 1]];
+        else
+            group[k] = static_cast<uint32_t>(collate_group(levels[k], letter_ordering).bucket) &
+                       0x3fffff;
+    }
+
+    // class place (2 bits), group (22 bits), rank (32 bits), as one integer
     std::vector<std::pair<uint64_t, uint32_t>> order;
     for (size_t k = 0; k < levels.size(); k++) {
         if (!first[k]) continue;
         int cls = text_class(levels[k]);
-        uint64_t group = 0;
-        if (cls == TEXT_LETTER)
-            group = static_cast<uint32_t>(collate_group(levels[k], letter_ordering).bucket) &
-                    0x3fffff;
         // an empty key (a display text alone) comes before every other
         uint64_t place = cls == TEXT_EMPTY ? 0 : static_cast<uint64_t>(class_rank(cls)) + 1;
-        order.emplace_back(place << 54 | group << 32 | rank[k], static_cast<uint32_t>(k));
+        order.emplace_back(place << 54 | uint64_t(group[k]) << 32 | rank[k],
+                           static_cast<uint32_t>(k));
     }
     std::sort(order.begin(), order.end());
     uint32_t r = 0;
