@@ -16,11 +16,8 @@
 
 namespace {
 
-const std::string usage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 testing::Matcher<const std::string&> fatal_text(const std::string& msg) {
-    return testing::Matcher<const std::string&>(msg + usage);
+    return testing::Matcher<const std::string&>(msg + usage_line());
 }
 
 void write_file(const std::string& fn, const std::string& text) {
