@@ -208,7 +208,7 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
     put_string(first->page_text(), first);
     put(",\"last\":");
     put_string(last->page_text(), strcmp(last->page_text(), first->page_text()) ? last : nullptr);
-    put(middles().text[form][first->page_type]);
+    put(middles().text[form][first->page_type()]);
     put_string(encap, first);
     put("}");
 }
