@@ -52,9 +52,10 @@ struct item_table {
 table_item* make_items(size_t n) {
     free(idx_key);
     idx_key = nullptr;
+    // the ranking's own tables are gone before the items take their room
+    rank_prefixes();
     table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
     if (!t) out_of_core();
-    rank_prefixes();
     for (size_t i = 0; i < n; i++) {
         uint64_t p = prefix_of(entry_at(i));
         t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p),
