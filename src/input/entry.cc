@@ -109,52 +109,76 @@ void choose_hash_key() {
 }
 
 // An open-addressing table of numbers into a store: each slot holds the text's hash in its
-// high half and its number + 1 in its low half, 0 when free. At most seven slots in ten are
-// taken, so a search ends after a few steps. Only the reading of the input uses the tables.
+// high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
+// the search can compare without a look into the store (the text's place, a pair of numbers).
+// At most seven slots in ten are taken, so a search ends after a few steps. Only the reading
+// of the input uses the tables.
 struct number_table {
+    size_t stride;
     std::vector<uint64_t> slots;
     size_t used = 0;
+    size_t mask = 0;  // the number of slots - 1
 
-    // The slot of the number with hash h for which same(number) holds, or the free slot where
-    // it goes.
+    explicit number_table(size_t words) : stride(words) {}
+    size_t count() const { return mask + 1; }
+
+    // The slot of the number with hash h for which same(number, word) holds, or the free slot
+    // where it goes.
     template <class Same>
     size_t find(uint32_t h, Same same) {
-        if (slots.empty()) slots.assign(1024, 0);
-        size_t mask = slots.size() - 1;
+        if (slots.empty()) {
+            slots.assign(1024 * stride, 0);
+            mask = 1023;
+        }
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i];
+            uint64_t s = slots[i * stride];
             if (!s) return i;
-            if (static_cast<uint32_t>(s >> 32) == h && same(static_cast<uint32_t>(s) - 1)) return i;
+            if (static_cast<uint32_t>(s >> 32) == h &&
+                same(static_cast<uint32_t>(s) - 1, stride > 1 ? slots[i * stride + 1] : 0))
+                return i;
         }
     }
-    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i]) - 1; }
-    void fetch(uint32_t h) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[h & (slots.size() - 1)]);
+    // The second word of the first slot of hash h, the one a search most likely ends at, or 0.
+    uint64_t likely_word(uint32_t h) const {
+        if (slots.empty() || stride < 2) return 0;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i * stride];
+            if (!s) return 0;
+            if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
+        }
     }
-    bool taken(size_t i) const { return slots[i] != 0; }
+    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
+    void fetch(uint32_t h) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
+    }
+    bool taken(size_t i) const { return slots[i * stride] != 0; }
 
-    void put(size_t i, uint32_t h, uint32_t number) {
-        slots[i] = uint64_t(h) << 32 | (uint64_t(number) + 1);
-        if (++used * 10 > slots.size() * 7) grow();
+    void put(size_t i, uint32_t h, uint32_t number, uint64_t word = 0) {
+        slots[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
+        if (stride > 1) slots[i * stride + 1] = word;
+        if (++used * 10 > count() * 7) grow();
     }
     void grow() {
         std::vector<uint64_t> old(slots.size() * 2, 0);
         old.swap(slots);
-        size_t mask = slots.size() - 1;
-        for (uint64_t s : old) {
-            if (!s) continue;
-            size_t i = static_cast<uint32_t>(s >> 32) & mask;
-            while (slots[i]) i = (i + 1) & mask;
-            slots[i] = s;
+        mask = 2 * mask + 1;
+        for (size_t k = 0; k < old.size(); k += stride) {
+            if (!old[k]) continue;
+            size_t i = static_cast<uint32_t>(old[k] >> 32) & mask;
+            while (slots[i * stride]) i = (i + 1) & mask;
+            for (size_t w = 0; w < stride; w++) slots[i * stride + w] = old[k + w];
         }
     }
     void clear() {
         std::vector<uint64_t>().swap(slots);
         used = 0;
+        mask = 0;
     }
 };
 
-number_table level_table, spot_table, sub_table;
+// A level's slot keeps the place of its texts, a pair's slot the pair: a search compares with
+// them directly, not through the store.
+number_table level_table(2), spot_table(1), sub_table(2);
 
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
@@ -167,10 +191,9 @@ uint32_t level_hash(const std::string& key, const std::string& actual) {
 
 uint32_t level_number(const std::string& key, const std::string& actual, uint32_t h) {
     if (key.empty() && actual.empty()) return 0;
-    size_t i = level_table.find(h, [&](uint32_t k) {
-        const level_text& t = level_texts[k];
-        return t.key_len == key.size() && memcmp(t.key, key.data(), key.size()) == 0 &&
-               strcmp(t.actual(), actual.c_str()) == 0;
+    size_t i = level_table.find(h, [&](uint32_t, uint64_t word) {
+        const char* t = reinterpret_cast<const char*>(word);
+        return strcmp(t, key.c_str()) == 0 && strcmp(t + key.size() + 1, actual.c_str()) == 0;
     });
     if (level_table.taken(i)) return level_table.number_at(i);
     if (level_texts.size() >= NUMBERS_MAX) out_of_core();
@@ -183,7 +206,7 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
                  static_cast<uint8_t>(text_class(text + key.size() + 1))};
     uint32_t number = static_cast<uint32_t>(level_texts.size());
     level_texts.push_back(t);
-    level_table.put(i, h, number);
+    level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
     return number;
 }
 
@@ -203,7 +226,7 @@ uint32_t spot_number(const entry_draft& d) {
     if (last_spot < page_spots.size() && same(last_spot)) return last_spot;
     uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
     uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
-    size_t i = spot_table.find(h, same);
+    size_t i = spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
     if (spot_table.taken(i)) return last_spot = spot_table.number_at(i);
     if (page_spots.size() >= NUMBERS_MAX) out_of_core();
 
@@ -225,14 +248,12 @@ uint32_t sub_number(uint32_t l1, uint32_t l2) {
     if (!l1 && !l2) return 0;
     uint64_t pair = uint64_t(l1) << 32 | l2;
     uint32_t h = static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
-    size_t i = sub_table.find(h, [&](uint32_t k) {
-        return sub_pairs[k].level[0] == l1 && sub_pairs[k].level[1] == l2;
-    });
+    size_t i = sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
     if (sub_table.taken(i)) return sub_table.number_at(i);
     if (sub_pairs.size() >= NUMBERS_MAX) out_of_core();
     uint32_t number = static_cast<uint32_t>(sub_pairs.size());
     sub_pairs.push_back(sub_levels{{l1, l2}});
-    sub_table.put(i, h, number);
+    sub_table.put(i, h, number, pair);
     return number;
 }
 
@@ -279,6 +300,9 @@ index_entry* append_entry(const entry_draft& d) {
         level_table.fetch(h[l]);
     }
     uint32_t n[3];
+    // then the texts they most likely name, before any is compared
+    for (int l = 0; l < 3; l++)
+        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(level_table.likely_word(h[l])));
     for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
     e->top = n[0];
     e->sub = sub_number(n[1], n[2]);

@@ -76,11 +76,11 @@ void write_heading() {
         size_t n = utf8_char_len(key);
         unsigned char c = static_cast<unsigned char>(key[0]);
         if (n > 1) {
-            fwrite(key, 1, n, ind_fp);
+            ind_write(key, n);
         } else {
             if (headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
             if (headings_flag < 0) c = fold(c);
-            fputc(c, ind_fp);
+            ind_write(reinterpret_cast<const char*>(&c), 1);
         }
     } else if (group == -1) {
         ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
@@ -99,7 +99,7 @@ void place_pages(int final) {
     if (final) {
         ind_put(line_buf);
         if (wrap) {
-            fputc('\n', ind_fp);
+            ind_write("\n", 1);
             ind_put(indent_space);
             ind_lc++;
             line_indent = indent_length;
@@ -108,7 +108,7 @@ void place_pages(int final) {
         line_buf.clear();
     } else if (wrap) {
         ind_put(line_buf);
-        fputc('\n', ind_fp);
+        ind_write("\n", 1);
         ind_lc++;
         line_buf = indent_space;
         line_buf += page_buf;

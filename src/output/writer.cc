@@ -31,7 +31,11 @@ std::vector<std::string> precedence_words;
 std::vector<std::string> crossref_names;
 std::vector<xref_check> xref_checks;
 
+// A piece of an item costs a copy into this buffer rather than a call into the stream.
+static std::string ind_buf;
+
 void reset_output() {
+    ind_buf.clear();
     cur_entry = last_entry = nullptr;
     cur_level = last_level = 0;
     ind_lc = ind_wc = 0;
@@ -47,7 +51,19 @@ void reset_output() {
     xref_checks.clear();
 }
 
-void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
+constexpr size_t IND_BUF_FULL = 1 << 16;
+
+void ind_flush() {
+    if (!ind_buf.empty()) fwrite(ind_buf.data(), 1, ind_buf.size(), ind_fp);
+    ind_buf.clear();
+}
+
+void ind_write(const char* s, size_t n) {
+    ind_buf.append(s, n);
+    if (ind_buf.size() >= IND_BUF_FULL) ind_flush();
+}
+
+void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
 
 static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
     report("warning", e->fn(), e->lc(),
@@ -205,6 +221,7 @@ void gen_ind() {
     } else {
         ind_put(delim_t);
         ind_put(postamble);
+        ind_flush();
         lines += postlen;
     }
     check_xrefs();
