@@ -19,6 +19,7 @@ void fatal(const char* fmt, ...) {
     vfprintf(stderr, fmt, ap);
     va_end(ap);
     write_usage(stderr);
+    discard_indexes();
     if (fatal_throws) throw fatal_exit{1};
     exit(1);
 }

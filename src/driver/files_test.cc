@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,17 +19,6 @@ const std::string usage =
 
 testing::Matcher<const std::string&> fatal_text(const std::string& msg) {
     return testing::Matcher<const std::string&>(msg + usage);
-}
-
-void write_file(const std::string& fn, const std::string& text) {
-    std::ofstream(fn, std::ios::binary) << text;
-}
-
-std::string read_file(const std::string& fn) {
-    std::ifstream in(fn, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 bool exists(const std::string& fn) { return access(fn.c_str(), F_OK) == 0; }
@@ -58,7 +45,7 @@ protected:
     void make(const std::string& fn, const std::string& text = "") {
         for (size_t slash = fn.find('/'); slash != std::string::npos; slash = fn.find('/', slash + 1))
             mkdir(fn.substr(0, slash).c_str(), 0755);
-        write_file(fn, text);
+        write_whole_file(fn, text);
     }
     scratch_dir scratch;
 };
@@ -182,8 +169,8 @@ TEST_F(Files, AMissingLogLeavesEmptyOutputs) {
     EXPECT_EXIT(open_outputs("doc.idx", 0, 0, 1), testing::ExitedWithCode(1),
                 fatal_text("Source log file doc.log not found.\n"));
     EXPECT_TRUE(exists("doc.ind"));
-    EXPECT_EQ(read_file("doc.ind"), "");
-    EXPECT_EQ(read_file("doc.ilg"), "");
+    EXPECT_EQ(read_whole_file("doc.ind"), "");
+    EXPECT_EQ(read_whole_file("doc.ilg"), "");
 }
 
 TEST_F(Files, AnOutputThatCannotBeCreatedStopsTheRun) {
@@ -241,13 +228,14 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
             },
             testing::ExitedWithCode(1), fatal_text(c.msg));
         for (const char* f : {"doc.idx", "doc.ind", "doc.ilg", "b.idx", "my.kst", "doc.log"})
-            EXPECT_EQ(read_file(f), std::string("keep ") + f) << f;
+            EXPECT_EQ(read_whole_file(f), std::string("keep ") + f) << f;
         unlink("link.idx");
     }
     // With none of these, the same files are written over freely: doc.ind is no input.
     find_idx("doc.idx", 0);
     open_outputs("doc.idx", 0, 0, 0);
-    EXPECT_EQ(read_file("doc.ind"), "");
+    ASSERT_TRUE(commit_index(ind_fp));
+    EXPECT_EQ(read_whole_file("doc.ind"), "");
 }
 
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {

@@ -2,6 +2,7 @@
 // closing lines.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -142,7 +143,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
         if (!ind_given) {
             ind_fn = "stdout";
             ind_fp = stdout;
-        } else if (!(ind_fp = fopen(ind_fn.c_str(), "w"))) {
+        } else if (!(ind_fp = open_index(ind_fn))) {
             fatal("Can't create output index file %s.\n", ind_fn.c_str());
         }
     }
@@ -200,10 +201,18 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
         fatal(msg, fn.c_str());
 }
 
+// The index of a complete run takes the place of the old one.
+static void commit_output() {
+    if (!commit_index(ind_fp)) fatal("Can't write output index file %s.\n", ind_fn.c_str());
+}
+
 int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core);
+    // A file size limit fails the write that passes it, which the run reports, instead of
+    // killing the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
     guard_standard_streams();
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
@@ -283,12 +292,14 @@ int driver_main(int argc, char** argv) {
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
                  idx_et);
     if (idx_gt < 1) {
+        commit_output();
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
         sort_idx();
         gen_ind();
         check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+        commit_output();
         progress("Output written in %s.\n", ind_fn.c_str());
     }
     progress("Transcript written in %s.\n", ilg_fn.c_str());

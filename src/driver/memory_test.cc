@@ -46,12 +46,12 @@ namespace {
 const std::string kUsage =
     "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
 
+// The index a run finds: every failed run must leave it as it was.
+const std::string kLastIndex = "\\begin{theindex}\n  \\item the last good index, 1\n";
+
 // A run whose k-th allocation fails (none with k = 0); the arguments are made before.
 int run_failing_at(long k, std::vector<std::string> args) {
     reset_all();
-    // every run starts from the same files
-    unlink("doc.ind");
-    unlink("doc.ilg");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -98,24 +98,36 @@ protected:
         std::ofstream("doc.log") << "[41]\n";
     }
     void TearDown() override { EXPECT_TRUE(scratch.leave()); }
+    // Every allocation of the run made to fail in turn ends it with the message, and leaves the
+    // last index as it was, with nothing of the run's own beside it.
+    void expect_every_failure_ends_the_run(const std::vector<std::string>& args) {
+        std::ofstream("doc.ind") << kLastIndex;
+        const long calls = calls_of_a_run(args);
+        ASSERT_GT(calls, 20);
+        for (long k = 1; k <= calls; k++) {
+            SCOPED_TRACE(k);
+            std::ofstream("doc.ind") << kLastIndex;
+            EXPECT_EXIT(
+                {
+                    run_failing_at(k, args);
+                    exit(0);
+                },
+                testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + kUsage));
+            std::ifstream in("doc.ind");
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_EQ(kept, kLastIndex);
+            ASSERT_EQ(system("test -z \"$(ls -A | grep '^\\.')\""), 0) << "a file of the run is left";
+        }
+    }
     const std::vector<std::string> args = {"indexer", "-q", "-s", "doc.ist", "-p", "odd", "doc.idx"};
     scratch_dir scratch;
 };
 
+
+// Every call of a run of this size: the reader's texts, the file names, the sort's level tables,
+// ranks and items, the writer's buffers.
 TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
-    const long calls = calls_of_a_run(args);
-    ASSERT_GT(calls, 20);
-    // Every call of a run of this size: the reader's texts, the file names, the sort's level
-    // tables, ranks and items, the writer's buffers.
-    for (long k = 1; k <= calls; k++) {
-        SCOPED_TRACE(k);
-        EXPECT_EXIT(
-            {
-                run_failing_at(k, args);
-                exit(0);
-            },
-            testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + kUsage));
-    }
+    expect_every_failure_ends_the_run(args);
 }
 
 }  // namespace
