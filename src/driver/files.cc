@@ -55,15 +55,22 @@ void refuse_own_input(const std::string& fn, const char* msg) {
     if (clash) fatal(msg, fn.c_str());
 }
 
-// The file a name reaches when it is opened for writing: each symbolic link it names is
-// followed, also one whose target does not exist yet, and its folder is made absolute.
-static std::string reached(const std::string& fn) {
+// Where a file of this name would be made: its folder and its own name, after the symbolic
+// links the name holds. The folder is told by its identity, so that every name of it (a bind
+// mount, a link to it, a path through "..") gives the same place; 0 when it does not exist.
+static int place_of(const std::string& fn, file_id& dir, std::string& name) {
     std::string to = follow_links(fn);
-    char* real = realpath(folder_of(to).c_str(), nullptr);
-    if (!real) return to;  // no such folder: the file cannot be created at all
-    std::string r = real;
-    free(real);
-    return r + "/" + last_of(to);
+    struct stat st;
+    if (stat(folder_of(to).c_str(), &st) != 0) return 0;
+    dir = {st.st_dev, st.st_ino};
+    name = last_of(to);
+    return 1;
+}
+
+static bool same_place(const std::string& a, const std::string& b) {
+    file_id da, db;
+    std::string na, nb;
+    return place_of(a, da, na) && place_of(b, db, nb) && da == db && na == nb;
 }
 
 void refuse_shared_outputs() {
@@ -74,7 +81,7 @@ void refuse_shared_outputs() {
         // devices such as /dev/null lose nothing by taking both
         clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     else
-        clash = !a_there && !b_there && reached(ind_fn) == reached(ilg_fn);
+        clash = !a_there && !b_there && same_place(ind_fn, ilg_fn);
     if (clash) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
 }
 

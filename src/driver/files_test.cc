@@ -238,6 +238,35 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
     EXPECT_EQ(read_whole_file("doc.ind"), "");
 }
 
+// Two names of files not made yet are one file when they name it in one folder, whatever names
+// the folder goes by: a link to it, or a bind mount of it.
+TEST_F(Files, OutputsNamedAlikeThroughAnotherNameOfTheirFolderAreRefused) {
+    make("doc.idx");
+    mkdir("m1", 0755);
+    mkdir("m2", 0755);
+    symlink("m1", "l1");
+    int status = with_own_mounts([] {
+        if (mount("m1", "m2", nullptr, MS_BIND, nullptr) != 0) return 77;
+        fatal_throws = 1;
+        int refused = 0;
+        for (const char* ilg : {"l1/n.ind", "m2/n.ind", "m2/../m1/n.ind"}) {
+            ind_fn = "m1/n.ind";
+            ilg_fn = ilg;
+            try {
+                refuse_shared_outputs();
+            } catch (const fatal_exit&) {
+                refused++;
+            }
+        }
+        // another name in the same folder is another file
+        ilg_fn = "m2/n.ilg";
+        refuse_shared_outputs();
+        return refused == 3 && access("m1/n.ind", F_OK) != 0 ? 0 : 1;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {
     make("sub/my.kst");
     find_sty("sub/my.kst");
