@@ -94,6 +94,14 @@ static void write_help() {
 // What the command line does after a long option.
 enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 
+// --help and --version are done once their text has reached the standard output; a closed one
+// reaches nothing.
+static long_next stdout_written() {
+    if (fflush(stdout) != 0 || ferror(stdout) || stdout_closed)
+        fatal("Can't write standard output.\n");
+    return RUN_DONE;
+}
+
 // An argument beginning with "--": never a group of letters, so that the single-letter
 // options keep their meaning and every other word is refused whole.
 static long_next long_option(const char* arg, int argc, char** argv, int& next) {
@@ -115,12 +123,12 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "help") == 0) {
         write_help();
-        return RUN_DONE;
+        return stdout_written();
     }
     if (strcmp(name, "version") == 0) {
         printf("indexer %s\n", INDEXER_VERSION);
         printf("This is %s, %s.\n", pgm_fn.c_str(), banner_version);
-        return RUN_DONE;
+        return stdout_written();
     }
     fatal("Unknown option %s.\n", arg);
 }

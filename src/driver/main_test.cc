@@ -2,7 +2,10 @@
 // on the standard error stream only, and exit status 1.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,22 @@ TEST(CommandLine, VersionAndHelpEndTheRunOnTheStandardOutput) {
     out = testing::internal::GetCapturedStdout();
     EXPECT_THAT(out, testing::HasSubstr("\nUsage: idx [-ilqrcg] [-s sty] [-o ind] [-t log] "
                                         "[-p num] [idx0 idx1 ...]\n"));
+}
+
+// Their text must reach the standard output: a full device or a closed stream ends the run.
+TEST(CommandLine, VersionAndHelpFailWhenTheStandardOutputCannotBeWritten) {
+    for (const char* option : {"--help", "--version"}) {
+        for (bool full : {true, false}) {
+            SCOPED_TRACE(std::string(option) + (full ? " to a full device" : " closed"));
+            EXPECT_EXIT(
+                {
+                    if (full ? !freopen("/dev/full", "w", stdout) : close(1) != 0) exit(2);
+                    exit(run({"indexer", option}));
+                },
+                ::testing::ExitedWithCode(1),
+                ::testing::StrEq(std::string("Can't write standard output.\n") + kUsage));
+        }
+    }
 }
 
 TEST(CommandLine, AcceptsAtMost1024InputFiles) {
