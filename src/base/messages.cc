@@ -24,8 +24,6 @@ void fatal(const char* fmt, ...) {
     exit(1);
 }
 
-void out_of_core() { fatal("Not enough core...abort.\n"); }
-
 void progress(const char* fmt, ...) {
     va_list ap;
     if (verbose) {

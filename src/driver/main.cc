@@ -134,10 +134,12 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 }
 
 // The locale of the run is fixed once the style file is read and before any request is: every
-// entry's texts get their classes by it.
+// entry's texts get their classes by it. Its name was known when it was read, so a locale that
+// ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
-    if (!locale.empty()) collate_open(locale.c_str());
+    if (!locale.empty() && !collate_open(locale.c_str()))
+        fatal("Can't open locale %s.\n", locale.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).

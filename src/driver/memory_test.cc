@@ -130,4 +130,19 @@ TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
     expect_every_failure_ends_the_run(args);
 }
 
+// Under a locale, ICU's own allocations too: those that open the collator and the alphabetic
+// index, read the locale's data and collate the keys. ICU never sees a failed allocation, so
+// that it can neither take one for a missing locale nor fall over it.
+TEST_F(OutOfMemory, EveryAllocationOfALocaleRunEndsItWithTheMessage) {
+    std::ofstream idx("fr.idx");
+    for (const char* key : {"été", "Été", "ete", "œuvre", "Ökonomie", "zèbre", "Ça", "cote", "côte",
+                            "coté", "côté", "123", "$", "élan", "Zoé", "ÿ", "α"})
+        idx << "\\indexentry{" << key << "}{" << static_cast<unsigned char>(key[0]) % 9 + 1 << "}\n";
+    idx.close();
+    const std::vector<std::string> fr = {"indexer", "-q", "--locale=fr", "-o", "doc.ind", "fr.idx"};
+    // ICU's allocations are among those counted: opening the locale alone takes hundreds
+    EXPECT_GT(calls_of_a_run(fr), calls_of_a_run({"indexer", "-q", "-o", "doc.ind", "fr.idx"}) + 200);
+    expect_every_failure_ends_the_run(fr);
+}
+
 }  // namespace
