@@ -66,10 +66,13 @@ std::string folder_of(const std::string& fn);
 std::string last_of(const std::string& fn);
 
 // Messages. fatal: the message and the usage line on the standard error stream, exit 1.
-// write_usage writes the usage line alone (fatal's, and --help's on the standard output).
+// write_usage writes the usage line alone (fatal's, and --help's on the standard output), with
+// pgm_fn or the name given.
 void write_usage(FILE* fp);
+void write_usage(FILE* fp, const char* name);
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Fatal exit for a failed allocation.
+// Fatal exit for a failed allocation, the run's new-handler. Until the run sets it, a handler of
+// the same message is in place from before the first static object is made.
 [[noreturn]] void out_of_core();
 // When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
 // many runs in one process (the fuzz targets).

@@ -1,9 +1,12 @@
 // A failed allocation ends the run with its one message, for the program's own allocations and
-// ICU's alike: ICU's allocator is the program's from before any static object of the program
-// is made.
+// ICU's alike: the new-handler and ICU's allocator are in place before any static object of the
+// program is made.
 #include <unicode/uclean.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -40,8 +43,17 @@ void* icu_realloc(const void* context, void* mem, size_t size) {
     return p;
 }
 
+// Before the run begins, pgm_fn may not be made yet: the usage line takes the name that the C
+// library keeps from argument 0, which is the same text after its last '/'.
+[[noreturn]] void out_of_core_at_start() {
+    fputs("Not enough core...abort.\n", stderr);
+    write_usage(stderr, program_invocation_short_name);
+    exit(1);
+}
+
 struct before_static_objects {
     before_static_objects() {
+        std::set_new_handler(out_of_core_at_start);
         UErrorCode st = U_ZERO_ERROR;
         u_setMemoryFunctions(nullptr, icu_alloc, icu_realloc, icu_free, &st);
     }

@@ -8,10 +8,11 @@
 
 int fatal_throws = 0;
 
-void write_usage(FILE* fp) {
-    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
-            pgm_fn.c_str());
+void write_usage(FILE* fp, const char* name) {
+    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n", name);
 }
+
+void write_usage(FILE* fp) { write_usage(fp, pgm_fn.c_str()); }
 
 void fatal(const char* fmt, ...) {
     va_list ap;
