@@ -146,7 +146,7 @@ void find_idx(const char* name, int open) {
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
-    if (!ind_given) ind_fn = base_fn + ".ind";
+    if (!ind_given) ind_fn = base_fn + (json_output ? ".json" : ".ind");
     if (!ilg_given) ilg_fn = base_fn + ".ilg";
     if (log_wanted) {
         log_fn = base_fn + ".log";

@@ -68,6 +68,12 @@ static const char* const option_help[][2] = {
     {"", "the last page in the typesetter's log, or the next odd or even one"},
     {"--locale=LOCALE", ""},
     {"", "order and group by the rules of a language (fr, de, sv, zh, ja, ...)"},
+    {"--strict", "exit with status 2 when a request was rejected or a style error"},
+    {"", "or a warning was reported"},
+    {"--file-line-error", ""},
+    {"", "report each error and warning on the standard error stream as well,"},
+    {"", "one line each: FILE:LINE: error: MESSAGE"},
+    {"--json", "write the index as a JSON document (BASE.json)"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -120,6 +126,17 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         cmd_locale = value;
         cmd_locale_given = 1;
         return NEXT_ARGUMENT;
+    }
+    static const struct {
+        const char* name;
+        int* flag;
+    } switches[] = {
+        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output}};
+    for (const auto& sw : switches) {
+        if (strcmp(name, sw.name) == 0) {
+            *sw.flag = 1;
+            return NEXT_ARGUMENT;
+        }
     }
     if (strcmp(name, "help") == 0) {
         write_help();
@@ -315,5 +332,5 @@ int driver_main(int argc, char** argv) {
     progress("Transcript written in %s.\n", ilg_fn.c_str());
     close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
     close_output(ilg_fp, "Can't write transcript file %s.\n", ilg_fn);
-    return 0;
+    return strict_exit && diag_count > 0 ? 2 : 0;
 }
