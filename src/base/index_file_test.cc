@@ -222,6 +222,21 @@ TEST_F(IndexFile, AFullDiskLeavesTheLastIndex) {
     EXPECT_EQ(status, 0);
 }
 
+// A file mounted on the index's name cannot be renamed over: the complete index is copied into
+// it instead.
+TEST_F(IndexFile, AnIndexMountedOnItsNameGetsTheCompleteIndexCopiedIn) {
+    int status = with_own_mounts([] {
+        write_whole_file("shown.ind", kOld);
+        write_whole_file("doc.ind", "");
+        if (mount("shown.ind", "doc.ind", nullptr, MS_BIND, nullptr) != 0) return 77;
+        if (run_caught({"indexer", "-q", "doc.idx"}) != 0) return 2;
+        if (read_whole_file("shown.ind").find("key number 2") == std::string::npos) return 3;
+        return hidden_in(".").empty() ? 0 : 4;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
+}
+
 // A folder that takes no new file leaves the index written in place, as a run always did.
 TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
     mkdir("ro", 0755);
