@@ -19,8 +19,6 @@
 
 namespace {
 
-const std::string kUsage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
 const std::string kOld = "\\begin{theindex}\n\n  \\item the last good index, 1\n";
 
 struct stat stat_of(const std::string& fn) {
@@ -198,7 +196,7 @@ TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
                 if (c.size_limit) limit_file_size(c.size_limit);
                 exit(run(c.args));
             },
-            testing::ExitedWithCode(1), testing::StrEq(c.msg + kUsage));
+            testing::ExitedWithCode(1), testing::StrEq(c.msg + usage_line()));
         EXPECT_EQ(read_whole_file("doc.ind"), kOld);
         EXPECT_EQ(stat_of("doc.ind").st_mode & 07777, 0604u);
         EXPECT_THAT(hidden_in("."), testing::IsEmpty());

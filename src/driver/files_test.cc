@@ -14,11 +14,8 @@
 
 namespace {
 
-const std::string usage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 testing::Matcher<const std::string&> fatal_text(const std::string& msg) {
-    return testing::Matcher<const std::string&>(msg + usage);
+    return testing::Matcher<const std::string&>(msg + usage_line());
 }
 
 bool exists(const std::string& fn) { return access(fn.c_str(), F_OK) == 0; }

@@ -43,9 +43,6 @@ void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace {
 
-const std::string kUsage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 // The index a run finds: every failed run must leave it as it was.
 const std::string kLastIndex = "\\begin{theindex}\n  \\item the last good index, 1\n";
 
@@ -112,7 +109,7 @@ protected:
                     run_failing_at(k, args);
                     exit(0);
                 },
-                testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + kUsage));
+                testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
             std::ifstream in("doc.ind");
             std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             ASSERT_EQ(kept, kLastIndex);

@@ -124,6 +124,22 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
     }
 }
 
+// A style error after progress dots starts on a line of its own; each one is counted.
+TEST(StyleFile, StyleErrorStartsOnItsOwnLine) {
+    reset_all();
+    sty_fn = "t.ist";
+    test_run run;
+    run.open();
+    idx_dot = 1;
+    sty_lc = 2;
+    sty_error("Unknown specifier %s.\n", "foo");
+    sty_error("%s must be positive (got %d)", "line_max", 0);
+    EXPECT_EQ(run.ilg.text(),
+              "\n" + err(2, "Unknown specifier foo.\n") + err(2, "line_max must be positive (got 0)"));
+    EXPECT_EQ(idx_dot, 0);
+    EXPECT_EQ(sty_ec, 2);
+}
+
 TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
     run_style("preamble \"a\\nb\\tc\\\\d\\\"e\\qf\"\n"
               "postamble \"x\ny\"\n"
@@ -211,9 +227,7 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
                 scan_sty();
             },
             testing::ExitedWithCode(1),
-            testing::Matcher<const std::string&>(
-                "Can't read style file t.ist.\n"
-                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+            testing::Matcher<const std::string&>("Can't read style file t.ist.\n" + usage_line()));
     }
 }
 
@@ -246,6 +260,43 @@ TEST(StyleFile, SortLocaleIsChecked) {
     // the line after an unknown locale is read no further than a page precedence error reads
     run_style("sort_locale \"xx\" line_max 9\n");
     EXPECT_EQ(linemax, 72);
+}
+
+// The page list specifiers: the two lists are checked when read, like the locale, and a list
+// in error leaves the one before in force; encap_each_page takes 0 or 1.
+TEST(StyleFile, PageListSpecifiersAreChecked) {
+    struct {
+        const char* text;
+        const char* precedence;
+        const char* xrefs;
+        int32_t each;
+        std::string transcript;
+    } cases[] = {
+        {"encap_precedence \"hyperindexformat{\\\\textbf} hyperpage\"\n"
+         "crossref_encaps \"see  seealso\" encap_each_page 1",
+         "hyperindexformat{\\textbf} hyperpage", "see  seealso", 1, "..." + done(3, 0)},
+        {"encap_precedence \"textbf textit\" encap_precedence \"textit textbf textit\" x\n"
+         "encap_each_page 0",
+         "textbf textit", "", 0,
+         ".\n" + err(1, "Multiple instances of `textit' in encap_precedence "
+                        "`textit textbf textit'.\n") + "." + done(2, 1)},
+        {"crossref_encaps \"see\"\ncrossref_encaps \"see see\"", "", "see", 0,
+         ".\n" + err(2, "Multiple instances of `see' in crossref_encaps `see see'.\n") +
+             done(1, 1)},
+        {"crossref_encaps \"see{x}\" level '/'\nencap_each_page 2\nencap_each_page -1", "", "",
+         0,
+         "\n" + err(1, "Cross-reference name `see{x}' holds a brace.\n") +
+             err(1, "encap_each_page must be 0 or 1 (got 2).\n") +
+             err(2, "encap_each_page must be 0 or 1 (got -1).\n") + done(0, 3)},
+        {"crossref_encaps \"see\" crossref_encaps \"\"", "", "", 0, ".." + done(2, 0)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run_style(c.text), c.transcript);
+        EXPECT_EQ(encap_precedence, c.precedence);
+        EXPECT_EQ(crossref_encaps, c.xrefs);
+        EXPECT_EQ(encap_each_page, c.each);
+    }
 }
 
 TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
