@@ -122,7 +122,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             if (next >= argc) fatal("Expected --locale <locale>\n");
             value = argv[next++];
         }
-        if (*value && !locale_known(value)) fatal("Unknown locale %s.\n", value);
+        if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
         cmd_locale = value;
         cmd_locale_given = 1;
         return NEXT_ARGUMENT;
@@ -155,8 +155,20 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
-    if (!locale.empty() && !collate_open(locale.c_str()))
+    if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
+}
+
+// The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
+// book order was taken, or that --locale won over the style file.
+static void note_locale() {
+    if (!locale_sort) return;
+    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    std::string id = locale_id(locale.c_str());
+    if (cmd_locale_given)
+        progress("Locale %s from --locale.\n", id.c_str());
+    else
+        progress("Locale %s from sort_locale in %s.\n", id.c_str(), sty_fn.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
@@ -323,6 +335,7 @@ int driver_main(int argc, char** argv) {
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
+        note_locale();
         sort_idx();
         gen_ind();
         check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
