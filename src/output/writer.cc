@@ -187,7 +187,7 @@ void gen_ind() {
         if (i + 12 < idx_gt) {
             const index_entry* ahead = idx_key[i + 12];
             __builtin_prefetch(&page_spots[ahead->spot]);
-            __builtin_prefetch(&level_texts[ahead->level[0]]);
+            __builtin_prefetch(&level_texts[ahead->top]);
         }
         if (i + 4 < idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
         index_entry* e = idx_key[i];
@@ -221,14 +221,21 @@ void write_entry(index_entry* entry) {
     if (!last_entry) {
         cur_level = last_level = 0;
         if (locale_sort && entry->group() == -2)
-            key_letters = first_level_group(entry->level[0], entry->key(0));
+            key_letters = first_level_group(entry->top, entry->key(0));
         write_heading();
         start_item(std::string());
     } else {
         last_level = cur_level;
-        // a level's number stands for its two texts: equal numbers, equal texts
+        // a level's number stands for its two texts, a pair's for the two lower levels
         int l = 0;
-        while (l < 3 && entry->level[l] == last_entry->level[l]) l++;
+        if (entry->top == last_entry->top) {
+            l = 3;
+            if (entry->sub != last_entry->sub) {
+                const sub_levels& a = sub_pairs[entry->sub];
+                const sub_levels& b = sub_pairs[last_entry->sub];
+                l = a.level[0] != b.level[0] ? 1 : 2;
+            }
+        }
         cur_level = l;
         if (cur_level < 3) next_key();
     }
@@ -248,7 +255,7 @@ void next_key() {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
-            letter_group g = first_level_group(cur_entry->level[0], cur_key);
+            letter_group g = first_level_group(cur_entry->top, cur_key);
             new_group = last_group != -2 || !same_letter_group(g, key_letters);
             key_letters = g;
         }
