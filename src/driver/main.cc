@@ -19,6 +19,9 @@ static int banner_due = 1;
 // The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
 static std::string cmd_locale;
 static int cmd_locale_given = 0;
+// --strip-markup (1) or --no-strip-markup (0), the last one given; -1 leaves strip_markup to
+// the style file.
+static int cmd_strip = -1;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -39,6 +42,7 @@ void reset_driver() {
     banner_due = 1;
     cmd_locale.clear();
     cmd_locale_given = 0;
+    cmd_strip = -1;
     reset_files();
     idx_fp = nullptr;
 }
@@ -67,6 +71,10 @@ static const char* const option_help[][2] = {
     {"", "the last page in the typesetter's log, or the next odd or even one"},
     {"--locale=LOCALE", ""},
     {"", "order and group by the rules of a language (fr, de, sv, zh, ja, ...)"},
+    {"--strip-markup", ""},
+    {"", "sort keys without their markup: \\emph{Zebra} sorts as Zebra"},
+    {"--no-strip-markup", ""},
+    {"", "sort keys as written, whatever the style file says"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -112,6 +120,10 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
+    if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
+        cmd_strip = name[0] != 'n';
+        return NEXT_ARGUMENT;
+    }
     if (strcmp(name, "help") == 0) {
         write_help();
         return RUN_DONE;
@@ -125,10 +137,11 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 }
 
 // The locale of the run is fixed once the style file is read and before any request is: every
-// entry's texts get their classes by it.
+// entry's texts get their classes by it. So is whether keys lose their markup.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
     if (!locale.empty()) collate_open(locale.c_str());
+    strip_keys = cmd_strip >= 0 ? cmd_strip : strip_markup != 0;
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).

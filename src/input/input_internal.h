@@ -60,7 +60,18 @@ void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Key parsing.
 int parse_key(entry_draft& e);
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual);
+// Converts the key in place; a display text already set (the key as written, before its
+// markup was taken out) stays, else it becomes the key as written when the key changed.
 void german_subst(std::string& key, std::string& actual);
+
+// Markup in keys. strip_markup_text gives the text without the typesetter's markup (control
+// words, accent commands composed into their characters, groups, math shifts). strip_level,
+// for a level without a display text of its own, makes that the sort key and the text as
+// written its display text, unless the text is markup alone; each distinct text is converted
+// once until reset_markup.
+void strip_markup_text(const std::string& text, std::string& key);
+void strip_level(std::string& key, std::string& actual);
+void reset_markup();
 
 // Page numbers.
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);

@@ -324,6 +324,7 @@ void scan_lines() {
 
 void reset_input() {
     reset_entries();
+    reset_markup();
     idx_fn.clear();
     idx_fp = nullptr;
     idx_lc = idx_tc = idx_ec = 0;
