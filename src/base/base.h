@@ -82,6 +82,9 @@ void ilg_vprintf(const char* fmt, va_list ap);
 void report(const std::string& head, const char* fmt, va_list ap);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same into one text kept for the run, valid until the next call: a message's head costs no
+// allocation.
+const std::string& format_kept(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Puts the settings, totals, progress state and file names back to their start values;
 // streams are forgotten, not closed.

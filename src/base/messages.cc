@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base.h"
 
@@ -25,18 +26,92 @@ void fatal(const char* fmt, ...) {
 
 void out_of_core() { fatal("Not enough core...abort.\n"); }
 
+// The messages use %s, %c, %d, %ld, %lld and %%, which are formatted here without the
+// library's machinery: a run can write a message for every line of its input. A text with any
+// other conversion (a width, a precision) goes to vsnprintf whole.
+static bool own_conversions(const char* fmt) {
+    for (const char* p = strchr(fmt, '%'); p; p = strchr(p, '%')) {
+        p++;
+        if (*p == 'l') p += p[1] == 'l' ? 2 : 1;
+        if (*p != 's' && *p != 'c' && *p != 'd' && !(*p == '%' && p[-1] == '%')) return false;
+        p++;
+    }
+    return true;
+}
+
+static void append_number(std::string& out, long long v) {
+    char digits[24];
+    int n = 0;
+    // by the magnitude as unsigned, so that the smallest value has its digits too
+    unsigned long long m = v < 0 ? 0 - static_cast<unsigned long long>(v) : v;
+    do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    if (v < 0) out += '-';
+    while (n) out += digits[--n];
+}
+
+// Appends fmt formatted with ap to out.
+static void append_formatted(std::string& out, const char* fmt, va_list ap) {
+    if (!own_conversions(fmt)) {
+        va_list again;
+        va_copy(again, ap);
+        char small[256];
+        int n = vsnprintf(small, sizeof small, fmt, ap);
+        if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+            out.append(small, n);
+        } else if (n >= 0) {
+            size_t at = out.size();
+            out.resize(at + n);
+            vsnprintf(&out[at], static_cast<size_t>(n) + 1, fmt, again);
+        }
+        va_end(again);
+        return;
+    }
+    for (const char* p = fmt; *p;) {
+        const char* q = strchr(p, '%');
+        if (!q) {
+            out.append(p);
+            break;
+        }
+        out.append(p, q - p);
+        p = q + 1;
+        int longs = 0;
+        while (*p == 'l') {
+            longs++;
+            p++;
+        }
+        switch (*p++) {
+        case 's': {
+            const char* s = va_arg(ap, const char*);
+            out.append(s ? s : "(null)");
+            break;
+        }
+        case 'c': out += static_cast<char>(va_arg(ap, int)); break;
+        case 'd':
+            append_number(out, longs == 2 ? va_arg(ap, long long)
+                               : longs == 1 ? va_arg(ap, long) : va_arg(ap, int));
+            break;
+        default: out += '%'; break;
+        }
+    }
+}
+
+// The text of the latest message: formatted here once, then written to each stream it goes
+// to. Kept for the run, so that a message costs no allocation.
+static std::string message;
+
+static void write_message(FILE* fp) { fwrite(message.data(), 1, message.size(), fp); }
+
 void progress(const char* fmt, ...) {
     va_list ap;
-    if (verbose) {
-        va_start(ap, fmt);
-        vfprintf(stderr, fmt, ap);
-        va_end(ap);
-    }
-    if (ilg_fp) {
-        va_start(ap, fmt);
-        vfprintf(ilg_fp, fmt, ap);
-        va_end(ap);
-    }
+    va_start(ap, fmt);
+    message.clear();
+    append_formatted(message, fmt, ap);
+    va_end(ap);
+    if (verbose) write_message(stderr);
+    if (ilg_fp) write_message(ilg_fp);
 }
 
 void progress_dot() {
@@ -46,7 +121,10 @@ void progress_dot() {
 }
 
 void ilg_vprintf(const char* fmt, va_list ap) {
-    if (ilg_fp) vfprintf(ilg_fp, fmt, ap);
+    if (!ilg_fp) return;
+    message.clear();
+    append_formatted(message, fmt, ap);
+    write_message(ilg_fp);
 }
 
 void ilg_printf(const char* fmt, ...) {
@@ -62,8 +140,19 @@ void report(const std::string& head, const char* fmt, va_list ap) {
         idx_dot = 0;
     }
     if (!ilg_fp) return;
-    fwrite(head.data(), 1, head.size(), ilg_fp);
-    vfprintf(ilg_fp, fmt, ap);
+    message = head;
+    append_formatted(message, fmt, ap);
+    write_message(ilg_fp);
+}
+
+const std::string& format_kept(const char* fmt, ...) {
+    static std::string kept;
+    va_list ap;
+    va_start(ap, fmt);
+    kept.clear();
+    append_formatted(kept, fmt, ap);
+    va_end(ap);
+    return kept;
 }
 
 std::string format(const char* fmt, ...) {

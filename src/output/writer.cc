@@ -46,7 +46,7 @@ void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
+    report(format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
                   e->lc, ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);

@@ -111,6 +111,16 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
             EXPECT_EQ(fast[i].entry, slow[i].entry) << "mode " << mode << " at " << i;
             EXPECT_EQ(fast_marks[i], made[i]->page_type) << "mode " << mode << " at " << i;
         }
+
+        // And the sort phase, whose table inlines the order: the same once more.
+        for (size_t i = 0; i < made.size(); i++) made[i]->page_type = kinds[i];
+        table(static_cast<int>(made.size()));
+        sort_idx();
+        EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
+        for (size_t i = 0; i < made.size(); i++) {
+            EXPECT_EQ(fast[i].entry, idx_key[i]) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast_marks[i], made[i]->page_type) << "mode " << mode << " at " << i;
+        }
     }
 }
 

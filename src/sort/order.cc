@@ -11,9 +11,6 @@
 
 long cmp_count = 0;
 
-// A dot at the 1st, 1501st, 3001st... comparison of a sort.
-constexpr int CMP_PER_DOT = 1500;
-
 // Sign of a - b without the subtraction, which could overflow.
 static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); }
 
@@ -141,10 +138,7 @@ int entry_order(const void* pa, const void* pb) {
 
     cmp_count++;
     progress_tick(CMP_PER_DOT);
-
-    // The entries lie scattered in memory; most comparisons end here, on the table alone.
-    if (a->prefix != b->prefix) return a->prefix < b->prefix ? -1 : 1;
-    return full_order(a->entry, b->entry);
+    return item_order(*a, *b);
 }
 
 // A text's prefix is the class's place in the top byte and seven bytes from the text below it,

@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "input/input.h"
+#include "qqsort.h"
 #include "sort_internal.h"
 
 // The sort works on a table of (prefix, entry) items. idx_key is grown in place to hold them
@@ -34,6 +35,35 @@ static index_entry** take_entries(sort_item* t, size_t n) {
     return k ? k : reinterpret_cast<index_entry**>(t);
 }
 
+namespace {
+
+// The sort table with the entry order inlined: the comparisons and the dots are counted here
+// and handed to cmp_count and idx_dc when the sort ends, the same counts entry_order keeps.
+struct item_table {
+    sort_item* t;
+    long count;
+    int dc;
+
+    int compare(size_t a, size_t b) {
+        count++;
+        if (++dc == 1) progress_dot();
+        if (dc == CMP_PER_DOT) dc = 0;
+        return item_order(t[a], t[b]);
+    }
+    void exchange(size_t a, size_t b) {
+        sort_item x = t[a];
+        t[a] = t[b];
+        t[b] = x;
+    }
+    void rotate_in(size_t q, size_t x) {
+        sort_item held = t[x];
+        memmove(t + q + 1, t + q, (x - q) * sizeof(sort_item));
+        t[q] = held;
+    }
+};
+
+}  // namespace
+
 void sort_idx() {
     progress("Sorting entries...");
     idx_dc = 0;
@@ -42,7 +72,11 @@ void sort_idx() {
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         sort_item* t = make_items(n);
-        qqsort(t, n, sizeof(sort_item), entry_order);
+        item_table table{t, 0, idx_dc};
+        qq::sort(table, n);
+        cmp_count = table.count;
+        idx_dc = table.dc;
+        idx_dot = 1;
         idx_key = take_entries(t, n);
     }
     progress("done (%ld comparisons).\n", cmp_count);
