@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compress_blanks = data[0] & 1;
         german_sort = (data[0] >> 1) & 1;
         if (german_sort) idx_quote = '+';
+        strip_keys = (data[0] >> 2) & 1;
         data++;
         size--;
     }
