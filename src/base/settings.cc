@@ -10,6 +10,7 @@ int merge_page = 1;
 int german_sort = 0;
 int locale_sort = 0;
 int strip_keys = 0;
+int split_indexes = 0;
 int init_page = 0;
 int even_odd = -1;
 std::string pageno;
@@ -39,6 +40,7 @@ void reset_base() {
     german_sort = 0;
     locale_sort = 0;
     strip_keys = 0;
+    split_indexes = 0;
     init_page = 0;
     even_odd = -1;
     pageno.clear();

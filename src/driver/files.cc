@@ -79,16 +79,46 @@ static std::string reached(std::string fn) {
     return r + "/" + (slash == std::string::npos ? fn : fn.substr(slash + 1));
 }
 
-void refuse_shared_outputs() {
+// Whether two outputs would be one regular file, or will create one.
+static bool one_file(const std::string& x, const std::string& y) {
     struct stat a, b;
-    int a_there = stat(ind_fn.c_str(), &a) == 0, b_there = stat(ilg_fn.c_str(), &b) == 0;
-    bool clash;
+    int a_there = stat(x.c_str(), &a) == 0, b_there = stat(y.c_str(), &b) == 0;
     if (a_there && b_there)
         // devices such as /dev/null lose nothing by taking both
-        clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    else
-        clash = !a_there && !b_there && reached(ind_fn) == reached(ilg_fn);
-    if (clash) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+        return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return !a_there && !b_there && reached(x) == reached(y);
+}
+
+void refuse_shared_outputs() {
+    if (one_file(ind_fn, ilg_fn)) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+}
+
+std::string split_base;
+
+// The extension is what follows the last '.' of the file's own name, unless that '.' begins it.
+std::string without_extension(const std::string& fn) {
+    size_t slash = fn.rfind('/');
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = fn.rfind('.');
+    if (dot == std::string::npos || dot <= name) return fn;
+    return fn.substr(0, dot);
+}
+
+std::string index_file_name(const std::string& name, const char* ext) {
+    return split_base + "-" + name + ext;
+}
+
+void refuse_index_file(const std::string& fn) {
+    size_t slash = fn.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
+    long name_max = pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (name_max <= 0) name_max = NAME_MAX;
+    size_t name_len = slash == std::string::npos ? fn.size() : fn.size() - slash - 1;
+    if (name_len > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
+        fatal("Output index file name %s too long (max %ld).\n", fn.c_str(), name_max);
+    refuse_own_input(fn, "Can't create output index file %s.\n");
+    if (one_file(fn, ind_fn) || one_file(fn, ilg_fn))
+        fatal("Can't create output index file %s.\n", fn.c_str());
 }
 
 int stdout_closed = 0;
@@ -106,6 +136,7 @@ void guard_standard_streams() {
 
 void reset_files() {
     base_fn.clear();
+    split_base.clear();
     input_ids.clear();
     sty_id_set = 0;
 }

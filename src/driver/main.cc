@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "base/unicode.h"
 #include "driver_internal.h"
@@ -75,6 +77,7 @@ static const char* const option_help[][2] = {
     {"", "sort keys without their markup: \\emph{Zebra} sorts as Zebra"},
     {"--no-strip-markup", ""},
     {"", "sort keys as written, whatever the style file says"},
+    {"--split", "write the requests of \\indexentry[NAME] to the index BASE-NAME.ind"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -122,6 +125,10 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
         cmd_strip = name[0] != 'n';
+        return NEXT_ARGUMENT;
+    }
+    if (strcmp(name, "split") == 0) {
+        split_indexes = 1;
         return NEXT_ARGUMENT;
     }
     if (strcmp(name, "help") == 0) {
@@ -183,9 +190,11 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
         // No log can be read without an input file, so a parity word gives no starting page.
         if (log_wanted) init_page = 0;
         read_stdin(sty_open, ind_given, ilg_given, 0);
+        split_base = without_extension(ind_fn);
         return;
     }
     open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
+    split_base = ind_given ? without_extension(ind_fn) : base_fn;
     banner();
     if (sty_open) scan_sty();
     if (german_sort && idx_quote == '"')
@@ -211,6 +220,43 @@ static void close_output(FILE*& fp, const char* msg, const std::string& fn) {
 static void check_output(FILE* fp, const char* msg, const std::string& fn) {
     if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && stdout_closed)))
         fatal(msg, fn.c_str());
+}
+
+// The sorted, grouped index of the table idx_key, written to ind_fp.
+static void write_index() {
+    sort_idx();
+    gen_ind();
+    check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    progress("Output written in %s.\n", ind_fn.c_str());
+}
+
+// With --split, each index in turn as a run of its own would write it: the requests without a
+// name to the index file of the run, then each named index to its own file, every one of which
+// is checked before the first is written.
+static void write_indexes() {
+    std::vector<std::string> files(index_names.size());
+    for (size_t k = 1; k < files.size(); k++) {
+        files[k] = index_file_name(index_names[k], ".ind");
+        refuse_index_file(files[k]);
+    }
+    FILE* run_fp = ind_fp;
+    std::string run_fn = ind_fn;
+    for (size_t k = 0; k < files.size(); k++) {
+        if (k > 0) {
+            ind_fn = files[k];
+            if (!(ind_fp = fopen(ind_fn.c_str(), "w")))
+                fatal("Can't create output index file %s.\n", ind_fn.c_str());
+            reset_output();
+        }
+        idx_gt = make_index_table(static_cast<uint32_t>(k));
+        if (idx_gt < 1)
+            progress("Nothing written in %s.\n", ind_fn.c_str());
+        else
+            write_index();
+        if (k > 0) close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    }
+    ind_fp = run_fp;
+    ind_fn = run_fn;
 }
 
 int driver_main(int argc, char** argv) {
@@ -281,6 +327,9 @@ int driver_main(int argc, char** argv) {
         }
     }
 
+    if (split_indexes && fn_no < 0 && !ind_given)
+        fatal("Option --split invalid, the index goes to the standard output.\n");
+
     if (fn_no == 0 && !sty_open) {
         std::string kst = base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
@@ -295,14 +344,13 @@ int driver_main(int argc, char** argv) {
     if (fn_no > 0)
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
                  idx_et);
-    if (idx_gt < 1) {
+    if (split_indexes) {
+        write_indexes();
+    } else if (idx_gt < 1) {
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
-        sort_idx();
-        gen_ind();
-        check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
-        progress("Output written in %s.\n", ind_fn.c_str());
+        write_index();
     }
     progress("Transcript written in %s.\n", ilg_fn.c_str());
     close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);

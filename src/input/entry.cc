@@ -119,6 +119,7 @@ index_entry* append_entry(const entry_draft& d) {
         entry_list = static_cast<index_entry**>(grown);
     }
     entry_list[list_len++] = e;
+    if (split_indexes) entry_index.push_back(request_index);
     if (list_empty) {
         head = e;
         list_empty = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "input.h"
 
@@ -52,6 +53,14 @@ int read_key_arg();
 int read_page_arg();
 void discard_line();
 int add_entry();
+
+// The index of the request being read, and of each entry of the list with --split.
+extern uint32_t request_index;
+extern std::vector<uint32_t> entry_index;
+// With a keyword of len bytes that is idx_keyword followed by '[': 1 when [NAME] follows it and
+// names an index (request_index set, the name noted), -1 for a bad name; 0 for any other.
+int named_keyword(const char* keyword, size_t len);
+void reset_split();
 
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
