@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         german_sort = (data[0] >> 1) & 1;
         if (german_sort) idx_quote = '+';
         strip_keys = (data[0] >> 2) & 1;
+        split_indexes = (data[0] >> 3) & 1;
         data++;
         size--;
     }
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     if (listed != idx_tt - idx_et) __builtin_trap();
+    // with --split, every entry belongs to one of the indexes named
+    if (split_indexes) {
+        if (entry_index.size() != list_len) __builtin_trap();
+        for (uint32_t k : entry_index)
+            if (k >= index_names.size()) __builtin_trap();
+    }
     close_run_files();
     reset_input();
     return 0;
