@@ -11,8 +11,11 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds indexer and runs it on the bundled example; the index and transcript land beside it.
-example: build
+# Builds indexer alone (not the unit tests) and runs it on the bundled example; the index and
+# transcript land beside it.
+example:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target indexer
 	$(BUILD)/indexer examples/book.idx
 
 # Builds everything and runs every unit test and golden case.

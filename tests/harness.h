@@ -105,6 +105,11 @@ inline FILE* failing_after(failing_source& src) {
     return fopencookie(&src, "r", io);
 }
 
+// The line that follows the message of every fatal condition, for the program called so.
+inline std::string usage_line(const std::string& program = "indexer") {
+    return "Usage: " + program + " [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
+}
+
 // A fresh directory of its own that a test works in, so that relative names mean what they say;
 // leave() goes back and removes it with everything in it.
 struct scratch_dir {

@@ -28,6 +28,12 @@ extern int init_page;
 extern int even_odd;
 extern std::string pageno;
 extern int fn_no;
+// For build tools and editors: --strict (exit status 2 after any input error, style error or
+// writer warning), --file-line-error (each of them also on the standard error stream as
+// FILE:LINE: error: MESSAGE) and --json (the index as a JSON document).
+extern int strict_exit;
+extern int file_line_error;
+extern int json_output;
 
 // Run totals over every input file. Every count of lines, requests, entries and comparisons
 // is 64 bits wide: an input of more than 2^31 lines is a matter of disk space alone.
@@ -40,6 +46,11 @@ constexpr int FILES_MAX = 1024;
 // Progress state shared by the phases.
 extern int idx_dc;
 extern int idx_dot;
+// Input errors, style errors and writer warnings reported so far in the run.
+extern long long diag_count;
+// Set while the standard error stream's last line is open (a progress header or dot), so that
+// a diagnostic written there starts on a line of its own.
+extern int err_line_open;
 
 // The files every phase may name or write: the output index, the transcript, the style file
 // and the typesetter's log. The driver opens them.
@@ -81,8 +92,10 @@ inline void progress_tick(int per_dot) {
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ilg_vprintf(const char* fmt, va_list ap);
 // An input error or output warning: "\n" first when idx_dot is set (which clears it), then
-// head, which names the place, then the message.
-void report(const std::string& head, const char* fmt, va_list ap);
+// head, which names the place, then the message. It is counted in diag_count, and with
+// file_line_error also written to the standard error stream as "file:line: kind: message".
+void report(const char* kind, const char* file, long long line, const std::string& head,
+            const char* fmt, va_list ap);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same into one text kept for the run, valid until the next call: a message's head costs no

@@ -104,6 +104,9 @@ static std::string message;
 
 static void write_message(FILE* fp) { fwrite(message.data(), 1, message.size(), fp); }
 
+// Whether the message just written on the standard error stream left its line open.
+static void note_err_line() { err_line_open = !message.empty() && message.back() != '\n'; }
+
 void progress(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -112,12 +115,14 @@ void progress(const char* fmt, ...) {
     va_end(ap);
     if (verbose) write_message(stderr);
     if (ilg_fp) write_message(ilg_fp);
+    if (verbose || ilg_fp == stderr) note_err_line();
 }
 
 void progress_dot() {
     idx_dot = 1;
     if (verbose) fputc('.', stderr);
     if (ilg_fp) fputc('.', ilg_fp);
+    if (verbose || ilg_fp == stderr) err_line_open = 1;
 }
 
 void ilg_vprintf(const char* fmt, va_list ap) {
@@ -134,15 +139,41 @@ void ilg_printf(const char* fmt, ...) {
     va_end(ap);
 }
 
-void report(const std::string& head, const char* fmt, va_list ap) {
+// The message after its head as one line on the standard error stream: its line breaks become
+// blanks, and the line break that ends it, where it has one, ends the line.
+static void write_diagnostic(const char* kind, const char* file, long long line, size_t head_len) {
+    static std::string diag;
+    diag.clear();
+    if (err_line_open) diag += '\n';
+    diag += file;
+    diag += ':';
+    append_number(diag, line);
+    diag += ": ";
+    diag += kind;
+    diag += ": ";
+    size_t end = message.size();
+    if (end > head_len && message[end - 1] == '\n') end--;
+    for (size_t i = head_len; i < end; i++) diag += message[i] == '\n' ? ' ' : message[i];
+    diag += '\n';
+    fwrite(diag.data(), 1, diag.size(), stderr);
+    err_line_open = 0;
+}
+
+void report(const char* kind, const char* file, long long line, const std::string& head,
+            const char* fmt, va_list ap) {
+    diag_count++;
     if (idx_dot) {
         if (ilg_fp) fputc('\n', ilg_fp);
         idx_dot = 0;
     }
-    if (!ilg_fp) return;
+    if (!ilg_fp && !file_line_error) return;
     message = head;
     append_formatted(message, fmt, ap);
-    write_message(ilg_fp);
+    if (ilg_fp) {
+        write_message(ilg_fp);
+        if (ilg_fp == stderr) note_err_line();
+    }
+    if (file_line_error) write_diagnostic(kind, file, line, head.size());
 }
 
 const std::string& format_kept(const char* fmt, ...) {

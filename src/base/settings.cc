@@ -15,12 +15,17 @@ int init_page = 0;
 int even_odd = -1;
 std::string pageno;
 int fn_no = -1;
+int strict_exit = 0;
+int file_line_error = 0;
+int json_output = 0;
 long long idx_tt = 0;
 long long idx_et = 0;
 long long idx_gt = 0;
 
 int idx_dc = 0;
 int idx_dot = 1;
+long long diag_count = 0;
+int err_line_open = 0;
 
 std::string ind_fn;
 FILE* ind_fp = nullptr;
@@ -45,9 +50,12 @@ void reset_base() {
     even_odd = -1;
     pageno.clear();
     fn_no = -1;
+    strict_exit = file_line_error = json_output = 0;
     idx_tt = idx_et = idx_gt = 0;
     idx_dc = 0;
     idx_dot = 1;
+    diag_count = 0;
+    err_line_open = 0;
     ind_fn.clear();
     ilg_fn.clear();
     sty_fn.clear();

@@ -104,8 +104,10 @@ std::string without_extension(const std::string& fn) {
     return fn.substr(0, dot);
 }
 
-std::string index_file_name(const std::string& name, const char* ext) {
-    return split_base + "-" + name + ext;
+const char* index_extension() { return json_output ? ".json" : ".ind"; }
+
+std::string index_file_name(const std::string& name) {
+    return split_base + "-" + name + index_extension();
 }
 
 void refuse_index_file(const std::string& fn) {
@@ -189,7 +191,7 @@ static FILE* create(const std::string& fn, const char* msg) {
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
-    if (!ind_given) ind_fn = base_fn + ".ind";
+    if (!ind_given) ind_fn = base_fn + index_extension();
     if (!ilg_given) ilg_fn = base_fn + ".ilg";
     if (log_wanted) {
         log_fn = base_fn + ".log";

@@ -16,11 +16,8 @@
 
 namespace {
 
-const std::string usage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 testing::Matcher<const std::string&> fatal_text(const std::string& msg) {
-    return testing::Matcher<const std::string&>(msg + usage);
+    return testing::Matcher<const std::string&>(msg + usage_line());
 }
 
 void write_file(const std::string& fn, const std::string& text) {
@@ -260,8 +257,10 @@ TEST_F(Files, NamedIndexesGoBesideTheIndexOfTheRun) {
     };
     for (const auto& c : cases) {
         split_base = without_extension(c.ind);
-        EXPECT_EQ(index_file_name("names", ".ind"), std::string(c.base) + "-names.ind") << c.ind;
+        EXPECT_EQ(index_file_name("names"), std::string(c.base) + "-names.ind") << c.ind;
     }
+    json_output = 1;
+    EXPECT_EQ(index_file_name("names"), "index-names.json");
 }
 
 // A named index is refused like an output that is an input, and also when it would be the

@@ -78,6 +78,12 @@ static const char* const option_help[][2] = {
     {"--no-strip-markup", ""},
     {"", "sort keys as written, whatever the style file says"},
     {"--split", "write the requests of \\indexentry[NAME] to the index BASE-NAME.ind"},
+    {"--strict", "exit with status 2 when a request was rejected or a style error"},
+    {"", "or a warning was reported"},
+    {"--file-line-error", ""},
+    {"", "report each error and warning on the standard error stream as well,"},
+    {"", "one line each: FILE:LINE: error: MESSAGE"},
+    {"--json", "write the index as a JSON document (BASE.json)"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -127,9 +133,17 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         cmd_strip = name[0] != 'n';
         return NEXT_ARGUMENT;
     }
-    if (strcmp(name, "split") == 0) {
-        split_indexes = 1;
-        return NEXT_ARGUMENT;
+    static const struct {
+        const char* name;
+        int* flag;
+    } switches[] = {
+        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output},
+        {"split", &split_indexes}};
+    for (const auto& sw : switches) {
+        if (strcmp(name, sw.name) == 0) {
+            *sw.flag = 1;
+            return NEXT_ARGUMENT;
+        }
     }
     if (strcmp(name, "help") == 0) {
         write_help();
@@ -236,7 +250,7 @@ static void write_index() {
 static void write_indexes() {
     std::vector<std::string> files(index_names.size());
     for (size_t k = 1; k < files.size(); k++) {
-        files[k] = index_file_name(index_names[k], ".ind");
+        files[k] = index_file_name(index_names[k]);
         refuse_index_file(files[k]);
     }
     FILE* run_fp = ind_fp;
@@ -355,5 +369,5 @@ int driver_main(int argc, char** argv) {
     progress("Transcript written in %s.\n", ilg_fn.c_str());
     close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
     close_output(ilg_fp, "Can't write transcript file %s.\n", ilg_fn);
-    return 0;
+    return strict_exit && diag_count > 0 ? 2 : 0;
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 int run(std::vector<std::string> args) {
     reset_all();
     verbose = 1;
@@ -62,7 +59,7 @@ TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.args.back());
         EXPECT_EXIT(run(c.args), ::testing::ExitedWithCode(1),
-                    ::testing::StrEq(c.message + kUsage));
+                    ::testing::StrEq(c.message + usage_line()));
     }
 }
 
@@ -78,8 +75,7 @@ TEST(CommandLine, VersionAndHelpEndTheRunOnTheStandardOutput) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(run({"/opt/bin/idx", "--help", "--frobnicate"}), 0);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(out, testing::HasSubstr("\nUsage: idx [-ilqrcg] [-s sty] [-o ind] [-t log] "
-                                        "[-p num] [idx0 idx1 ...]\n"));
+    EXPECT_THAT(out, testing::HasSubstr("\n" + usage_line("idx")));
 }
 
 TEST(CommandLine, AcceptsAtMost1024InputFiles) {
@@ -88,7 +84,7 @@ TEST(CommandLine, AcceptsAtMost1024InputFiles) {
     std::vector<std::string> one_more = args;
     one_more.push_back("/dev/null");
     EXPECT_EXIT(run(one_more), ::testing::ExitedWithCode(1),
-                ::testing::StrEq(std::string("Too many input files (max 1024).\n") + kUsage));
+                ::testing::StrEq("Too many input files (max 1024).\n" + usage_line()));
 }
 
 }  // namespace

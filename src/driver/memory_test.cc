@@ -43,9 +43,6 @@ void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace {
 
-const std::string kUsage =
-    "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n";
-
 // A run whose k-th allocation fails (none with k = 0); the arguments are made before.
 int run_failing_at(long k, std::vector<std::string> args) {
     reset_all();
@@ -114,7 +111,7 @@ TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
                 run_failing_at(k, args);
                 exit(0);
             },
-            testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + kUsage));
+            testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
     }
 }
 

@@ -94,7 +94,9 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
 void idx_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format_kept("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(), idx_lc),
+    report("error", idx_fn.c_str(), idx_lc,
+           format_kept("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(),
+                       idx_lc),
            fmt, ap);
     va_end(ap);
     idx_ec++;

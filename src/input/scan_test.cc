@@ -341,9 +341,7 @@ TEST_F(ScanTest, AReadErrorEndsTheRunNamingTheFile) {
                 scan_idx();
             },
             testing::ExitedWithCode(1),
-            testing::Matcher<const std::string&>(
-                "Can't read input file t.idx.\n"
-                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+            testing::Matcher<const std::string&>("Can't read input file t.idx.\n" + usage_line()));
     }
 }
 

@@ -15,32 +15,54 @@ static const char* item_text(const index_entry* e, int l) {
 
 void start_item(const std::string& prefix) {
     int L = cur_level;
-    line_buf = prefix;
-    if (last_level < L) {
-        line_buf += item_u[L];
-        ind_lc += ilen_u[L];
+    if (json_output) {
+        json_item(L, item_text(cur_entry, L), cur_entry->key(L), cur_entry);
     } else {
-        line_buf += item_r[L];
-        ind_lc += ilen_r[L];
+        line_buf = prefix;
+        if (last_level < L) {
+            line_buf += item_u[L];
+            ind_lc += ilen_u[L];
+        } else {
+            line_buf += item_r[L];
+            ind_lc += ilen_r[L];
+        }
+        line_buf += item_text(cur_entry, L);
     }
-    line_buf += item_text(cur_entry, L);
 
     // levels the previous entry did not share: each parent line goes out without pages
     for (int l = L + 1; l <= 2 && cur_entry->key(l)[0] != '\0'; l++) {
-        ind_put(line_buf);
-        line_buf = item_x[l];
-        line_buf += item_text(cur_entry, l);
+        if (json_output) {
+            json_item(l, item_text(cur_entry, l), cur_entry->key(l), cur_entry);
+        } else {
+            ind_put(line_buf);
+            line_buf = item_x[l];
+            line_buf += item_text(cur_entry, l);
+            ind_lc += ilen_x[l];
+        }
         cur_level = l;
-        ind_lc += ilen_x[l];
     }
 
-    line_indent = 0;
-    line_buf += delim_p[cur_level];
-    run_first = run_last = cur_entry;
-    run_encap = cur_encap;
+    if (!json_output) {
+        line_indent = 0;
+        line_buf += delim_p[cur_level];
+    }
+}
+
+// The heading of a group as JSON shows it, whatever headings_flag says: the letter group's
+// label under a locale, else the first character of the group's first key.
+static void json_heading() {
+    const char* key = cur_entry->key(0);
+    if (cur_entry->group() == -2 && locale_sort)
+        json_group(group_heading(key_letters, 1).c_str(), cur_entry);
+    else
+        json_group(std::string(key, utf8_char_len(key)).c_str(), cur_entry);
 }
 
 void write_heading() {
+    if (json_output) {
+        json_heading();
+        return;
+    }
     if (headings_flag == 0) return;
     ind_put(heading_pre);
     ind_lc += headprelen;

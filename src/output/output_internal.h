@@ -3,24 +3,56 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "output.h"
 #include "sort/sort.h"
 
 struct index_entry;
 
+// How a page group shows its pages: one page, two pages joined by delim_n, the first and the
+// last page joined by delim_r, or the first page and a suffix.
+enum page_form { FORM_SINGLE, FORM_PAIR, FORM_RANGE, FORM_SUFFIX };
+
+// The warnings that fall between the page groups of an item.
+enum page_warning {
+    WARN_CONFLICT,          // the same page with another encapsulator
+    WARN_TYPES,             // a page of another kind inside an explicit range
+    WARN_BREAKS,            // a page of other leading fields inside an explicit range
+    WARN_EXTRA_OPEN,        // a range opened inside one
+    WARN_CLOSE_ENCAP,       // a range closed with another encapsulator (text: that one)
+    WARN_UNMATCHED_CLOSE,   // a range closed that was not open
+    WARN_ENCAP_IN_RANGE,    // another encapsulator inside a range (text: that one)
+    WARN_UNMATCHED_OPEN,    // a range still open when the item ends
+};
+
+// One step of an item's page list, in the order it is written: a page group or a warning that
+// falls between two groups. These are the writer's decisions on an item's pages; put_group
+// writes a group's text. An item of many entries has as many steps, so a step stays small.
+enum step_kind : unsigned char { STEP_PAGES, STEP_WARNING };
+struct page_step {
+    // A group's first and last page; the entry a warning names in first.
+    const index_entry* first = nullptr;
+    const index_entry* last = nullptr;
+    // The encapsulator around the group, "" for none; the text a warning shows.
+    const char* encap = "";
+    // FORM_SUFFIX: suffix_2p, suffix_3p or suffix_mp.
+    const std::string* suffix = nullptr;
+    // The place in the item of the entry that gave the step (the item's size for the steps
+    // of its end): progress counts the item's entries up to there before a warning.
+    size_t entry_no = 0;
+    step_kind what = STEP_PAGES;
+    unsigned char form = FORM_SINGLE;     // page_form
+    unsigned char warning = WARN_CONFLICT;  // page_warning
+};
+// The message of a warning step.
+std::string warning_text(const page_step& s);
+
 // Writer state.
 extern index_entry* cur_entry;
 extern index_entry* last_entry;
-extern index_entry* run_first;
-extern index_entry* run_last;
 extern int cur_level;
 extern int last_level;
-extern const char* cur_encap;
-extern const char* run_encap;
-extern int range_active;
-extern index_entry* range_entry;
-extern int force_range;
 extern long long ind_lc;
 extern long long ind_wc;
 extern std::string page_buf;
@@ -28,13 +60,19 @@ extern std::string line_buf;
 extern int line_indent;
 // Under a locale: the letter group of the last letter key[0] met, which the heading shows.
 extern letter_group key_letters;
+// The entries of the item being written, duplicates left out, and the steps of its pages.
+extern std::vector<index_entry*> item_entries;
+extern std::vector<page_step> page_steps;
 
 void write_entry(index_entry* entry);
 void next_key();
 
 int page_gap(const index_entry* a, const index_entry* b);
-void same_key();
-void close_run(int final);
+// The steps of the pages of an item, from its entries in table order: runs, pairs and ranges
+// formed, the range and page warnings placed.
+void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps);
+// Writes the text of a page group into page_buf and places it.
+void put_group(const page_step& s, int final);
 
 void start_item(const std::string& prefix);
 // The heading of the group that cur_entry begins: for a letter key its first character (a
@@ -45,6 +83,15 @@ void place_pages(int final);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// The index as a JSON document (--json): the walk calls these where the typeset index
+// writes its preamble, a group's heading, an item's string and text, a page group and the
+// postamble. Texts that are not UTF-8 get a warning naming the entry given.
+void json_begin();
+void json_group(const char* heading, const index_entry* e);
+void json_item(int l, const char* text, const char* sort, const index_entry* e);
+void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
+void json_end();
 
 // Writes a text to the output index.
 void ind_put(const std::string& s);

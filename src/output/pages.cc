@@ -1,101 +1,35 @@
-// Page lists: runs of equal and consecutive pages, explicit ranges, the page group as
-// written with its delimiters, suffixes and encapsulator, and the page warnings.
-#include <cstring>
-
+// Page lists as text: a page group written with its delimiters, suffix and encapsulator, and
+// placed on the item's line.
 #include "base/base.h"
 #include "input/input.h"
 #include "output_internal.h"
 #include "style/style.h"
 
-int page_gap(const index_entry* a, const index_entry* b) {
-    int n = a->page_cnt;
-    if (n != b->page_cnt) return -1;
-    if (n <= 0) return 0;
-    const int32_t* pa = a->page_num();
-    const int32_t* pb = b->page_num();
-    for (int i = 0; i < n - 1; i++)
-        if (pa[i] != pb[i]) return -1;
-    // 64 bits: the fields may lie anywhere in 32 bits
-    int64_t d = int64_t(pb[n - 1]) - int64_t(pa[n - 1]);
-    if (d > INT32_MAX) return INT32_MAX;
-    if (d < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(d);
+// encap_p, the encapsulator, encap_i, the pages, encap_s.
+static void wrap(std::string& out, const char* encap, const char* pages) {
+    out += encap_p;
+    out += encap;
+    out += encap_i;
+    out += pages;
+    out += encap_s;
 }
 
-void same_key() {
-    int d = page_gap(run_last, cur_entry);
-    bool same_kind = last_entry->page_type == cur_entry->page_type;
-    bool same_encap = strcmp(cur_encap, run_encap) == 0;
-    bool join = same_kind && d != -1 &&
-                ((d == 0 && same_encap) || (merge_page && d == 1 && same_encap) || range_active);
-
-    if (join) {
-        run_last = cur_entry;
-        if (range_active) {
-            // A page of another encapsulator inside a range cannot be written by the range
-            // itself, so it goes out at once in its own encapsulator, operator and all.
-            const char* encap = cur_entry->encap();
-            unsigned char op = static_cast<unsigned char>(encap[0]);
-            if (op != '\0' && op != idx_rclose && strcmp(encap, run_encap) != 0) {
-                page_buf = encap_p;
-                page_buf += encap;
-                page_buf += encap_i;
-                page_buf += cur_entry->page_text();
-                page_buf += encap_s;
-                place_pages(0);
-            }
-            force_range = 1;
-        }
-        return;
+void put_group(const page_step& s, int final) {
+    const char* first = s.first->page_text();
+    bool encapsulated = s.encap[0] != '\0';
+    page_buf.clear();
+    // kept between calls so that writing a group costs no allocation
+    static std::string group;
+    group = first;
+    if (s.form == FORM_PAIR || s.form == FORM_RANGE) {
+        group += s.form == FORM_PAIR ? delim_n : delim_r;
+        group += s.last->page_text();
+    } else if (s.form == FORM_SUFFIX) {
+        group += *s.suffix;
     }
-
-    close_run(0);
-    if (d == 0 && same_kind)
-        ind_warning(cur_entry,
-                    "Conflicting entries: multiple encaps for the same page under same key.\n");
-    else if (range_active && !same_kind)
-        ind_warning(cur_entry,
-                    "Illegal range formation: starting & ending pages are of different types.\n");
-    else if (range_active && d == -1)
-        ind_warning(cur_entry,
-                    "Illegal range formation: starting & ending pages cross chap/sec breaks.\n");
-    run_first = run_last = cur_entry;
-    run_encap = cur_encap;
-}
-
-void close_run(int final) {
-    int g = page_gap(run_first, run_last);
-    if (g == 0) {
-        page_buf = run_first->page_text();
-        force_range = 0;
-    } else if (force_range || (!suffix_2p.empty() && g > 0) || (suffix_2p.empty() && g >= 2)) {
-        page_buf = run_first->page_text();
-        if (g == 1 && !suffix_2p.empty()) {
-            page_buf += suffix_2p;
-        } else if (g == 2 && !suffix_3p.empty()) {
-            page_buf += suffix_3p;
-        } else if (g >= 2 && !suffix_mp.empty()) {
-            page_buf += suffix_mp;
-        } else {
-            page_buf += delim_r;
-            page_buf += run_last->page_text();
-        }
-        force_range = 0;
-    } else {
-        page_buf = run_first->page_text();
-        page_buf += delim_n;
-        page_buf += run_last->page_text();
-    }
-
-    if (run_encap[0] != '\0') {
-        // kept between calls so that wrapping a group costs no allocation
-        static std::string wrapped;
-        wrapped = encap_p;
-        wrapped += run_encap;
-        wrapped += encap_i;
-        wrapped += page_buf;
-        wrapped += encap_s;
-        page_buf.swap(wrapped);
-    }
+    if (encapsulated)
+        wrap(page_buf, s.encap, group.c_str());
+    else
+        page_buf.swap(group);
     place_pages(final);
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "base/chars.h"
@@ -13,32 +15,27 @@
 
 index_entry* cur_entry = nullptr;
 index_entry* last_entry = nullptr;
-index_entry* run_first = nullptr;
-index_entry* run_last = nullptr;
 int cur_level = 0;
 int last_level = 0;
-const char* cur_encap = nullptr;
-const char* run_encap = nullptr;
-int range_active = 0;
-index_entry* range_entry = nullptr;
-int force_range = 0;
 long long ind_lc = 0;
 long long ind_wc = 0;
 std::string page_buf;
 std::string line_buf;
 int line_indent = 0;
 letter_group key_letters = {-1, 0};
+std::vector<index_entry*> item_entries;
+std::vector<page_step> page_steps;
 
 void reset_output() {
-    cur_entry = last_entry = run_first = run_last = range_entry = nullptr;
+    cur_entry = last_entry = nullptr;
     cur_level = last_level = 0;
-    cur_encap = run_encap = nullptr;
-    range_active = force_range = 0;
     ind_lc = ind_wc = 0;
     page_buf.clear();
     line_buf.clear();
     line_indent = 0;
     key_letters = letter_group{-1, 0};
+    item_entries.clear();
+    page_steps.clear();
 }
 
 void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
@@ -46,8 +43,9 @@ void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ", e->fn(),
-                  e->lc, ind_fn.c_str(), ind_lc + 1),
+    report("warning", e->fn(), e->lc,
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc, ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);
     ind_wc++;
@@ -69,11 +67,40 @@ void put_setpage() {
     ind_lc += setpagelen;
 }
 
+// Writes the page list of the item whose entries are gathered: its steps in order, each
+// warning after the progress of the entries before the one that gave it, as if the item were
+// written entry by entry.
+static void write_item() {
+    form_pages(item_entries, page_steps);
+    size_t last_put = page_steps.size();
+    for (size_t i = 0; i < page_steps.size(); i++)
+        if (page_steps[i].what != STEP_WARNING) last_put = i;
+    size_t counted = 0;
+    for (size_t i = 0; i < page_steps.size(); i++) {
+        const page_step& s = page_steps[i];
+        if (s.what == STEP_WARNING) {
+            for (; counted < s.entry_no; counted++) progress_tick(1000);
+            ind_warning(s.first, "%s", warning_text(s).c_str());
+            continue;
+        }
+        if (json_output)
+            json_pages(s.first, s.last, s.form, s.encap);
+        else
+            put_group(s, i == last_put);
+    }
+    for (; counted < item_entries.size(); counted++) progress_tick(1000);
+    item_entries.clear();
+}
+
 void gen_ind() {
     progress("Generating output file %s...", ind_fn.c_str());
-    ind_put(preamble);
-    ind_lc += prelen;
-    if (init_page) put_setpage();
+    if (json_output) {
+        json_begin();
+    } else {
+        ind_put(preamble);
+        ind_lc += prelen;
+        if (init_page) put_setpage();
+    }
 
     idx_dc = 0;
     for (long long i = 0; i < idx_gt; i++) {
@@ -88,23 +115,29 @@ void gen_ind() {
         index_entry* e = idx_key[i];
         if (e->page_type == DUPLICATE) continue;
         write_entry(e);
-        progress_tick(1000);
     }
 
-    if (range_active) ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);
     // an empty table leaves no item to close
-    if (cur_entry) close_run(1);
-    ind_put(delim_t);
-    ind_put(postamble);
-    progress("done (%lld %s, %lld %s).\n", ind_lc + postlen, "lines written", ind_wc,
+    if (!item_entries.empty()) write_item();
+    // the postamble's line ends are in the count, not in ind_lc
+    long long lines = ind_lc;
+    if (json_output) {
+        json_end();
+        lines = ind_lc;
+    } else {
+        ind_put(delim_t);
+        ind_put(postamble);
+        lines += postlen;
+    }
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }
 
+// An entry of the table: it begins a new item, or it is one more page of the current one.
+// The pages of an item are written when the item is complete.
 void write_entry(index_entry* entry) {
     last_entry = cur_entry;
     cur_entry = entry;
-    const char* encap = entry->encap();
-    cur_encap = is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
 
     if (!last_entry) {
         cur_level = last_level = 0;
@@ -119,42 +152,13 @@ void write_entry(index_entry* entry) {
                strcmp(entry->actual(l), last_entry->actual(l)) == 0)
             l++;
         cur_level = l;
-        if (cur_level < 3)
-            next_key();
-        else
-            same_key();
+        if (cur_level < 3) next_key();
     }
-
-    // The range operators are judged after the page was placed, so run_encap is already this
-    // entry's own when it began a new run or item.
-    unsigned char op = static_cast<unsigned char>(encap[0]);
-    if (op != '\0' && op == idx_ropen) {
-        if (range_active) {
-            ind_warning(entry, "Extra range opening operator %c.\n", idx_ropen);
-        } else {
-            range_active = 1;
-            range_entry = entry;
-        }
-    } else if (op != '\0' && op == idx_rclose) {
-        if (range_active) {
-            range_active = 0;
-            if (cur_encap[0] != '\0' && strcmp(cur_encap, run_encap) != 0)
-                ind_warning(entry, "Range closing operator has an inconsistent encapsulator %s.\n",
-                            cur_encap);
-        } else {
-            ind_warning(entry, "Unmatched range closing operator %c.\n", idx_rclose);
-        }
-    } else if (op != '\0' && range_active && strcmp(encap, run_encap) != 0) {
-        ind_warning(entry, "Inconsistent page encapsulator %s within range.\n", encap);
-    }
+    item_entries.push_back(entry);
 }
 
 void next_key() {
-    if (range_active) {
-        ind_warning(range_entry, "Unmatched range opening operator %c.\n", idx_ropen);
-        range_active = 0;
-    }
-    close_run(1);
+    write_item();
 
     const char* cur_key = cur_entry->key(0);
     const char* last_key = last_entry->key(0);
@@ -175,7 +179,10 @@ void next_key() {
     }
     if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group) {
+    if (new_group && json_output) {
+        write_heading();
+        start_item(std::string());
+    } else if (new_group) {
         ind_put(delim_t);
         ind_put(group_skip);
         ind_lc += skiplen;

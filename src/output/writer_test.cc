@@ -507,6 +507,20 @@ TEST(Writer, ProgressDots) {
     }
 }
 
+// The pages of an item are written once the item is complete, but its warnings stand among
+// the dots where its entries are counted.
+TEST(Writer, WarningsAmongTheDotsOfOneItem) {
+    fresh();
+    std::vector<Ent> ents;
+    for (int i = 1; i <= 1000; i++) ents.push_back({"alpha", std::to_string(i)});
+    ents.push_back({"alpha|b", "1000"});
+    ents.push_back({"alpha", "1001"});
+    Output out = write_index(ents);
+    EXPECT_EQ(out.ind, P + "\n  \\item alpha, 1--1000, \\b{1000}, 1001" + E);
+    EXPECT_EQ(out.ilg, HEAD + ".\n" + warning(1001, 3, CONFLICT) +
+                           ".done (5 lines written, 1 warning).\n");
+}
+
 TEST(Writer, EchoWhenVerbose) {
     fresh();
     verbose = 1;

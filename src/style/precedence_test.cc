@@ -81,18 +81,6 @@ TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
     }
 }
 
-TEST_F(PrecedenceTest, StyleErrorStartsOnItsOwnLine) {
-    idx_dot = 1;
-    sty_lc = 2;
-    sty_error("Unknown specifier %s.\n", "foo");
-    sty_error("%s must be positive (got %d)", "line_max", 0);
-    EXPECT_EQ(take(), "\n** Input style error (file = p.ist, line = 2):\n   -- Unknown specifier foo.\n"
-                      "** Input style error (file = p.ist, line = 2):\n   -- line_max must be "
-                      "positive (got 0)");
-    EXPECT_EQ(idx_dot, 0);
-    EXPECT_EQ(sty_ec, 2);
-}
-
 TEST_F(PrecedenceTest, EveryPrecedenceKeepsKindsApartAndInOrder) {
     // The largest value each kind accepts: fifteen roman thousands, five arabic digits, z.
     const int32_t largest[5] = {15000, 15000, 99999, 25, 25};

@@ -17,7 +17,9 @@ int spec_ok = 0;
 void sty_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report(format_kept("** Input style error (file = %s, line = %lld):\n   -- ", sty_fn.c_str(), sty_lc),
+    report("error", sty_fn.c_str(), sty_lc,
+           format_kept("** Input style error (file = %s, line = %lld):\n   -- ", sty_fn.c_str(),
+                       sty_lc),
            fmt, ap);
     va_end(ap);
     spec_ok = 0;

@@ -124,6 +124,22 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
     }
 }
 
+// A style error after progress dots starts on a line of its own; each one is counted.
+TEST(StyleFile, StyleErrorStartsOnItsOwnLine) {
+    reset_all();
+    sty_fn = "t.ist";
+    test_run run;
+    run.open();
+    idx_dot = 1;
+    sty_lc = 2;
+    sty_error("Unknown specifier %s.\n", "foo");
+    sty_error("%s must be positive (got %d)", "line_max", 0);
+    EXPECT_EQ(run.ilg.text(),
+              "\n" + err(2, "Unknown specifier foo.\n") + err(2, "line_max must be positive (got 0)"));
+    EXPECT_EQ(idx_dot, 0);
+    EXPECT_EQ(sty_ec, 2);
+}
+
 TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
     run_style("preamble \"a\\nb\\tc\\\\d\\\"e\\qf\"\n"
               "postamble \"x\ny\"\n"
@@ -211,9 +227,7 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
                 scan_sty();
             },
             testing::ExitedWithCode(1),
-            testing::Matcher<const std::string&>(
-                "Can't read style file t.ist.\n"
-                "Usage: indexer [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n"));
+            testing::Matcher<const std::string&>("Can't read style file t.ist.\n" + usage_line()));
     }
 }
 

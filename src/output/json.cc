@@ -1,0 +1,210 @@
+// The index as a JSON document: the same walk, groups, items and page groups as the typeset
+// index, written as it goes, every text a JSON string in UTF-8.
+#include <cstdio>
+#include <cstring>
+
+#include "base/base.h"
+#include "base/unicode.h"
+#include "input/input.h"
+#include "output_internal.h"
+
+namespace {
+
+// The document goes out through one buffer of its own: most of it is short literals and texts,
+// and a page group alone is a dozen pieces.
+constexpr size_t BUF_SIZE = 1 << 16;
+char buf[BUF_SIZE];
+size_t buf_len = 0;
+
+struct json_writer {
+    long long groups = 0;      // groups begun
+    int open_items = 0;        // the item at level l is open while l < open_items
+    bool pages_open[3] = {};   // item l is still in its list of pages
+    bool any_item[3] = {};     // the list that an item at level l joins has an element
+    bool any_page[3] = {};     // item l's list of pages has an element
+};
+json_writer jw;
+
+const char* const kind_names[] = {"roman_lower", "roman_upper", "arabic", "alpha_lower",
+                                  "alpha_upper"};
+const char* const form_names[] = {"single", "pair", "range", "suffix"};
+const char* const class_names[] = {"letter", "symbol", "number"};
+
+void flush() {
+    fwrite(buf, 1, buf_len, ind_fp);
+    buf_len = 0;
+}
+
+void raw(const char* s, size_t n) {
+    if (buf_len + n > BUF_SIZE) {
+        flush();
+        if (n > BUF_SIZE) {
+            fwrite(s, 1, n, ind_fp);
+            return;
+        }
+    }
+    memcpy(buf + buf_len, s, n);
+    buf_len += n;
+}
+
+void byte(char c) {
+    if (buf_len == BUF_SIZE) flush();
+    buf[buf_len++] = c;
+}
+
+// A literal, its length known at compile time.
+template <size_t N>
+void put(const char (&s)[N]) {
+    raw(s, N - 1);
+}
+
+void put(const std::string& s) { raw(s.data(), s.size()); }
+
+// The part of a page group between its last page and its encapsulator, for each form and kind.
+struct page_middles {
+    std::string text[4][5];
+    page_middles() {
+        for (int f = 0; f < 4; f++)
+            for (int k = 0; k < 5; k++)
+                text[f][k] = std::string(",\"form\":\"") + form_names[f] + "\",\"kind\":\"" +
+                             kind_names[k] + "\",\"encap\":";
+    }
+};
+// made on first use, when the run's allocations have their handler
+const page_middles& middles() {
+    static const page_middles m;
+    return m;
+}
+
+// A line break and the indentation of depth d; the document's lines are counted in ind_lc,
+// so that a warning names the line of the item it concerns.
+void new_line(int d) {
+    static const char spaces[] = "\n          ";
+    raw(spaces, static_cast<size_t>(1 + 2 * d));
+    ind_lc++;
+}
+
+inline bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// A text as a JSON string. Each byte that begins no well-formed UTF-8 character is written as
+// U+FFFD, and the text gets one warning naming e, unless e is null.
+void put_string(const char* s, const index_entry* e) {
+    static const char hex[] = "0123456789abcdef";
+    bool bad = false;
+    byte('"');
+    const char* p = s;
+    for (;;) {
+        const char* run = p;
+        while (plain(static_cast<unsigned char>(*p))) p++;
+        raw(run, static_cast<size_t>(p - run));
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\0') break;
+        if (c >= 0x80) {
+            size_t n = utf8_char_len(p);
+            if (n > 1) {
+                raw(p, n);
+                p += n;
+                continue;
+            }
+            put("\xEF\xBF\xBD");
+            bad = true;
+        } else if (c == '"' || c == '\\') {
+            byte('\\');
+            byte(static_cast<char>(c));
+        } else if (c == '\n') {
+            put("\\n");
+        } else if (c == '\t') {
+            put("\\t");
+        } else {
+            char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            raw(esc, sizeof esc);
+        }
+        p++;
+    }
+    byte('"');
+    if (bad && e)
+        ind_warning(e, "Text %s is not valid UTF-8: each bad byte is written as U+FFFD.\n", s);
+}
+
+void close_item(int l) {
+    if (jw.pages_open[l])
+        put("],\"xrefs\":[],\"items\":[]}");
+    else
+        put("]}");
+    jw.open_items = l;
+}
+
+void close_items_from(int l) {
+    while (jw.open_items > l) close_item(jw.open_items - 1);
+}
+
+}  // namespace
+
+void json_begin() {
+    jw = json_writer();
+    buf_len = 0;  // what a run that ended in a fatal error left
+    put("{");
+    if (init_page) {
+        put("\"start_page\":");
+        put_string(pageno.c_str(), nullptr);
+        put(",");
+    }
+    put("\"groups\":[");
+}
+
+void json_group(const char* heading, const index_entry* e) {
+    close_items_from(0);
+    if (jw.groups++) put("]},");
+    new_line(1);
+    int g = e->group();
+    put("{\"class\":\"");
+    const char* name = class_names[g == -2 ? 0 : g == -1 ? 1 : 2];
+    raw(name, strlen(name));
+    put("\",\"heading\":");
+    put_string(heading, nullptr);  // a part of a key, which its item reports
+    put(",\"items\":[");
+    jw.any_item[0] = false;
+}
+
+void json_item(int l, const char* text, const char* sort, const index_entry* e) {
+    close_items_from(l);
+    if (l > 0 && jw.pages_open[l - 1]) {
+        // the parent's pages are all written: its sub-items follow
+        put("],\"xrefs\":[],\"items\":[");
+        jw.pages_open[l - 1] = false;
+        jw.any_item[l] = false;
+    }
+    if (jw.any_item[l]) put(",");
+    jw.any_item[l] = true;
+    new_line(l + 2);
+    put("{\"text\":");
+    put_string(text, e);
+    put(",\"sort\":");
+    put_string(sort, sort == text ? nullptr : e);  // a text that is its own sort key is one text
+    put(",\"pages\":[");
+    jw.open_items = l + 1;
+    jw.pages_open[l] = true;
+    jw.any_page[l] = false;
+}
+
+void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap) {
+    int l = jw.open_items - 1;
+    if (jw.any_page[l]) put(",");
+    jw.any_page[l] = true;
+    put("{\"first\":");
+    put_string(first->page_text(), first);
+    put(",\"last\":");
+    put_string(last->page_text(), strcmp(last->page_text(), first->page_text()) ? last : nullptr);
+    put(middles().text[form][first->page_type]);
+    put_string(encap, first);
+    put("}");
+}
+
+void json_end() {
+    close_items_from(0);
+    if (jw.groups) put("]}");
+    new_line(0);
+    put("]}\n");
+    ind_lc++;
+    flush();
+}
