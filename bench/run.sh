@@ -139,6 +139,30 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/utf8-$n.ind" "$tmp/utf8-$n-fr.ind"
 done
 
+# The book-like index written typeset and as JSON (--json), run alternately: the JSON index
+# costs what its larger output costs, and no more.
+json_rows=()
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/json-$n.idx
+  echo "== $(label "$n") requests, typeset and --json: $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  tt=() jt=() trc=0 jrc=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/json-$n.ind" -t "$tmp/json-$n.ilg" "$idx"
+    tt+=("$wall")
+    if [ "$rc" != 0 ]; then trc=$rc; fi
+    timed "$indexer" -q --json -o "$tmp/json-$n.json" -t "$tmp/json-$n-json.ilg" "$idx"
+    jt+=("$wall")
+    if [ "$rc" != 0 ]; then jrc=$rc; fi
+  done
+  t1=$(printf '%s\n' "${tt[@]}" | median)
+  t2=$(printf '%s\n' "${jt[@]}" | median)
+  json_rows+=("| $(label "$n") | $(secs "$t1") | $(secs "$t2") | $(ratio "$t2" "$t1") | $(mb "$(stat -c %s "$tmp/json-$n.ind")") | $(mb "$(stat -c %s "$tmp/json-$n.json")") | $(status "$trc") | $(status "$jrc") |")
+  echo "${json_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/json-$n.ind" "$tmp/json-$n.json"
+done
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -226,6 +250,15 @@ groups of French collation), alternately; ratio is the time with the locale / th
 | N | input | no locale | --locale=fr | ratio | memory, no locale | memory, --locale=fr | comparisons, no locale | comparisons, --locale=fr | exit | exit, --locale=fr |
 |---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${utf8_rows[@]}")
+
+## The index as JSON
+
+The book-like indexes again, written typeset and with \`--json\`, alternately; ratio is the
+time with \`--json\` / the typeset time.
+
+| N | typeset | --json | ratio | typeset index | JSON index | exit | exit, --json |
+|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${json_rows[@]}")
 
 ## Hostile inputs (one run each)
 

@@ -50,7 +50,7 @@ outcome describe(const std::vector<index_entry*>& input, index_entry* const* sor
     for (size_t i = 0; i < input.size(); i++) {
         for (size_t j = 0; j < input.size(); j++)
             if (sorted[i] == input[j]) o.order.push_back(static_cast<int>(j));
-        if (input[i]->page_type == DUPLICATE) o.marked.push_back(static_cast<int>(i));
+        if (input[i]->page_type() == DUPLICATE) o.marked.push_back(static_cast<int>(i));
     }
     return o;
 }

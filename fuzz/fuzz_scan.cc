@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // every request counted is either rejected or in the list
     int listed = 0;
     for (size_t i = 0; i < list_len; i++) {
-        const index_entry* e = entry_list[i];
+        const index_entry* e = entry_at(i);
         listed++;
-        if (e->page_cnt < 1 || e->page_cnt > PAGE_FIELDS_MAX || e->page_type < 0 ||
-            e->page_type > 4)
+        if (e->page_cnt() < 1 || e->page_cnt() > PAGE_FIELDS_MAX || e->page_type() < 0 ||
+            e->page_type() > 4)
             __builtin_trap();
     }
     if (listed != idx_tt - idx_et) __builtin_trap();

@@ -1,4 +1,8 @@
-// The entry record, its texts, the entry list and the entry table built from it.
+// The entry record, the stores of the distinct levels and pages that records refer to, the
+// entry list and the entry table built from it.
+#include <sys/random.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -6,12 +10,18 @@
 #include "base/base.h"
 #include "input_internal.h"
 
-index_entry** entry_list = nullptr;
+// The blocks live until the process ends, and so do the lists of them: a list destroyed at the
+// exit would leave the blocks it held unreachable.
+std::vector<index_entry*>& entry_blocks = *new std::vector<index_entry*>;
 size_t list_len = 0;
-static size_t list_room = 0;
 index_entry* head = nullptr;
 int list_empty = 1;
 index_entry** idx_key = nullptr;
+std::vector<level_text> level_texts;
+std::vector<page_spot> page_spots;
+std::vector<const char*> input_names;
+
+static_assert(sizeof(index_entry) == 24, "index_entry grew");
 
 void entry_draft::clear() {
     for (int l = 0; l < 3; l++) {
@@ -24,11 +34,19 @@ void entry_draft::clear() {
     page_type = PAGE_UNSET;
 }
 
-// Records and their texts come from large blocks that are never freed: one allocation per
-// block rather than per entry, and no bookkeeping per allocation.
+void index_entry::set_lc(long long lc) {
+    // past 52 bits the line number stays the largest that fits
+    uint64_t v = lc < 0 ? 0 : static_cast<uint64_t>(lc);
+    if (v >> 52) v = (uint64_t(1) << 52) - 1;
+    line_low = static_cast<uint32_t>(v);
+    line_high = static_cast<uint32_t>(v >> 32);
+}
+
+// The texts of the stores come from large blocks that are never freed before the run ends:
+// one allocation per block rather than per text, and no bookkeeping per allocation.
 namespace {
 constexpr size_t BLOCK = 1 << 20;
-std::vector<char*> blocks;
+std::vector<char*>& blocks = *new std::vector<char*>;
 char* block_next = nullptr;
 size_t block_left = 0;
 
@@ -48,25 +66,170 @@ void* arena_alloc(size_t size, size_t align) {
     block_left -= pad + size;
     return p;
 }
-}  // namespace
 
-std::vector<const char*> input_names;
+// The distinct levels and pages are found by a hash keyed afresh in every run: an input cannot
+// be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
+// not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
+// bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
+uint64_t hash_key[2];
+bool hash_key_set = false;
 
-// A million records are held at once: the record stays at 32 bytes.
-static_assert(sizeof(index_entry) == 32, "index_entry grew");
+inline uint64_t fold_mul(uint64_t a, uint64_t b) {
+    __uint128_t r = static_cast<__uint128_t>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+uint64_t hash_bytes(const void* p, size_t n, uint64_t h) {
+    const char* s = static_cast<const char*>(p);
+    h = fold_mul(h ^ n ^ hash_key[0], hash_key[1]);
+    for (; n >= 8; s += 8, n -= 8) {
+        uint64_t w;
+        memcpy(&w, s, 8);
+        h = fold_mul(h ^ w ^ hash_key[0], hash_key[1]);
+    }
+    uint64_t w = 0;
+    memcpy(&w, s, n);
+    return fold_mul(h ^ w ^ hash_key[1], hash_key[0]);
+}
+
+void choose_hash_key() {
+    uint64_t k[2];
+    if (getrandom(k, sizeof k, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof k)) {
+        // without the system's randomness the clock still keeps a file from aiming at the key
+        uint64_t t = static_cast<uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        k[0] = t * 0x9e3779b97f4a7c15ULL;
+        k[1] = (t ^ reinterpret_cast<uintptr_t>(&k)) * 0xbf58476d1ce4e5b9ULL;
+    }
+    // odd multipliers: a product with them loses no bit
+    hash_key[0] = k[0] | 1;
+    hash_key[1] = k[1] | 1;
+    hash_key_set = true;
+}
+
+// An open-addressing table of numbers into a store: each slot holds the text's hash in its
+// high half and its number + 1 in its low half, 0 when free. At most seven slots in ten are
+// taken, so a search ends after a few steps. Only the reading of the input uses the tables.
+struct number_table {
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+
+    // The slot of the number with hash h for which same(number) holds, or the free slot where
+    // it goes.
+    template <class Same>
+    size_t find(uint32_t h, Same same) {
+        if (slots.empty()) slots.assign(1024, 0);
+        size_t mask = slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i];
+            if (!s) return i;
+            if (static_cast<uint32_t>(s >> 32) == h && same(static_cast<uint32_t>(s) - 1)) return i;
+        }
+    }
+    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i]) - 1; }
+    void fetch(uint32_t h) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[h & (slots.size() - 1)]);
+    }
+    bool taken(size_t i) const { return slots[i] != 0; }
+
+    void put(size_t i, uint32_t h, uint32_t number) {
+        slots[i] = uint64_t(h) << 32 | (uint64_t(number) + 1);
+        if (++used * 10 > slots.size() * 7) grow();
+    }
+    void grow() {
+        std::vector<uint64_t> old(slots.size() * 2, 0);
+        old.swap(slots);
+        size_t mask = slots.size() - 1;
+        for (uint64_t s : old) {
+            if (!s) continue;
+            size_t i = static_cast<uint32_t>(s >> 32) & mask;
+            while (slots[i]) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
+    void clear() {
+        std::vector<uint64_t>().swap(slots);
+        used = 0;
+    }
+};
+
+number_table level_table, spot_table;
+
+// A number fits 32 bits with one value to spare for the free slot.
+constexpr size_t NUMBERS_MAX = 0xfffffffe;
+
+uint32_t level_hash(const std::string& key, const std::string& actual) {
+    // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
+    return static_cast<uint32_t>(
+        hash_bytes(actual.data(), actual.size(), hash_bytes(key.data(), key.size(), 0)));
+}
+
+uint32_t level_number(const std::string& key, const std::string& actual, uint32_t h) {
+    if (key.empty() && actual.empty()) return 0;
+    size_t i = level_table.find(h, [&](uint32_t k) {
+        const level_text& t = level_texts[k];
+        return t.key_len == key.size() && memcmp(t.key, key.data(), key.size()) == 0 &&
+               strcmp(t.actual(), actual.c_str()) == 0;
+    });
+    if (level_table.taken(i)) return level_table.number_at(i);
+    if (level_texts.size() >= NUMBERS_MAX) out_of_core();
+
+    char* text = static_cast<char*>(arena_alloc(key.size() + actual.size() + 2, 1));
+    memcpy(text, key.c_str(), key.size() + 1);
+    memcpy(text + key.size() + 1, actual.c_str(), actual.size() + 1);
+    level_text t{text, group_type(text), static_cast<uint16_t>(key.size()),
+                 static_cast<uint8_t>(text_class(text)),
+                 static_cast<uint8_t>(text_class(text + key.size() + 1))};
+    uint32_t number = static_cast<uint32_t>(level_texts.size());
+    level_texts.push_back(t);
+    level_table.put(i, h, number);
+    return number;
+}
+
+// The number of the spot met last: the requests of a page mostly follow each other, so most
+// spots are found here without a search.
+uint32_t last_spot = 0;
+
+uint32_t spot_number(const entry_draft& d) {
+    size_t text_len = strlen(d.page_text);
+    size_t fields = sizeof(int32_t) * static_cast<size_t>(d.page_cnt);
+    auto same = [&](uint32_t k) {
+        const page_spot& s = page_spots[k];
+        return s.cnt == d.page_cnt && s.kind == d.page_type && s.text_len == text_len &&
+               memcmp(s.num, d.page_num, fields) == 0 && strcmp(s.text(), d.page_text) == 0 &&
+               strcmp(s.encap(), d.encap.c_str()) == 0;
+    };
+    if (last_spot < page_spots.size() && same(last_spot)) return last_spot;
+    uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
+    uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
+    size_t i = spot_table.find(h, same);
+    if (spot_table.taken(i)) return last_spot = spot_table.number_at(i);
+    if (page_spots.size() >= NUMBERS_MAX) out_of_core();
+
+    char* data = static_cast<char*>(
+        arena_alloc(fields + text_len + d.encap.size() + 2, alignof(int32_t)));
+    memcpy(data, d.page_num, fields);
+    memcpy(data + fields, d.page_text, text_len + 1);
+    memcpy(data + fields + text_len + 1, d.encap.c_str(), d.encap.size() + 1);
+    page_spot s{reinterpret_cast<const int32_t*>(data), d.page_cnt, d.page_type,
+                static_cast<uint16_t>(text_len)};
+    uint32_t number = static_cast<uint32_t>(page_spots.size());
+    page_spots.push_back(s);
+    spot_table.put(i, h, number);
+    return last_spot = number;
+}
 
 // The place of the current input's name in input_names, where it is kept for the whole run;
 // last_name is the latest as a string, so that most entries check it by its length alone.
-// At most FILES_MAX files and the standard input are read, so the places fit 16 bits.
-static std::string last_name;
-static uint16_t last_file = 0;
+std::string last_name;
+uint16_t last_file = 0;
 
-static uint16_t idx_fn_file() {
+uint16_t idx_fn_file() {
     if (!input_names.empty() && idx_fn == last_name) return last_file;
     size_t k = 0;
     while (k < input_names.size() && idx_fn != input_names[k]) k++;
     if (k == input_names.size()) {
-        if (k > UINT16_MAX) out_of_core();
+        if (k >= 2048) out_of_core();
         char* n = static_cast<char*>(arena_alloc(idx_fn.size() + 1, 1));
         memcpy(n, idx_fn.c_str(), idx_fn.size() + 1);
         input_names.push_back(n);
@@ -76,49 +239,34 @@ static uint16_t idx_fn_file() {
     return last_file;
 }
 
+constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
+}  // namespace
+
 index_entry* append_entry(const entry_draft& d) {
-    // key[0] first, so that the NUL ending it serves every empty text.
-    const std::string* texts[6] = {&d.key[1],    &d.key[2],    &d.actual[0],
-                                   &d.actual[1], &d.actual[2], &d.encap};
-    size_t page_len = strlen(d.page_text);
-    size_t size = sizeof(index_entry) + sizeof(int32_t) * d.page_cnt + d.key[0].size() + 1;
-    for (int i = 0; i < 6; i++)
-        if (!texts[i]->empty()) size += texts[i]->size() + 1;
-    size += page_len + 1;
-
-    index_entry* e = static_cast<index_entry*>(arena_alloc(size, alignof(index_entry)));
-    e->page_cnt = d.page_cnt;
-    memcpy(e + 1, d.page_num, sizeof(int32_t) * d.page_cnt);
-    char* text = const_cast<char*>(e->texts());
-    memcpy(text, d.key[0].c_str(), d.key[0].size() + 1);
-    unsigned classes = text_class(text);
-    size_t empty = d.key[0].size();
-    size_t at = empty + 1;
-    for (int i = 0; i < 6; i++) {
-        if (texts[i]->empty()) {
-            e->off[i] = static_cast<uint16_t>(empty);
-            continue;
-        }
-        e->off[i] = static_cast<uint16_t>(at);
-        memcpy(text + at, texts[i]->c_str(), texts[i]->size() + 1);
-        classes |= unsigned(text_class(text + at)) << (2 * (i + 1));
-        at += texts[i]->size() + 1;
+    if (!hash_key_set) choose_hash_key();
+    if (list_len % ENTRIES_PER_BLOCK == 0) {
+        void* b = malloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
+        if (!b) out_of_core();
+        entry_blocks.push_back(static_cast<index_entry*>(b));
     }
-    e->off[6] = static_cast<uint16_t>(at);
-    memcpy(text + at, d.page_text, page_len + 1);
-    e->classes = static_cast<uint16_t>(classes);
-
-    e->page_type = d.page_type;
-    e->file = idx_fn_file();
-    e->lc = idx_lc;
-    if (list_len == list_room) {
-        // doubling: for large arrays realloc moves pages rather than bytes
-        list_room = list_room ? 2 * list_room : 1024;
-        void* grown = realloc(entry_list, list_room * sizeof(index_entry*));
-        if (!grown) out_of_core();
-        entry_list = static_cast<index_entry**>(grown);
+    if (level_texts.empty()) {
+        // level 0, the level not given
+        level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
     }
-    entry_list[list_len++] = e;
+    index_entry* e = entry_at(list_len++);
+    // The three searches wait on memory each: their slots are fetched together first.
+    uint32_t h[3] = {0, 0, 0};
+    for (int l = 0; l < 3; l++) {
+        if (d.key[l].empty() && d.actual[l].empty()) continue;
+        h[l] = level_hash(d.key[l], d.actual[l]);
+        level_table.fetch(h[l]);
+    }
+    for (int l = 0; l < 3; l++) e->level[l] = level_number(d.key[l], d.actual[l], h[l]);
+    e->spot = spot_number(d);
+    e->set_lc(idx_lc);
+    e->file = idx_fn_file() & 2047;
+    // a draft may come marked already (the writer's tests make such tables)
+    e->duplicate = d.page_type == DUPLICATE;
     if (split_indexes) entry_index.push_back(request_index);
     if (list_empty) {
         head = e;
@@ -130,29 +278,55 @@ index_entry* append_entry(const entry_draft& d) {
 void make_table() {
     if (!head) fatal("No valid index entries collected.\n");
     size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    // the input is read: no text is looked up again
+    level_table.clear();
+    spot_table.clear();
     free(idx_key);
-    void* t = realloc(entry_list, (n ? n : 1) * sizeof(index_entry*));
-    if (!t) out_of_core();
-    idx_key = static_cast<index_entry**>(t);
+    idx_key = static_cast<index_entry**>(malloc((n ? n : 1) * sizeof(index_entry*)));
+    if (!idx_key) out_of_core();
     // slots past the entries listed (none, while the counts agree) stay empty
-    for (size_t i = list_len; i < n; i++) idx_key[i] = nullptr;
-    entry_list = nullptr;
-    list_len = list_room = 0;
+    for (size_t i = 0; i < n; i++) idx_key[i] = i < list_len ? entry_at(i) : nullptr;
+    std::vector<uint32_t>().swap(table_members);
+}
+
+std::vector<uint32_t> table_members;
+
+long long make_index_table(uint32_t k) {
+    level_table.clear();
+    spot_table.clear();
+    free(idx_key);
+    idx_key = nullptr;
+    table_members.clear();
+    for (size_t i = 0; i < entry_index.size(); i++)
+        if (entry_index[i] == k) table_members.push_back(static_cast<uint32_t>(i));
+    size_t n = table_members.size();
+    if (n == 0) return 0;
+    idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
+    if (!idx_key) out_of_core();
+    for (size_t i = 0; i < n; i++) idx_key[i] = entry_at(table_members[i]);
+    return static_cast<long long>(n);
 }
 
 void reset_entries() {
     for (char* b : blocks) free(b);
     blocks.clear();
+    for (index_entry* b : entry_blocks) free(b);
+    entry_blocks.clear();
+    level_table.clear();
+    spot_table.clear();
+    std::vector<level_text>().swap(level_texts);
+    std::vector<page_spot>().swap(page_spots);
     input_names.clear();
     last_name.clear();
     last_file = 0;
     block_next = nullptr;
     block_left = 0;
-    free(entry_list);
-    entry_list = nullptr;
-    list_len = list_room = 0;
+    list_len = 0;
     head = nullptr;
     list_empty = 1;
     free(idx_key);
     idx_key = nullptr;
+    std::vector<uint32_t>().swap(table_members);
+    hash_key_set = false;
+    last_spot = 0;
 }

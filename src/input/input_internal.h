@@ -25,15 +25,12 @@ struct entry_draft {
     void clear();
 };
 
-// The entry list, in the order the entries were accepted: an array of the entries that grows
-// as they come (list_len of them), with head its first. make_table hands the array over as the
-// table, so the run never holds both.
-extern index_entry** entry_list;
-extern size_t list_len;
+// The entry list's first entry (entry_at(0)), and whether it is still empty.
 extern index_entry* head;
 extern int list_empty;
 
-// Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc).
+// Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc): its
+// levels and page are found among those met before or stored as new ones.
 index_entry* append_entry(const entry_draft& d);
 // Frees every record and empties the list and the table.
 void reset_entries();

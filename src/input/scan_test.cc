@@ -46,7 +46,9 @@ protected:
         return run.ilg.take();
     }
     std::vector<index_entry*> entries() {
-        return std::vector<index_entry*>(entry_list, entry_list + list_len);
+        std::vector<index_entry*> v;
+        for (size_t i = 0; i < list_len; i++) v.push_back(entry_at(i));
+        return v;
     }
 };
 
@@ -125,20 +127,20 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_STREQ(e->actual(1), "C");
     EXPECT_STREQ(e->encap(), "(see");
     EXPECT_STREQ(e->page_text(), "iv-3");
-    EXPECT_EQ(e->page_cnt, 2);
-    EXPECT_EQ(e->page_type, roman_lower);
+    EXPECT_EQ(e->page_cnt(), 2);
+    EXPECT_EQ(e->page_type(), roman_lower);
     EXPECT_EQ(e->page_num()[0], page_offset[roman_lower] + 4);
     EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
     EXPECT_EQ(e->group(), -2);
-    EXPECT_EQ(e->lc, 1);
+    EXPECT_EQ(e->lc(), 1);
     EXPECT_STREQ(e->fn(), "t.idx");
     // blanks in a keyword are dropped; without -c those in the key stay
     e = v[1];
     EXPECT_STREQ(e->key(0), " 12 ");
     EXPECT_EQ(e->group(), -2);
     EXPECT_STREQ(e->page_text(), "B");
-    EXPECT_EQ(e->page_type, alpha_upper);
-    EXPECT_EQ(e->lc, 3);
+    EXPECT_EQ(e->page_type(), alpha_upper);
+    EXPECT_EQ(e->lc(), 3);
     EXPECT_EQ(idx_tc, 2);
 }
 
@@ -167,7 +169,7 @@ TEST_F(ScanTest, ArgumentAndKeywordLimits) {
         std::vector<index_entry*> v = entries();
         ASSERT_FALSE(v.empty()) << c.msg;
         EXPECT_STREQ(v.back()->key(0), "next") << c.msg;
-        EXPECT_EQ(v.back()->lc, 2) << c.msg;
+        EXPECT_EQ(v.back()->lc(), 2) << c.msg;
         if (c.msg.empty()) {
             EXPECT_EQ(v.size(), 2u);
             EXPECT_EQ(t, kHead + "." + done(2, 0));
@@ -183,9 +185,9 @@ TEST_F(ScanTest, QuoteOrEscapeCarriesTheLineEndIntoTheKey) {
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 2u);
     EXPECT_STREQ(v[0]->key(0), "a\nb");
-    EXPECT_EQ(v[0]->lc, 1);
+    EXPECT_EQ(v[0]->lc(), 1);
     EXPECT_STREQ(v[1]->key(0), "c\\\nd");
-    EXPECT_EQ(v[1]->lc, 2);
+    EXPECT_EQ(v[1]->lc(), 2);
     // the fifth physical line is the third counted
     EXPECT_EQ(t, kHead + ".\n" + err(3, "Illegal space within numerals in second argument.\n") +
                      done(2, 1));
@@ -217,7 +219,7 @@ TEST_F(ScanTest, RequestAcrossTheReadBlock) {
             EXPECT_STREQ(head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
             EXPECT_STREQ(head->key(1), "e") << at;
             EXPECT_STREQ(head->page_text(), "12") << at;
-            EXPECT_EQ(head->lc, static_cast<int>(block - k) + 1) << at;
+            EXPECT_EQ(head->lc(), static_cast<int>(block - k) + 1) << at;
         }
     }
 }
@@ -257,7 +259,7 @@ TEST_F(ScanTest, EveryByteIsACharacter) {
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 2u);
     EXPECT_STREQ(v[0]->key(0), "\xff");
-    EXPECT_EQ(v[1]->lc, 3);
+    EXPECT_EQ(v[1]->lc(), 3);
     EXPECT_EQ(t, kHead + ".\n" + err(2, "Missing arguments -- need two (premature LFD).\n") +
                      done(2, 1));
 }
@@ -301,7 +303,7 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
     ASSERT_EQ(v.size(), 13u);
     EXPECT_STREQ(v[11]->fn(), "t.idx");
     EXPECT_STREQ(v[12]->fn(), "u.idx");
-    EXPECT_EQ(v[12]->lc, 1);
+    EXPECT_EQ(v[12]->lc(), 1);
 }
 
 // Counts past 2^31 are printed and kept as they are: the scan starts its counts just below the
@@ -318,8 +320,8 @@ TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
               "field.\ndone (2 entries accepted, 2147483647 rejected).\n");
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 2u);
-    EXPECT_EQ(v[0]->lc, 2147483648LL);
-    EXPECT_EQ(v[1]->lc, 2147483650LL);
+    EXPECT_EQ(v[0]->lc(), 2147483648LL);
+    EXPECT_EQ(v[1]->lc(), 2147483650LL);
     EXPECT_EQ(idx_tt, near + 3);
     EXPECT_EQ(idx_et, near + 1);
 }

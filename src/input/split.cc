@@ -1,6 +1,5 @@
 // Several indexes from one raw file: the index a request names after its keyword
 // (\indexentry[names]{...}{...}), each entry's index, and the table of one index's entries.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -39,20 +38,6 @@ int named_keyword(const char* keyword, size_t len) {
     }
     request_index = found->second;
     return 1;
-}
-
-long long make_index_table(uint32_t k) {
-    free(idx_key);
-    idx_key = nullptr;
-    size_t n = 0;
-    for (uint32_t i : entry_index) n += i == k;
-    if (n == 0) return 0;
-    idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
-    if (!idx_key) out_of_core();
-    size_t at = 0;
-    for (size_t i = 0; i < entry_index.size(); i++)
-        if (entry_index[i] == k) idx_key[at++] = entry_list[i];
-    return static_cast<long long>(n);
 }
 
 void reset_split() {

@@ -8,8 +8,8 @@
 #include "style/style.h"
 
 int page_gap(const index_entry* a, const index_entry* b) {
-    int n = a->page_cnt;
-    if (n != b->page_cnt) return -1;
+    int n = a->page_cnt();
+    if (n != b->page_cnt()) return -1;
     if (n <= 0) return 0;
     const int32_t* pa = a->page_num();
     const int32_t* pb = b->page_num();
@@ -107,7 +107,7 @@ static void close_run(run_state& r) {
 // the next one.
 static void same_key(run_state& r) {
     int d = page_gap(r.run_last, r.cur);
-    bool same_kind = r.last->page_type == r.cur->page_type;
+    bool same_kind = r.last->page_type() == r.cur->page_type();
     bool same_encap = strcmp(r.cur_encap, r.run_encap) == 0;
     bool join = same_kind && d != -1 &&
                 ((d == 0 && same_encap) || (merge_page && d == 1 && same_encap) || r.range_active);

@@ -16,12 +16,15 @@ constexpr size_t BUF_SIZE = 1 << 16;
 char buf[BUF_SIZE];
 size_t buf_len = 0;
 
+// An open item is in its list of pages, then of cross-references, then of sub-items.
+enum item_part { IN_PAGES, IN_XREFS, IN_ITEMS };
+
 struct json_writer {
-    long long groups = 0;      // groups begun
-    int open_items = 0;        // the item at level l is open while l < open_items
-    bool pages_open[3] = {};   // item l is still in its list of pages
-    bool any_item[3] = {};     // the list that an item at level l joins has an element
-    bool any_page[3] = {};     // item l's list of pages has an element
+    long long groups = 0;        // groups begun
+    int open_items = 0;          // the item at level l is open while l < open_items
+    item_part part[3] = {};      // the list item l is in
+    // Whether a list has an element: [0] the group's items, [l + 1] the list item l is in.
+    bool any[4] = {};
 };
 json_writer jw;
 
@@ -126,11 +129,28 @@ void put_string(const char* s, const index_entry* e) {
         ind_warning(e, "Text %s is not valid UTF-8: each bad byte is written as U+FFFD.\n", s);
 }
 
-void close_item(int l) {
-    if (jw.pages_open[l])
-        put("],\"xrefs\":[],\"items\":[]}");
+// Closes item l's lists up to the one of part p and opens that one.
+void move_to(int l, item_part p) {
+    if (jw.part[l] >= p) return;
+    if (jw.part[l] == IN_PAGES && p == IN_ITEMS)
+        put("],\"xrefs\":[],\"items\":[");
+    else if (jw.part[l] == IN_PAGES)
+        put("],\"xrefs\":[");
     else
-        put("]}");
+        put("],\"items\":[");
+    jw.part[l] = p;
+    jw.any[l + 1] = false;
+}
+
+// Starts an element of the list item l is in (l = -1: the group's items).
+void element(int l) {
+    if (jw.any[l + 1]) put(",");
+    jw.any[l + 1] = true;
+}
+
+void close_item(int l) {
+    move_to(l, IN_ITEMS);
+    put("]}");
     jw.open_items = l;
 }
 
@@ -163,19 +183,14 @@ void json_group(const char* heading, const index_entry* e) {
     put("\",\"heading\":");
     put_string(heading, nullptr);  // a part of a key, which its item reports
     put(",\"items\":[");
-    jw.any_item[0] = false;
+    jw.any[0] = false;
 }
 
 void json_item(int l, const char* text, const char* sort, const index_entry* e) {
     close_items_from(l);
-    if (l > 0 && jw.pages_open[l - 1]) {
-        // the parent's pages are all written: its sub-items follow
-        put("],\"xrefs\":[],\"items\":[");
-        jw.pages_open[l - 1] = false;
-        jw.any_item[l] = false;
-    }
-    if (jw.any_item[l]) put(",");
-    jw.any_item[l] = true;
+    // the parent's pages are all written: its sub-items follow
+    if (l > 0) move_to(l - 1, IN_ITEMS);
+    element(l - 1);
     new_line(l + 2);
     put("{\"text\":");
     put_string(text, e);
@@ -183,19 +198,17 @@ void json_item(int l, const char* text, const char* sort, const index_entry* e) 
     put_string(sort, sort == text ? nullptr : e);  // a text that is its own sort key is one text
     put(",\"pages\":[");
     jw.open_items = l + 1;
-    jw.pages_open[l] = true;
-    jw.any_page[l] = false;
+    jw.part[l] = IN_PAGES;
+    jw.any[l + 1] = false;
 }
 
 void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap) {
-    int l = jw.open_items - 1;
-    if (jw.any_page[l]) put(",");
-    jw.any_page[l] = true;
+    element(jw.open_items - 1);
     put("{\"first\":");
     put_string(first->page_text(), first);
     put(",\"last\":");
     put_string(last->page_text(), strcmp(last->page_text(), first->page_text()) ? last : nullptr);
-    put(middles().text[form][first->page_type]);
+    put(middles().text[form][first->page_type()]);
     put_string(encap, first);
     put("}");
 }

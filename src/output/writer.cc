@@ -43,9 +43,9 @@ void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report("warning", e->fn(), e->lc,
+    report("warning", e->fn(), e->lc(),
            format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
-                       e->fn(), e->lc, ind_fn.c_str(), ind_lc + 1),
+                       e->fn(), e->lc(), ind_fn.c_str(), ind_lc + 1),
            fmt, ap);
     va_end(ap);
     ind_wc++;
@@ -104,16 +104,18 @@ void gen_ind() {
 
     idx_dc = 0;
     for (long long i = 0; i < idx_gt; i++) {
-        // The table is in sorted order but the records lie in input order: fetch ahead, so
-        // that the walk does not wait on memory at every record. A record's texts follow it
-        // and often reach into the next line.
-        if (i + 16 < idx_gt) {
-            const char* ahead = reinterpret_cast<const char*>(idx_key[i + 16]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+        // The table is in sorted order but the records lie in input order, and each refers to
+        // its page and levels elsewhere: each is fetched some entries ahead, so that the walk
+        // does not wait on memory at every record.
+        if (i + 24 < idx_gt) __builtin_prefetch(idx_key[i + 24]);
+        if (i + 12 < idx_gt) {
+            const index_entry* ahead = idx_key[i + 12];
+            __builtin_prefetch(&page_spots[ahead->spot]);
+            __builtin_prefetch(&level_texts[ahead->level[0]]);
         }
+        if (i + 4 < idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
         index_entry* e = idx_key[i];
-        if (e->page_type == DUPLICATE) continue;
+        if (e->duplicate) continue;
         write_entry(e);
     }
 
@@ -147,10 +149,9 @@ void write_entry(index_entry* entry) {
         start_item(std::string());
     } else {
         last_level = cur_level;
+        // a level's number stands for its two texts: equal numbers, equal texts
         int l = 0;
-        while (l < 3 && strcmp(entry->key(l), last_entry->key(l)) == 0 &&
-               strcmp(entry->actual(l), last_entry->actual(l)) == 0)
-            l++;
+        while (l < 3 && entry->level[l] == last_entry->level[l]) l++;
         cur_level = l;
         if (cur_level < 3) next_key();
     }

@@ -110,7 +110,7 @@ TEST(Writer, LineCountsPastTwoToTheThirtyFirst) {
     fresh();
     add({"alpha", "5"}, 1);
     add({"alpha|b", "5"}, 2);
-    entry_list[1]->lc = 3000000000LL;
+    entry_at(1)->set_lc(3000000000LL);
     idx_gt = 2;
     make_table();
     test_run run;

@@ -95,31 +95,31 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
         // The whole sort, with the prefixes and with none: the same comparisons, the same
         // order, the same entries marked.
         std::vector<int16_t> kinds;
-        for (index_entry* e : made) kinds.push_back(e->page_type);
+        for (index_entry* e : made) kinds.push_back(e->page_type());
         std::vector<sort_item> fast = t, slow = t;
         for (sort_item& s : slow) s.prefix = 0;
         cmp_count = 0;
         qqsort(fast.data(), fast.size(), sizeof(sort_item), entry_order);
         long fast_count = cmp_count;
         std::vector<int16_t> fast_marks;
-        for (index_entry* e : made) fast_marks.push_back(e->page_type);
-        for (size_t i = 0; i < made.size(); i++) made[i]->page_type = kinds[i];
+        for (index_entry* e : made) fast_marks.push_back(e->page_type());
+        for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;
         cmp_count = 0;
         qqsort(slow.data(), slow.size(), sizeof(sort_item), entry_order);
         EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
             EXPECT_EQ(fast[i].entry, slow[i].entry) << "mode " << mode << " at " << i;
-            EXPECT_EQ(fast_marks[i], made[i]->page_type) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
         }
 
         // And the sort phase, whose table inlines the order: the same once more.
-        for (size_t i = 0; i < made.size(); i++) made[i]->page_type = kinds[i];
+        for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;
         table(static_cast<int>(made.size()));
         sort_idx();
         EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
             EXPECT_EQ(fast[i].entry, idx_key[i]) << "mode " << mode << " at " << i;
-            EXPECT_EQ(fast_marks[i], made[i]->page_type) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
         }
     }
 }

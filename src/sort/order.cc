@@ -98,12 +98,16 @@ int text_order(const char* s, int cs, const char* t, int ct) {
 }
 
 int page_order(index_entry* a, index_entry* b) {
-    const int32_t* pa = a->page_num();
-    const int32_t* pb = b->page_num();
-    int n = a->page_cnt < b->page_cnt ? a->page_cnt : b->page_cnt;
-    for (int k = 0; k < n; k++)
-        if (pa[k] != pb[k]) return pa[k] < pb[k] ? -1 : 1;
-    if (a->page_cnt != b->page_cnt) return a->page_cnt < b->page_cnt ? -1 : 1;
+    // one number for one page with its encapsulator: the same number, the same fields
+    bool same_spot = a->spot == b->spot;
+    if (!same_spot) {
+        const page_spot& sa = a->pg();
+        const page_spot& sb = b->pg();
+        int n = sa.cnt < sb.cnt ? sa.cnt : sb.cnt;
+        for (int k = 0; k < n; k++)
+            if (sa.num[k] != sb.num[k]) return sa.num[k] < sb.num[k] ? -1 : 1;
+        if (sa.cnt != sb.cnt) return sa.cnt < sb.cnt ? -1 : 1;
+    }
 
     const char* ea = a->encap();
     const char* eb = b->encap();
@@ -111,12 +115,12 @@ int page_order(index_entry* a, index_entry* b) {
     int rb = is_range_op(static_cast<unsigned char>(*eb));
     // Range operators order by input line, so an opening stays before its closing on one
     // page; such entries are never duplicates of each other.
-    if (ra && rb) return sign_of(a->lc, b->lc);
-    if (strcmp(ea, eb) == 0) {
-        if (a->page_type != DUPLICATE && b->page_type != DUPLICATE) b->page_type = DUPLICATE;
+    if (ra && rb) return sign_of(a->lc(), b->lc());
+    if (same_spot || strcmp(ea, eb) == 0) {
+        if (!a->duplicate && !b->duplicate) b->duplicate = 1;
         return 0;
     }
-    if (ra || rb) return sign_of(a->lc, b->lc);
+    if (ra || rb) return sign_of(a->lc(), b->lc());
     return letter_order(ea, eb);
 }
 
@@ -124,6 +128,8 @@ int full_order(index_entry* a, index_entry* b) {
     // The classes were fixed when the entries were made, so a level both entries lack costs
     // two byte compares and no look at the texts.
     for (int l = 0; l < 3; l++) {
+        // one number for one level's two texts: the same number, the same texts
+        if (a->level[l] == b->level[l]) continue;
         int r = text_order(a->key(l), a->cls(l), b->key(l), b->cls(l));
         if (r) return r;
         r = text_order(a->actual(l), a->cls(3 + l), b->actual(l), b->cls(3 + l));

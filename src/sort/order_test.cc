@@ -165,8 +165,8 @@ TEST_F(OrderTest, EncapsulatorsFollowBlankAndGermanRules) {
     EXPECT_GT(order(a, b), 0);
     german_sort = 1;
     EXPECT_LT(order(a, b), 0);
-    EXPECT_NE(a->page_type, DUPLICATE);
-    EXPECT_NE(b->page_type, DUPLICATE);
+    EXPECT_NE(a->page_type(), DUPLICATE);
+    EXPECT_NE(b->page_type(), DUPLICATE);
 }
 
 struct DupCase {
@@ -192,11 +192,11 @@ TEST_F(OrderTest, OnlyIdenticalEntriesAreMarked) {
         index_entry* a = c.a.add();
         index_entry* b = c.b.add();
         int r = order(a, b);
-        EXPECT_EQ(b->page_type == DUPLICATE, c.marked != 0) << "case " << n;
+        EXPECT_EQ(b->page_type() == DUPLICATE, c.marked != 0) << "case " << n;
         if (c.marked) {
             EXPECT_EQ(r, 0) << "case " << n;
         }
-        EXPECT_EQ(a->page_type, arabic) << "case " << n;
+        EXPECT_EQ(a->page_type(), arabic) << "case " << n;
         n++;
     }
 }
@@ -204,12 +204,12 @@ TEST_F(OrderTest, OnlyIdenticalEntriesAreMarked) {
 TEST_F(OrderTest, AMarkIsNotRepeated) {
     index_entry* a = E("alpha").add();
     index_entry* b = E("alpha").add();
-    a->page_type = DUPLICATE;
+    a->duplicate = 1;
     EXPECT_EQ(order(a, b), 0);
-    EXPECT_EQ(b->page_type, arabic);
+    EXPECT_EQ(b->page_type(), arabic);
     EXPECT_EQ(order(b, a), 0);
-    EXPECT_EQ(a->page_type, DUPLICATE);
-    EXPECT_EQ(b->page_type, arabic);
+    EXPECT_EQ(a->page_type(), DUPLICATE);
+    EXPECT_EQ(b->page_type(), arabic);
 }
 
 TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {

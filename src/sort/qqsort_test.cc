@@ -253,7 +253,7 @@ TEST_F(SortIdxTest, DuplicatesMarkedAsTheSortMeetsThem) {
     const int16_t marks[] = {arabic, DUPLICATE, arabic, DUPLICATE, arabic};
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(idx_key[i], order[i]) << i;
-        EXPECT_EQ(idx_key[i]->page_type, marks[i]) << i;
+        EXPECT_EQ(idx_key[i]->page_type(), marks[i]) << i;
     }
 }
 

@@ -8,39 +8,21 @@
 #include "qqsort.h"
 #include "sort_internal.h"
 
-// The sort works on a table of (prefix, entry) items. idx_key is grown in place to hold them
-// and shrunk back to the entries afterwards, so the run never holds both tables.
-static sort_item* make_items(size_t n) {
-    sort_item* t = static_cast<sort_item*>(realloc(idx_key, n * sizeof(sort_item)));
-    if (!t) out_of_core();
-    idx_key = nullptr;
-    // From the last entry down, each item lands on entries already taken.
-    for (size_t i = n; i-- > 0;) {
-        index_entry* e;
-        memcpy(&e, reinterpret_cast<char*>(t) + i * sizeof e, sizeof e);
-        sort_item item = {0, e};
-        memcpy(&t[i], &item, sizeof item);
-    }
-    set_prefixes(t, n);
-    return t;
-}
-
-static index_entry** take_entries(sort_item* t, size_t n) {
-    // From the first item up, each entry lands on items already read.
-    for (size_t i = 0; i < n; i++) {
-        index_entry* e = t[i].entry;
-        memcpy(reinterpret_cast<char*>(t) + i * sizeof e, &e, sizeof e);
-    }
-    index_entry** k = static_cast<index_entry**>(realloc(t, n * sizeof(index_entry*)));
-    return k ? k : reinterpret_cast<index_entry**>(t);
-}
-
 namespace {
+
+// An element of the table the sort works on: the prefix in two halves and the entry by its
+// number, twelve bytes where a prefix and a pointer would take sixteen.
+struct table_item {
+    uint32_t prefix_high;
+    uint32_t prefix_low;
+    uint32_t entry;
+    uint64_t prefix() const { return uint64_t(prefix_high) << 32 | prefix_low; }
+};
 
 // The sort table with the entry order inlined: the comparisons and the dots are counted here
 // and handed to cmp_count and idx_dc when the sort ends, the same counts entry_order keeps.
 struct item_table {
-    sort_item* t;
+    table_item* t;
     long count;
     int dc;
 
@@ -48,19 +30,52 @@ struct item_table {
         count++;
         if (++dc == 1) progress_dot();
         if (dc == CMP_PER_DOT) dc = 0;
-        return item_order(t[a], t[b]);
+        uint64_t pa = t[a].prefix(), pb = t[b].prefix();
+        // most comparisons end here, on the table alone
+        if (pa != pb) return pa < pb ? -1 : 1;
+        return full_order(entry_at(t[a].entry), entry_at(t[b].entry));
     }
     void exchange(size_t a, size_t b) {
-        sort_item x = t[a];
+        table_item x = t[a];
         t[a] = t[b];
         t[b] = x;
     }
     void rotate_in(size_t q, size_t x) {
-        sort_item held = t[x];
-        memmove(t + q + 1, t + q, (x - q) * sizeof(sort_item));
+        table_item held = t[x];
+        memmove(t + q + 1, t + q, (x - q) * sizeof(table_item));
         t[q] = held;
     }
 };
+
+// The table of the n entries in list order, which is idx_key's before the sort (of one index's
+// entries, table_members, with --split); the entry table itself is let go meanwhile, so that
+// the run never holds both.
+table_item* make_items(size_t n) {
+    free(idx_key);
+    idx_key = nullptr;
+    table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
+    if (!t) out_of_core();
+    rank_prefixes();
+    for (size_t i = 0; i < n; i++) {
+        uint32_t k = table_members.empty() ? static_cast<uint32_t>(i) : table_members[i];
+        uint64_t p = prefix_of(entry_at(k));
+        t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p), k};
+    }
+    clear_prefixes();
+    return t;
+}
+
+// The entries in sorted order as the entry table, written over the items.
+index_entry** take_entries(table_item* t, size_t n) {
+    static_assert(sizeof(index_entry*) <= sizeof(table_item), "entries outgrow items");
+    // From the first item up, each entry lands on items already read.
+    for (size_t i = 0; i < n; i++) {
+        index_entry* e = entry_at(t[i].entry);
+        memcpy(reinterpret_cast<char*>(t) + i * sizeof e, &e, sizeof e);
+    }
+    index_entry** k = static_cast<index_entry**>(realloc(t, n * sizeof(index_entry*)));
+    return k ? k : reinterpret_cast<index_entry**>(t);
+}
 
 }  // namespace
 
@@ -71,7 +86,7 @@ void sort_idx() {
     size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
-        sort_item* t = make_items(n);
+        table_item* t = make_items(n);
         item_table table{t, 0, idx_dc};
         qq::sort(table, n);
         cmp_count = table.count;

@@ -43,8 +43,13 @@ uint64_t text_prefix(const char* s, int cls);
 uint64_t sort_key_prefix(int cls, const char* sort_key);
 // Sets the prefix of each of the n items from its entry so that, whenever two prefixes
 // differ, their order as unsigned integers is full_order's for the two entries. Equal
-// prefixes decide nothing. Prefixes compare only within one table.
+// prefixes decide nothing. Prefixes compare only within one run's entries.
 void set_prefixes(sort_item* t, size_t n);
+// The same in three steps: rank_prefixes ranks the distinct levels of the entries read,
+// prefix_of gives an entry's prefix, clear_prefixes drops the ranks.
+void rank_prefixes();
+uint64_t prefix_of(const index_entry* e);
+void clear_prefixes();
 // The order of two key or display texts, given with their precomputed classes (TEXT_*).
 int text_order(const char* s, int cs, const char* t, int ct);
 int symbol_order(const char* s, const char* t);
