@@ -1,5 +1,7 @@
 // Fuzz target: a whole run on an arbitrary raw index file, style file, log and option set,
-// made twice; both runs must end the same way and write the same indexes and transcript.
+// made twice; both runs must end the same way and write the same indexes and transcript. A
+// third run writes the index as JSON: it must end as the others did, with a well-formed document
+// in UTF-8 where they wrote an index.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "tests/harness.h"
 
 namespace {
@@ -80,6 +83,41 @@ outcome run(std::vector<std::string> args) {
     return o;
 }
 
+// Whether a JSON index is well formed as far as its bytes tell: brackets and braces nested and
+// closed, strings closed, no control character inside one, every byte part of a well-formed
+// UTF-8 character.
+bool json_well_formed(const std::string& s) {
+    std::vector<char> open;
+    bool in_string = false;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            size_t n = utf8_char_len(s.c_str() + i);
+            if (n < 2) return false;
+            i += n;
+            continue;
+        }
+        i++;
+        if (in_string) {
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                if (i == s.size()) return false;
+                i++;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            open.push_back(static_cast<char>(c == '[' ? ']' : '}'));
+        } else if (c == ']' || c == '}') {
+            if (open.empty() || open.back() != static_cast<char>(c)) return false;
+            open.pop_back();
+        }
+    }
+    return !in_string && open.empty();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -135,5 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     outcome b = run(args);
     if (a.status != b.status || a.ind != b.ind || a.ilg != b.ilg || a.named != b.named)
         __builtin_trap();
+
+    // the JSON index under the same name, so that the run reads and writes the same files
+    args.insert(args.end() - 1, {"--json", "-o", dir + "/doc.ind"});
+    outcome j = run(args);
+    if (j.status != a.status || j.ind.empty() != a.ind.empty()) __builtin_trap();
+    if (!j.ind.empty() && j.ind != "(none)" && !json_well_formed(j.ind)) __builtin_trap();
     return 0;
 }

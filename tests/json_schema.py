@@ -51,6 +51,13 @@ def check_page(p, where):
     expect(p["form"] != "single" or p["first"] == p["last"], where, "single page with two ends")
 
 
+def check_xref(x, where):
+    keys(x, ["encap", "target", "page"], where)
+    text(x["encap"], where + ".encap", True)
+    text(x["target"], where + ".target")
+    text(x["page"], where + ".page", True)
+
+
 def check_item(it, level, where, counts):
     keys(it, ["text", "sort", "pages", "xrefs", "items"], where)
     expect(level <= 2, where, "deeper than three levels")
@@ -62,6 +69,8 @@ def check_item(it, level, where, counts):
     expect(it["pages"] or it["xrefs"] or it["items"], where, "an item with nothing under it")
     for i, p in enumerate(it["pages"]):
         check_page(p, f"{where}.pages[{i}]")
+    for i, x in enumerate(it["xrefs"]):
+        check_xref(x, f"{where}.xrefs[{i}]")
     counts[level] += 1
     for i, sub in enumerate(it["items"]):
         check_item(sub, level + 1, f"{where}.items[{i}]", counts)

@@ -1,16 +1,25 @@
 // Unicode and locales: the first character of a text, whether it is a letter, and which
-// locales ICU has collation data for.
+// locales ICU can order an index by.
 #include "unicode.h"
 
 #include <strings.h>
+#include <unicode/bytestream.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/strenum.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/uenum.h>
+#include <unicode/uloc.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <memory>
 #include <cstring>
+#include <vector>
+
+#include "base.h"
 
 size_t utf8_char_len(const char* text) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -68,18 +77,284 @@ int starts_with_letter(const char* s) {
     return c > 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
 }
 
-// A BCP 47 tag is read strictly; what ICU refuses as a tag is read as an ICU locale ID, whose
-// '_' and '@' a tag cannot hold.
-static icu::Locale parse_locale(const char* id) {
+const char* skip_ignorables(const char* s) {
+    for (;;) {
+        size_t n = utf8_char_len(s);
+        if (n < 2) return s;
+        int32_t i = 0;
+        UChar32 c;
+        U8_NEXT(s, i, static_cast<int32_t>(n), c);
+        if (!u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return s;
+        s += n;
+    }
+}
+
+// The next decimal digit of a text (Unicode Nd) with its zero, or -1 for anything else.
+static int next_digit(const char*& s, UChar32& zero) {
+    size_t n = utf8_char_len(s);
+    if (n == 1 && *s >= '0' && *s <= '9') {
+        zero = '0';
+        return *s++ - '0';
+    }
+    if (n < 2) return -1;
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s, i, static_cast<int32_t>(n), c);
+    if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return -1;
+    int d = u_charDigitValue(c);
+    if (d < 0) return -1;
+    zero = c - d;
+    s += n;
+    return d;
+}
+
+bool unicode_number(const char* s) {
+    if (!*s) return false;
+    UChar32 first_zero = -1, zero;
+    while (*s) {
+        if (next_digit(s, zero) < 0) return false;
+        if (first_zero < 0) first_zero = zero;
+        if (zero != first_zero) return false;
+    }
+    return true;
+}
+
+std::string number_digits(const char* s) {
+    std::string out;
+    UChar32 zero;
+    for (int d; *s && (d = next_digit(s, zero)) >= 0;) out += static_cast<char>('0' + d);
+    return out;
+}
+
+int number_value_order(const char* s, const char* t) {
+    UChar32 zero;
+    // past the leading zeros, the longer run of digits is the greater number
+    auto significant = [&zero](const char*& p) {
+        const char* q = p;
+        while (*q && next_digit(q, zero) == 0) p = q;
+        size_t n = 0;
+        for (const char* r = p; *r && next_digit(r, zero) >= 0;) n++;
+        return n;
+    };
+    size_t ns = significant(s), nt = significant(t);
+    if (ns != nt) return ns < nt ? -1 : 1;
+    while (*s && *t) {
+        int x = next_digit(s, zero), y = next_digit(t, zero);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void nfc_text(std::string& text) {
+    // ASCII is composed: eight bytes at a time
+    const char* p = text.c_str();
+    size_t k = 0, size = text.size();
+    for (uint64_t w; k + 8 <= size; k += 8) {
+        memcpy(&w, p + k, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    // and so are the characters below U+0300 (two bytes led by C2 to CB), which no accent
+    // before them changes: the texts of most European languages end here
+    for (unsigned char c; k < size; k++) {
+        c = static_cast<unsigned char>(p[k]);
+        if (c < 0x80) continue;
+        if (c < 0xc2 || c > 0xcb || k + 1 == size || (p[k + 1] & 0xc0) != 0x80) break;
+        k++;
+    }
+    if (k == size) return;
+    static const icu::Normalizer2* nfc = nullptr;
     UErrorCode st = U_ZERO_ERROR;
-    icu::Locale l = icu::Locale::forLanguageTag(id, st);
-    if (U_SUCCESS(st)) return l;
-    return icu::Locale::createFromName(id);
+    if (!nfc) nfc = icu::Normalizer2::getNFCInstance(st);
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+    if (!nfc) return;
+    // the common case, composed already, is checked without a copy; ICU reads an ill-formed
+    // byte as U+FFFD, which composes with nothing, so a text it finds composed is left alone
+    const char* s = text.c_str();
+    size_t end = text.size();
+    bool composed = nfc->isNormalizedUTF8(icu::StringPiece(s, static_cast<int32_t>(end)), st);
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+    if (composed || U_FAILURE(st)) return;
+    // Each run of well-formed characters is normalized by itself; a byte that begins no
+    // character stays where it is, between the runs.
+    std::string out;
+    bool changed = false;
+    size_t at = 0;
+    while (at < end) {
+        size_t run = at;
+        for (size_t n; run < end && ((n = utf8_char_len(s + run)) > 1 || !(s[run] & 0x80));)
+            run += n;
+        icu::StringPiece piece(s + at, static_cast<int32_t>(run - at));
+        st = U_ZERO_ERROR;
+        if (run > at && !nfc->isNormalizedUTF8(piece, st)) {
+            icu::StringByteSink<std::string> sink(&out);
+            st = U_ZERO_ERROR;
+            nfc->normalizeUTF8(0, piece, sink, nullptr, st);
+            if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+            changed = true;
+        } else {
+            out.append(s + at, run - at);
+        }
+        if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+        // the ill-formed byte after the run, if any
+        if (run < end) out += s[run++];
+        at = run;
+    }
+    if (changed) text.swap(out);
+}
+
+// A name is checked against lists that ICU gives once per run, never by opening a collator
+// for it: ICU keeps what it opens for the rest of the run, one entry for every name, so a
+// style file of many names would cost memory and time for each.
+namespace {
+
+// A failure of ICU for want of memory is that, never an unknown name.
+void check_memory(UErrorCode st) {
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+}
+
+// The languages ICU has locale or collation data for, and the locales with collation data of
+// their own (a base name such as de or zh_Hant), each sorted.
+std::vector<std::string> languages, collation_locales;
+
+void read_available() {
+    if (!languages.empty()) return;
+    for (int pass = 0; pass < 2; pass++) {
+        int32_t n = pass ? ucol_countAvailable() : uloc_countAvailable();
+        for (int32_t i = 0; i < n; i++) {
+            const char* name = pass ? ucol_getAvailable(i) : uloc_getAvailable(i);
+            if (!name) continue;
+            char lang[ULOC_LANG_CAPACITY];
+            UErrorCode st = U_ZERO_ERROR;
+            uloc_getLanguage(name, lang, sizeof lang, &st);
+            check_memory(st);
+            if (U_SUCCESS(st) && st != U_STRING_NOT_TERMINATED_WARNING && *lang)
+                languages.push_back(lang);
+            if (pass) collation_locales.push_back(name);
+        }
+    }
+    for (auto* v : {&languages, &collation_locales}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+}
+
+bool listed(const std::vector<std::string>& v, const std::string& s) {
+    return std::binary_search(v.begin(), v.end(), s);
+}
+
+// The collation types of a locale with collation data ("root" for the others): read the first
+// time a name asks for one, at most once for each of these locales.
+struct collation_types {
+    std::string locale;
+    std::vector<std::string> types;
+};
+std::vector<collation_types> types_read;
+
+const std::vector<std::string>& types_of(const std::string& locale) {
+    for (const collation_types& t : types_read)
+        if (t.locale == locale) return t.types;
+    collation_types t{locale, {}};
+    UErrorCode st = U_ZERO_ERROR;
+    UEnumeration* e = ucol_getKeywordValuesForLocale("collation", locale.c_str(), 0, &st);
+    while (U_SUCCESS(st) && e) {
+        const char* v = uenum_next(e, nullptr, &st);
+        if (!v) break;
+        t.types.push_back(v);
+    }
+    uenum_close(e);
+    check_memory(st);
+    types_read.push_back(t);
+    return types_read.back().types;
+}
+
+// The locale whose collation data a base name (de_AT, zh_TW, sr_Latn_RS) falls back to: its
+// longest head that has data of its own, else the root.
+std::string collation_locale(const char* base) {
+    std::string b = base;
+    while (!b.empty()) {
+        if (listed(collation_locales, b)) return b;
+        size_t cut = b.find_last_of('_');
+        b.erase(cut == std::string::npos ? 0 : cut);
+        while (!b.empty() && b.back() == '_') b.pop_back();
+    }
+    return "root";
+}
+
+bool one_of(const char* v, std::initializer_list<const char*> values) {
+    for (const char* w : values)
+        if (strcasecmp(v, w) == 0) return true;
+    return false;
+}
+
+// A reordering is a list of distinct script codes (four letters) and groups, '-' between them.
+bool reorder_codes(const char* v) {
+    std::vector<std::string> seen;
+    std::string code;
+    for (const char* p = v;; p++) {
+        if (*p && *p != '-') {
+            code += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+            continue;
+        }
+        bool group = one_of(code.c_str(), {"space", "punct", "symbol", "currency", "digit"});
+        if (!group && (code.size() != 4 || u_getPropertyValueEnum(UCHAR_SCRIPT, code.c_str()) < 0))
+            return false;
+        if (std::find(seen.begin(), seen.end(), code) != seen.end()) return false;
+        seen.push_back(code);
+        code.clear();
+        if (!*p) return true;
+    }
+}
+
+// Whether the collation honours a keyword with this value in this locale. Keywords that do
+// not touch the collation (numbers, currency, calendar...) are honoured by being left alone.
+bool keyword_honoured(const char* key, const char* value, const char* base) {
+    if (strcmp(key, "collation") == 0) {
+        for (const std::string& t : types_of(collation_locale(base)))
+            if (strcasecmp(t.c_str(), value) == 0) return true;
+        return false;
+    }
+    if (strcmp(key, "colstrength") == 0)
+        return one_of(value, {"primary", "secondary", "tertiary", "quaternary", "identical"});
+    if (strcmp(key, "colalternate") == 0) return one_of(value, {"non-ignorable", "shifted"});
+    if (strcmp(key, "colcasefirst") == 0) return one_of(value, {"upper", "lower", "no"});
+    if (strcmp(key, "colbackwards") == 0 || strcmp(key, "colcaselevel") == 0 ||
+        strcmp(key, "colnormalization") == 0 || strcmp(key, "colnumeric") == 0)
+        return one_of(value, {"yes", "no"});
+    if (strcmp(key, "maxvariable") == 0)
+        return one_of(value, {"space", "punct", "symbol", "currency"});
+    if (strcmp(key, "colreorder") == 0) return reorder_codes(value);
+    // every other collation keyword (the Hiragana quaternary and variable top, which ICU no
+    // longer supports, and the unknown ones) is refused; a collation key of a BCP 47 tag
+    // begins with k
+    bool collation = strncmp(key, "col", 3) == 0 || strcmp(key, "variabletop") == 0 ||
+                     strcmp(key, "vt") == 0 || (strlen(key) == 2 && key[0] == 'k');
+    return !collation;
+}
+
+// The ICU locale ID syntax: a base name of letters, digits, '_' and '-', perhaps a POSIX
+// codeset, then perhaps '@' and key=value pairs between ';'. ICU would read many another
+// string as some locale.
+bool icu_id_syntax(const char* id) {
+    const char* p = id;
+    auto word = [&p](const char* extra) {
+        const char* start = p;
+        while (isalnum(static_cast<unsigned char>(*p)) || (*p && strchr(extra, *p))) p++;
+        return p > start;
+    };
+    word("_-");
+    if (*p == '.' && (p++, !word("-_"))) return false;
+    if (!*p) return true;
+    if (*p++ != '@') return false;
+    for (;;) {
+        if (!word("") || *p++ != '=' || !word("-_+/.")) return false;
+        if (!*p) return true;
+        if (*p++ != ';') return false;
+    }
 }
 
 // ICU reads "@", "_" and many another odd ID as the root locale too, so an empty language
 // counts only when the ID names it.
-static bool names_root(const char* id) {
+bool names_root(const char* id) {
     for (const char* word : {"root", "und"}) {
         size_t n = strlen(word);
         if (strncasecmp(id, word, n) == 0 &&
@@ -89,20 +364,59 @@ static bool names_root(const char* id) {
     return false;
 }
 
-std::string locale_id(const char* locale) {
-    if (!*locale) return std::string();
-    icu::Locale loc = parse_locale(locale);
-    if (loc.isBogus()) return std::string();
+// A name as an ICU locale ID: a BCP 47 tag is read strictly, and what ICU refuses as a tag is
+// taken as an ICU ID, whose '_' and '@' a tag cannot hold. false for neither.
+bool icu_id(const char* name, std::string& out) {
+    char id[512];
+    int32_t parsed = 0;
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t n = uloc_forLanguageTag(name, id, sizeof id, &parsed, &st);
+    check_memory(st);
+    if (U_SUCCESS(st) && st != U_STRING_NOT_TERMINATED_WARNING && n < int32_t(sizeof id) &&
+        static_cast<size_t>(parsed) == strlen(name)) {
+        out = id;
+        return true;
+    }
+    out = name;
+    return strlen(name) < sizeof id && icu_id_syntax(name);
+}
+
+}  // namespace
+
+bool locale_none(const char* name) {
+    return !*name || strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0;
+}
+
+std::string locale_id(const char* name) {
+    if (locale_none(name)) return std::string();
+    std::string id;
+    if (!icu_id(name, id)) return std::string();
+    UErrorCode st = U_ZERO_ERROR;
+    icu::Locale loc(id.c_str());
+    loc.canonicalize(st);
+    check_memory(st);
+    if (U_FAILURE(st) || loc.isBogus()) return std::string();
     const char* lang = loc.getLanguage();
     bool root = !*lang || strcmp(lang, "root") == 0;
-    if (root && !names_root(locale)) return std::string();
-    // ICU falls back to the root collation for a language it has no data for; the valid
-    // locale of the collator shows that fall back.
-    UErrorCode st = U_ZERO_ERROR;
-    UCollator* c = ucol_open(loc.getName(), &st);
-    const char* valid = U_SUCCESS(st) ? ucol_getLocaleByType(c, ULOC_VALID_LOCALE, &st) : nullptr;
-    bool known = U_SUCCESS(st) && valid && (root || strcmp(valid, "root") != 0);
-    ucol_close(c);
-    if (!known) return std::string();
-    return *loc.getName() ? loc.getName() : "root";
+    if (root ? !names_root(name) : (read_available(), !listed(languages, lang)))
+        return std::string();
+
+    std::unique_ptr<icu::StringEnumeration> keys(loc.createKeywords(st));
+    check_memory(st);
+    if (U_FAILURE(st)) return std::string();
+    while (keys) {
+        const char* key = keys->next(nullptr, st);
+        check_memory(st);
+        if (U_FAILURE(st)) return std::string();
+        if (!key) break;
+        char value[ULOC_KEYWORD_AND_VALUES_CAPACITY];
+        int32_t n = loc.getKeywordValue(key, value, sizeof value, st);
+        check_memory(st);
+        if (U_FAILURE(st) || n >= int32_t(sizeof value)) return std::string();
+        if (!keyword_honoured(key, value, loc.getBaseName())) return std::string();
+    }
+    std::string out = loc.getName();
+    if (root) out = "root" + out.substr(out.find('@') == std::string::npos ? out.size()
+                                                                        : out.find('@'));
+    return out;
 }

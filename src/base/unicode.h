@@ -1,5 +1,5 @@
 // What every layer knows of Unicode and of locales: the first character of a UTF-8 text,
-// whether it is a letter, and whether ICU has collation data for a locale.
+// whether it is a letter, and which locales ICU can order an index by.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,32 @@ std::string utf8_nfc(const std::string& s);
 // U+FFFD, which is not.
 int starts_with_letter(const char* s);
 
-// The ICU locale ID ("fr", "de@collation=phonebook", "root") of a locale given as a BCP 47
-// tag (fr, de-u-co-phonebk) or an ICU locale ID (de@collation=phonebook, zh_TW), when ICU has
-// collation data for its language; "" when it has none (xx-nonsense), when ICU cannot read
-// the ID, and for "". root and und are known.
-std::string locale_id(const char* locale);
-inline bool locale_known(const char* locale) { return !locale_id(locale).empty(); }
+// s past the default-ignorable characters it begins with (zero width space and joiners, word
+// joiner, soft hyphen, byte order mark...), which no reader sees.
+const char* skip_ignorables(const char* s);
+// Whether s is made only of decimal digits (Unicode Nd) that share one zero: ASCII,
+// Arabic-Indic, Devanagari or fullwidth digits, but not a mixture.
+bool unicode_number(const char* s);
+// The digits of such a text in ASCII: "123" for the Arabic-Indic one two three.
+std::string number_digits(const char* s);
+// The order of two such texts by their values, of any length: leading zeros do not count.
+int number_value_order(const char* s, const char* t);
+
+// Puts a text into the composed normal form (NFC), so that é typed as one character or as e
+// and an accent is one text. A byte that begins no well-formed character stays as it is, and
+// so do the texts already composed, the ASCII ones first.
+void nfc_text(std::string& text);
+
+// Whether a name asks for no locale: "", and C and POSIX, which a Unix user reads as the order
+// of the bytes.
+bool locale_none(const char* name);
+// The ICU locale ID in ICU's canonical form ("fr", "de@collation=phonebook", "fil" for tl,
+// "root") of a locale given as a BCP 47 tag (fr, de-u-co-phonebk) or an ICU locale ID
+// (de@collation=phonebook, zh_TW), when ICU has collation or locale data for its language and
+// the collation honours every collation keyword it carries (a type the locale has, a valid
+// strength...); "" when it has none (xx-nonsense, de-u-co-phonebook), when ICU cannot read the
+// name, and for the names of locale_none. root and und are known.
+std::string locale_id(const char* name);
+inline bool locale_known(const char* name) {
+    return locale_none(name) || !locale_id(name).empty();
+}

@@ -88,13 +88,25 @@ TEST(LocaleId, KnownLocales) {
         "de@collation=phonebook", "zh_TW", "fr_CA", "FR", "fr-FR", "sr-Latn", "zh-Hant",
         "en_US.UTF-8",
         // a language with collation data through its parent (Cantonese through zh_Hant)
-        "yue"};
+        "yue",
+        // languages with locale data and the root order
+        "eu", "gd", "rm", "tl", "jv",
+        // collation keywords ICU honours, and keywords that do not touch the collation
+        "de-u-ks-level1", "de@colStrength=primary", "und-u-ka-shifted", "en-u-kn",
+        "en-u-kf-upper", "sv-u-co-trad", "zh-u-co-zhuyin", "en-u-kr-grek-latn",
+        "de-u-co-phonebk-ks-level2", "de-u-nu-arab", "de@currency=EUR",
+        // no locale
+        "", "C", "POSIX"};
     for (const char* l : known) EXPECT_TRUE(locale_known(l)) << l;
     std::string very_long(3000, 'a');
     const char* unknown[] = {
-        "xx-nonsense", "xx", "tlh", "la", "C", "POSIX", "xx-u-co-phonebk", "", " ", "@",
-        "_", "-", "x-foo", "@collation=phonebook", "fr@@@", "fr;", "en US", "!!",
-        very_long.c_str()};
+        "xx-nonsense", "xx", "tlh", "la", "xx-u-co-phonebk", " ", "@", "_", "-", "x-foo",
+        "@collation=phonebook", "fr@@@", "fr;", "en US", "!!", "c", "posix", very_long.c_str(),
+        // collation types and keywords the locale does not have
+        "de-u-co-phonebook", "de@collation=phonebok", "zh-u-co-strokes", "ja-u-co-stroke",
+        "de-u-co", "de-u-ks-level9", "de@colstrength=huge", "en-u-kn-maybe",
+        "en-u-kr-latn-latn", "en-u-kr-foo", "en-u-kh-yes", "en-u-vt-0020", "en-u-kz-foo",
+        "de@colfoo=bar"};
     for (const char* l : unknown) EXPECT_FALSE(locale_known(l)) << l;
 }
 
@@ -111,8 +123,56 @@ TEST(LocaleId, IcuIds) {
                  {"zh_TW", "zh_TW"},
                  {"root", "root"},
                  {"und", "root"},
+                 {"und-u-ks-level1", "root@colstrength=primary"},
+                 {"tl", "fil"},
+                 {"iw", "he"},
+                 {"de-u-nu-arab", "de@numbers=arab"},
+                 {"C", ""},
+                 {"POSIX", ""},
                  {"xx-nonsense", ""}};
     for (const auto& c : cases) EXPECT_EQ(locale_id(c.locale), c.id) << c.locale;
+}
+
+// Composed and decomposed spellings become one; ill-formed bytes stay where they were.
+TEST(NfcText, ComposesWellFormedRuns) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"e\u0301t\u00e9", "\u00e9t\u00e9"},
+        {"a\u0323\u0301", "\u1ea1\u0301"},   // ạ́ from a and two accents
+        {"a\u0301\u0323", "\u1ea1\u0301"},   // the same in the other order
+        {"\u0958", "\u0915\u093c"},          // longer than the text as typed
+        {"e\xff\u0301", "e\xff\u0301"},      // an ill-formed byte parts base and accent
+        {"\xc3" "e\u0301\xc3", "\xc3\u00e9\xc3"},
+        {"\xed\xa0\x80", "\xed\xa0\x80"},    // a surrogate stays as written
+    };
+    for (const auto& c : cases) {
+        std::string t = c.in;
+        nfc_text(t);
+        EXPECT_EQ(t, c.out) << c.in;
+    }
+}
+
+TEST(UnicodeNumber, DigitsOfOneScriptByValue) {
+    for (const char* n : {"0", "123", "١٢٣", "１２", "०७", "٠"})
+        EXPECT_TRUE(unicode_number(n)) << n;
+    for (const char* n : {"", "1٢", "12a", "\u00b2", "\u2160", "\u0661\u06f2", "\xff"})
+        EXPECT_FALSE(unicode_number(n)) << n;
+    EXPECT_EQ(number_digits("١٢٣"), "123");
+    struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"٣", "١٢٣", -1}, {"١٢٣", "123", 0}, {"007", "٧", 0}, {"००९", "10", -1},
+        {"99", "１００", -1}, {"0", "٠٠", 0}, {"12345678901234567890", "１２", 1},
+    };
+    for (const auto& c : cases) {
+        int r = number_value_order(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.order) << c.a << " " << c.b;
+    }
 }
 
 }  // namespace

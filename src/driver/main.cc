@@ -124,7 +124,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             if (next >= argc) fatal("Expected --locale <locale>\n");
             value = argv[next++];
         }
-        if (*value && !locale_known(value)) fatal("Unknown locale %s.\n", value);
+        if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
         cmd_locale = value;
         cmd_locale_given = 1;
         return NEXT_ARGUMENT;
@@ -161,8 +161,20 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // entry's texts get their classes by it. So is whether keys lose their markup.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
-    if (!locale.empty()) collate_open(locale.c_str());
+    if (!locale_none(locale.c_str())) collate_open(locale.c_str());
     strip_keys = cmd_strip >= 0 ? cmd_strip : strip_markup != 0;
+}
+
+// The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
+// book order was taken, or that --locale won over the style file.
+static void note_locale() {
+    if (!locale_sort) return;
+    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    std::string id = locale_id(locale.c_str());
+    if (cmd_locale_given)
+        progress("Locale %s from --locale.\n", id.c_str());
+    else
+        progress("Locale %s from sort_locale in %s.\n", id.c_str(), sty_fn.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
@@ -253,6 +265,7 @@ static void write_indexes() {
         files[k] = index_file_name(index_names[k]);
         refuse_index_file(files[k]);
     }
+    if (idx_gt > 0) note_locale();
     FILE* run_fp = ind_fp;
     std::string run_fn = ind_fn;
     for (size_t k = 0; k < files.size(); k++) {
@@ -364,6 +377,7 @@ int driver_main(int argc, char** argv) {
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
+        note_locale();
         write_index();
     }
     progress("Transcript written in %s.\n", ilg_fn.c_str());

@@ -20,15 +20,19 @@ static bool all_digits(const char* s) {
 }
 
 // Under a locale a letter is one to Unicode, whatever its script, and everything else that is
-// not a number is a symbol: a blank, a control character, ill-formed UTF-8.
+// not a number is a symbol: a blank, a control character, ill-formed UTF-8. The characters no
+// reader sees (a zero width space, a soft hyphen) do not count, as the collation skips them.
 static bool is_symbol(const char* s) {
-    if (locale_sort) return !starts_with_letter(s);
+    if (locale_sort) return !starts_with_letter(skip_ignorables(s));
     return is_symbol_start(static_cast<unsigned char>(*s));
 }
 
+// Under a locale the digits of every script are digits, one script's to a number.
+static bool is_number(const char* s) { return locale_sort ? unicode_number(s) : all_digits(s); }
+
 int text_class(const char* s) {
     if (!*s) return TEXT_EMPTY;
-    if (all_digits(s)) return TEXT_NUMBER;
+    if (is_number(s)) return TEXT_NUMBER;
     return is_symbol(s) ? TEXT_SYMBOL : TEXT_LETTER;
 }
 
@@ -36,6 +40,7 @@ int32_t group_type(const char* s) {
     // a number too large for the field stays the largest value rather than wrapping; the
     // sorter compares such numbers by their digits
     if (all_digits(s)) return strtoint(s);
+    if (locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
     return is_symbol(s) ? -1 : -2;
 }
 
@@ -167,5 +172,13 @@ int parse_key(entry_draft& e) {
         idx_error("Illegal null field.\n");
         return 0;
     }
+    // Under a locale a text typed composed and the same text typed with combining accents are
+    // one text, sorted and written in the composed form; the limits above were those of the
+    // text as typed.
+    if (locale_sort)
+        for (int l = 0; l < 3; l++) {
+            if (!e.key[l].empty()) nfc_text(e.key[l]);
+            if (!e.actual[l].empty()) nfc_text(e.actual[l]);
+        }
     return 1;
 }

@@ -195,16 +195,25 @@ TEST(KeyClass, GroupTypeAndTextClass) {
     check_classes(cases);
 }
 
-// Under a locale a letter is one to Unicode in any script; a number is still ASCII digits only,
-// and everything else is a symbol: blanks, control characters, Latin-1 and other ill-formed
-// UTF-8 included.
+// Under a locale a letter is one to Unicode in any script, the invisible characters before it
+// not counting; a number is made of the decimal digits of one script, and everything else is
+// a symbol: blanks, control characters, Latin-1 and other ill-formed UTF-8 included.
 TEST(KeyClass, UnderALocale) {
     reset_all();
     locale_sort = 1;
     const std::vector<key_class> cases = {
         {"", 0, TEXT_EMPTY},
         {"007", 7, TEXT_NUMBER},
-        {"１２", -1, TEXT_SYMBOL},  // fullwidth digits
+        {"１２", 12, TEXT_NUMBER},      // fullwidth digits
+        {"١٢٣", 123, TEXT_NUMBER},     // Arabic-Indic
+        {"०७", 7, TEXT_NUMBER},        // Devanagari, a leading zero
+        {"1٢", -1, TEXT_SYMBOL},       // two scripts' digits
+        {"١a", -1, TEXT_SYMBOL},
+        {"\u200b12", -1, TEXT_SYMBOL},
+        {"\u200bapple", -2, TEXT_LETTER},  // zero width space
+        {"\ufeff\u2060\u00adx", -2, TEXT_LETTER},  // BOM, word joiner, soft hyphen
+        {"\u200d\u200c!", -1, TEXT_SYMBOL},         // joiners before a symbol
+        {"\u200b", -1, TEXT_SYMBOL},
         {"1a", -1, TEXT_SYMBOL},
         {"!", -1, TEXT_SYMBOL},
         {"\\alpha", -1, TEXT_SYMBOL},

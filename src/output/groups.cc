@@ -1,5 +1,7 @@
-// Page groups: which pages of an item form a run, a pair or a range, and where the range and
-// page warnings fall.
+// Page groups: which copy of a page an item writes, which of its pages form a run, a pair or
+// a range, where the range and page warnings fall, and which cross-references it has.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "base/base.h"
@@ -23,6 +25,12 @@ int page_gap(const index_entry* a, const index_entry* b) {
 }
 
 namespace {
+// An entry of the item with its place among the item's entries.
+struct item_page {
+    const index_entry* e;
+    size_t no;
+};
+
 // The run being gathered while one item's pages are formed.
 struct run_state {
     std::vector<page_step>& steps;
@@ -38,6 +46,10 @@ struct run_state {
     int force_range = 0;  // the open range has taken pages into the run
 };
 }  // namespace
+
+// Kept between items, so that forming them costs no allocation.
+static std::vector<item_page> pages, xrefs;
+static std::vector<char> competes;
 
 static const char* without_operator(const char* encap) {
     return is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
@@ -167,6 +179,123 @@ static void range_operators(run_state& r) {
     }
 }
 
+// The rank of an encapsulator in encap_precedence, 0 the strongest; -1 when it is not listed.
+static int rank_of(const char* encap) {
+    for (size_t i = 0; i < precedence_words.size(); i++)
+        if (precedence_words[i] == encap) return static_cast<int>(i);
+    return -1;
+}
+
+static bool same_page(const index_entry* a, const index_entry* b) {
+    return a->page_type() == b->page_type() && page_gap(a, b) == 0;
+}
+
+// Of the copies of one page that are plain or carry a listed encapsulator, only those of the
+// strongest listed one stay. A copy with a range operator, or inside an explicit range, takes
+// no part, and neither do unlisted encapsulators: these stay and conflict as they would.
+static void choose_copies() {
+    size_t n = pages.size();
+    competes.assign(n, 0);
+    int active = 0;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char op = static_cast<unsigned char>(pages[i].e->encap()[0]);
+        competes[i] = !is_range_op(op) && !active;
+        if (op != '\0' && op == idx_ropen)
+            active = 1;
+        else if (op != '\0' && op == idx_rclose)
+            active = 0;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n;) {
+        size_t end = i + 1;
+        while (end < n && same_page(pages[end - 1].e, pages[end].e)) end++;
+        int best = INT_MAX;
+        for (size_t k = i; k < end; k++) {
+            int rank = competes[k] ? rank_of(pages[k].e->encap()) : -1;
+            if (rank >= 0) best = std::min(best, rank);
+        }
+        for (size_t k = i; k < end; k++) {
+            const char* encap = pages[k].e->encap();
+            int rank = rank_of(encap);
+            bool outranked = competes[k] && best != INT_MAX &&
+                             (encap[0] == '\0' || (rank >= 0 && rank != best));
+            if (!outranked) pages[kept++] = pages[k];
+        }
+        i = end;
+    }
+    pages.resize(kept);
+}
+
+// A cross-reference's name: its text up to the first brace without the blanks before it, or
+// the whole text; and where its braced part begins (the end when it has none).
+static size_t xref_name_len(const char* encap, size_t* brace) {
+    size_t b = strcspn(encap, "{");
+    size_t n = b;
+    while (n > 0 && (encap[n - 1] == ' ' || encap[n - 1] == '\t')) n--;
+    if (brace) *brace = b;
+    return n;
+}
+
+// The place of an encapsulator's name in crossref_names, or -1 when it is no cross-reference.
+static int xref_rank(const char* encap) {
+    size_t n = xref_name_len(encap, nullptr);
+    for (size_t i = 0; i < crossref_names.size(); i++)
+        if (crossref_names[i].size() == n && memcmp(crossref_names[i].data(), encap, n) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Two cross-references are the same when their names and their braced parts are.
+static bool same_xref(const char* a, const char* b) {
+    size_t ba, bb;
+    size_t na = xref_name_len(a, &ba), nb = xref_name_len(b, &bb);
+    return na == nb && memcmp(a, b, na) == 0 && strcmp(a + ba, b + bb) == 0;
+}
+
+// The text inside a cross-reference's braces: from its first brace to the one that closes it
+// (or to the end), a brace after a backslash counting as a character.
+std::string xref_target(const char* encap) {
+    size_t b;
+    xref_name_len(encap, &b);
+    if (encap[b] == '\0') return std::string();
+    const char* start = encap + b + 1;
+    const char* p = start;
+    int depth = 1;
+    for (; *p; p++) {
+        if (*p == '\\' && p[1] != '\0') {
+            p++;
+        } else if (*p == '{') {
+            depth++;
+        } else if (*p == '}' && --depth == 0) {
+            break;
+        }
+    }
+    return std::string(start, p);
+}
+
+// Each distinct cross-reference once, with its lowest page, in the order of crossref_names
+// and then of their lowest pages; the entries come in page order, so the first copy met is
+// the lowest.
+static void add_xrefs(std::vector<page_step>& steps, size_t item_size) {
+    for (size_t rank = 0; rank < crossref_names.size(); rank++) {
+        size_t begin = steps.size();
+        for (const item_page& x : xrefs) {
+            const char* encap = without_operator(x.e->encap());
+            if (xref_rank(encap) != static_cast<int>(rank)) continue;
+            bool seen = false;
+            for (size_t i = begin; i < steps.size() && !seen; i++)
+                seen = same_xref(steps[i].encap, encap);
+            if (seen) continue;
+            page_step s;
+            s.what = STEP_XREF;
+            s.first = s.last = x.e;
+            s.encap = encap;
+            s.entry_no = item_size;
+            steps.push_back(s);
+        }
+    }
+}
+
 // One page of the item, in the run.
 static void form_page(run_state& r, const index_entry* e, size_t no, bool first) {
     r.last = r.cur;
@@ -184,9 +313,25 @@ static void form_page(run_state& r, const index_entry* e, size_t no, bool first)
 
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps) {
     steps.clear();
+    xrefs.clear();
     run_state r{steps};
-    for (size_t i = 0; i < item.size(); i++) form_page(r, item[i], i, i == 0);
+    if (crossref_names.empty() && precedence_words.empty()) {
+        // every entry is a page, as it stands
+        for (size_t i = 0; i < item.size(); i++) form_page(r, item[i], i, i == 0);
+    } else {
+        pages.clear();
+        for (size_t i = 0; i < item.size(); i++) {
+            const index_entry* e = item[i];
+            if (!crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
+                xrefs.push_back({e, i});
+            else
+                pages.push_back({e, i});
+        }
+        if (!precedence_words.empty()) choose_copies();
+        for (size_t k = 0; k < pages.size(); k++) form_page(r, pages[k].e, pages[k].no, k == 0);
+    }
     r.entry_no = item.size();
     if (r.range_active) warn(r, r.range_entry, WARN_UNMATCHED_OPEN);
     if (r.cur) close_run(r);
+    add_xrefs(steps, item.size());
 }

@@ -46,6 +46,7 @@ void start_item(const std::string& prefix) {
         line_indent = 0;
         line_buf += delim_p[cur_level];
     }
+    item_line = ind_lc + 1;
 }
 
 // The heading of a group as JSON shows it, whatever headings_flag says: the letter group's

@@ -213,6 +213,19 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
     put("}");
 }
 
+void json_xref(const index_entry* e, const char* encap) {
+    int l = jw.open_items - 1;
+    move_to(l, IN_XREFS);
+    element(l);
+    put("{\"encap\":");
+    put_string(encap, e);
+    put(",\"target\":");
+    put_string(xref_target(encap).c_str(), nullptr);  // a part of the encapsulator, reported there
+    put(",\"page\":");
+    put_string(e->page_text(), e);
+    put("}");
+}
+
 void json_end() {
     close_items_from(0);
     if (jw.groups) put("]}");

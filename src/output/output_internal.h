@@ -26,15 +26,18 @@ enum page_warning {
     WARN_UNMATCHED_OPEN,    // a range still open when the item ends
 };
 
-// One step of an item's page list, in the order it is written: a page group or a warning that
-// falls between two groups. These are the writer's decisions on an item's pages; put_group
-// writes a group's text. An item of many entries has as many steps, so a step stays small.
-enum step_kind : unsigned char { STEP_PAGES, STEP_WARNING };
+// One step of an item's page list, in the order it is written: a page group, a cross-reference
+// (after every page group), or a warning that falls between two groups. These are the writer's
+// decisions on an item's pages; put_group writes a group's text. An item of many entries has
+// as many steps, so a step stays small.
+enum step_kind : unsigned char { STEP_PAGES, STEP_XREF, STEP_WARNING };
 struct page_step {
-    // A group's first and last page; the entry a warning names in first.
+    // A group's first and last page; a cross-reference's first entry (its lowest page) in
+    // both; the entry a warning names in first.
     const index_entry* first = nullptr;
     const index_entry* last = nullptr;
-    // The encapsulator around the group, "" for none; the text a warning shows.
+    // The encapsulator around the group or the cross-reference, "" for none; the text a
+    // warning shows.
     const char* encap = "";
     // FORM_SUFFIX: suffix_2p, suffix_3p or suffix_mp.
     const std::string* suffix = nullptr;
@@ -47,6 +50,9 @@ struct page_step {
 };
 // The message of a warning step.
 std::string warning_text(const page_step& s);
+// The target of a cross-reference: the text inside its encapsulator's braces, empty when it
+// has none.
+std::string xref_target(const char* encap);
 
 // Writer state.
 extern index_entry* cur_entry;
@@ -63,15 +69,29 @@ extern letter_group key_letters;
 // The entries of the item being written, duplicates left out, and the steps of its pages.
 extern std::vector<index_entry*> item_entries;
 extern std::vector<page_step> page_steps;
+// The output line of the item being written, which a cross-reference's check names.
+extern long long item_line;
+// encap_precedence and crossref_encaps as lists, taken when the writing begins.
+extern std::vector<std::string> precedence_words;
+extern std::vector<std::string> crossref_names;
+// Every cross-reference written with a target, checked when the index is complete: the
+// target, the cross-reference's first entry and the output line of its item.
+struct xref_check {
+    std::string target;
+    const index_entry* entry;
+    long long line;
+};
+extern std::vector<xref_check> xref_checks;
 
 void write_entry(index_entry* entry);
 void next_key();
 
 int page_gap(const index_entry* a, const index_entry* b);
-// The steps of the pages of an item, from its entries in table order: runs, pairs and ranges
-// formed, the range and page warnings placed.
+// The steps of the pages of an item, from its entries in table order: the copies of a page
+// that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
+// warnings placed, the cross-references last.
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps);
-// Writes the text of a page group into page_buf and places it.
+// Writes the text of a page group or a cross-reference into page_buf and places it.
 void put_group(const page_step& s, int final);
 
 void start_item(const std::string& prefix);
@@ -83,6 +103,9 @@ void place_pages(int final);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The same naming a given output line.
+void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // The index as a JSON document (--json): the walk calls these where the typeset index
 // writes its preamble, a group's heading, an item's string and text, a page group and the
@@ -91,6 +114,8 @@ void json_begin();
 void json_group(const char* heading, const index_entry* e);
 void json_item(int l, const char* text, const char* sort, const index_entry* e);
 void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
+// A cross-reference of the item: its encapsulator, its target and its lowest page.
+void json_xref(const index_entry* e, const char* encap);
 void json_end();
 
 // Writes a text to the output index.

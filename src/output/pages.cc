@@ -1,5 +1,5 @@
-// Page lists as text: a page group written with its delimiters, suffix and encapsulator, and
-// placed on the item's line.
+// Page lists as text: a page group or a cross-reference written with its delimiters, suffix
+// and encapsulator, and placed on the item's line.
 #include "base/base.h"
 #include "input/input.h"
 #include "output_internal.h"
@@ -18,6 +18,18 @@ void put_group(const page_step& s, int final) {
     const char* first = s.first->page_text();
     bool encapsulated = s.encap[0] != '\0';
     page_buf.clear();
+    if (encapsulated && encap_each_page && s.form != FORM_SINGLE) {
+        // each page in the encapsulator of its own, so that each is a link of its own
+        wrap(page_buf, s.encap, first);
+        if (s.form == FORM_SUFFIX) {
+            page_buf += *s.suffix;
+        } else {
+            page_buf += s.form == FORM_PAIR ? delim_n : delim_r;
+            wrap(page_buf, s.encap, s.last->page_text());
+        }
+        place_pages(final);
+        return;
+    }
     // kept between calls so that writing a group costs no allocation
     static std::string group;
     group = first;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/base.h"
@@ -25,6 +26,10 @@ int line_indent = 0;
 letter_group key_letters = {-1, 0};
 std::vector<index_entry*> item_entries;
 std::vector<page_step> page_steps;
+long long item_line = 0;
+std::vector<std::string> precedence_words;
+std::vector<std::string> crossref_names;
+std::vector<xref_check> xref_checks;
 
 void reset_output() {
     cur_entry = last_entry = nullptr;
@@ -36,19 +41,34 @@ void reset_output() {
     key_letters = letter_group{-1, 0};
     item_entries.clear();
     page_steps.clear();
+    item_line = 0;
+    precedence_words.clear();
+    crossref_names.clear();
+    xref_checks.clear();
 }
 
 void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
 
+static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
+    report("warning", e->fn(), e->lc(),
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc(), ind_fn.c_str(), out_line),
+           fmt, ap);
+    ind_wc++;
+}
+
 void ind_warning(const index_entry* e, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report("warning", e->fn(), e->lc(),
-           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
-                       e->fn(), e->lc(), ind_fn.c_str(), ind_lc + 1),
-           fmt, ap);
+    warning_at(e, ind_lc + 1, fmt, ap);
     va_end(ap);
-    ind_wc++;
+}
+
+void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    warning_at(e, out_line, fmt, ap);
+    va_end(ap);
 }
 
 // Whether two letter keys begin one group without a locale: their first characters are the
@@ -83,13 +103,67 @@ static void write_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        if (json_output)
+        if (json_output && s.what == STEP_XREF)
+            json_xref(s.first, s.encap);
+        else if (json_output)
             json_pages(s.first, s.last, s.form, s.encap);
         else
             put_group(s, i == last_put);
+        // a cross-reference without braces has no target to check
+        if (s.what == STEP_XREF && strchr(s.encap, '{'))
+            xref_checks.push_back({xref_target(s.encap), s.first, item_line});
     }
     for (; counted < item_entries.size(); counted++) progress_tick(1000);
     item_entries.clear();
+}
+
+// Each item's text at every level it has, as a cross-reference may name it: the display text
+// of level 0, and below it the texts of the levels joined by the level character or by ", ".
+static void item_names(const index_entry* e, int from, std::vector<std::string>& names) {
+    names.clear();
+    std::string by_level, by_comma;
+    for (int l = 0; l <= 2 && (l == 0 || e->key(l)[0] != '\0'); l++) {
+        const char* a = e->actual(l);
+        const char* text = a[0] != '\0' ? a : e->key(l);
+        if (l > 0) {
+            by_level += static_cast<char>(idx_level);
+            by_comma += ", ";
+        }
+        by_level += text;
+        by_comma += text;
+        if (l < from) continue;
+        names.push_back(by_level);
+        if (l > 0) names.push_back(by_comma);
+    }
+}
+
+// Warns of every cross-reference whose target names no item of the index, naming its first
+// entry and the output line of its item.
+static void check_xrefs() {
+    if (xref_checks.empty()) return;
+    std::unordered_set<std::string> wanted, found;
+    for (const xref_check& x : xref_checks) wanted.insert(x.target);
+    std::vector<std::string> names;
+    const index_entry* prev = nullptr;
+    for (long long i = 0; i < idx_gt; i++) {
+        const index_entry* e = idx_key[i];
+        if (e->page_type() == DUPLICATE) continue;
+        int from = 0;
+        if (prev) {
+            while (from < 3 && strcmp(e->key(from), prev->key(from)) == 0 &&
+                   strcmp(e->actual(from), prev->actual(from)) == 0)
+                from++;
+        }
+        prev = e;
+        if (from == 3) continue;
+        item_names(e, from, names);
+        for (const std::string& n : names)
+            if (wanted.count(n)) found.insert(n);
+    }
+    for (const xref_check& x : xref_checks)
+        if (!found.count(x.target))
+            ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
+                           x.target.c_str());
 }
 
 void gen_ind() {
@@ -101,6 +175,8 @@ void gen_ind() {
         ind_lc += prelen;
         if (init_page) put_setpage();
     }
+    precedence_words = blank_words(encap_precedence);
+    crossref_names = blank_words(crossref_encaps);
 
     idx_dc = 0;
     for (long long i = 0; i < idx_gt; i++) {
@@ -131,6 +207,7 @@ void gen_ind() {
         ind_put(postamble);
         lines += postlen;
     }
+    check_xrefs();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
              ind_wc == 1 ? "warning" : "warnings");
 }

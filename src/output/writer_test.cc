@@ -487,6 +487,130 @@ TEST(Writer, Wrapping) {
     });
 }
 
+TEST(Writer, EncapPrecedence) {
+    auto hyper = [] { encap_precedence = "hyperindexformat{\\textbf} hyperpage"; };
+    auto bold = [] { encap_precedence = "textbf textit"; };
+    const std::string done5 = ".done (5 lines written, 0 warnings).\n";
+    check({
+        {"a stronger format breaks the run", hyper,
+         {{"a|hyperpage", "3"}, {"a|hyperindexformat{\\textbf}", "4"}, {"a|hyperpage", "4"},
+          {"a|hyperpage", "5"}},
+         "\n  \\item a, \\hyperpage{3}, \\hyperindexformat{\\textbf}{4}, \\hyperpage{5}", done5},
+        {"a listed format wins over the plain page", bold, {{"alpha", "12"}, {"alpha|textbf", "12"}},
+         "\n  \\item alpha, \\textbf{12}", done5},
+        {"the strongest of several, whatever their order", [] { encap_precedence = "textit textbf"; },
+         {{"alpha", "5"}, {"alpha|textbf", "5"}, {"alpha|textit", "5"}, {"alpha|textit", "6"}},
+         "\n  \\item alpha, \\textit{5, 6}", done5},
+        {"unlisted formats stay and conflict", bold,
+         {{"alpha", "5"}, {"alpha|emph", "5"}, {"alpha|textbf", "5"}, {"alpha|textit", "5"}},
+         "\n  \\item alpha, \\emph{5}, \\textbf{5}",
+         ".\n" + warning(3, 3, CONFLICT) + "done (5 lines written, 1 warning).\n"},
+        {"only plain and unlisted copies: as without a list", bold,
+         {{"alpha", "5"}, {"alpha|emph", "5"}},
+         "\n  \\item alpha, 5, \\emph{5}",
+         ".\n" + warning(2, 3, CONFLICT) + "done (5 lines written, 1 warning).\n"},
+        {"inside an explicit range nothing is chosen", bold,
+         {{"alpha|(", "3"}, {"alpha", "4"}, {"alpha|textbf", "4"}, {"alpha|)", "6"},
+          {"alpha", "8"}, {"alpha|textbf", "8"}},
+         "\n  \\item alpha, \\textbf{4}, 3--6, \\textbf{8}",
+         ".\n" + warning(3, 3, "Inconsistent page encapsulator textbf within range.\n") +
+             "done (5 lines written, 1 warning).\n"},
+        {"pages of other items and kinds are apart", bold,
+         {{"a", "1"}, {"a|textbf", "i"}, {"ab", "1"}, {"ab>g|textbf", "1"}},
+         "\n  \\item a, 1, \\textbf{i}\n  \\item ab, 1\n    \\subitem g, \\textbf{1}",
+         ".done (7 lines written, 0 warnings).\n"},
+    });
+}
+
+TEST(Writer, EncapEachPage) {
+    auto each = [] { encap_each_page = 1; };
+    const std::string done5 = ".done (5 lines written, 0 warnings).\n";
+    check({
+        {"pair, range, single and plain pages", each,
+         {{"a|hyperpage", "3"}, {"a|hyperpage", "4"}, {"a", "7"}, {"a", "8"}, {"a", "9"},
+          {"ab|hyperpage", "12"}, {"ab|hyperpage", "13"}, {"ab|hyperpage", "14"},
+          {"ab|hyperpage", "15"}, {"ab|hyperpage", "20"}},
+         "\n  \\item a, \\hyperpage{3}, \\hyperpage{4}, 7--9"
+         "\n  \\item ab, \\hyperpage{12}--\\hyperpage{15}, \\hyperpage{20}",
+         ".done (6 lines written, 0 warnings).\n"},
+        {"explicit range with -r and its own delimiters",
+         [] {
+             encap_each_page = 1;
+             merge_page = 0;
+             delim_r = "\\,--\\,";
+         },
+         {{"alpha|(hyperpage", "3"}, {"alpha|)", "4"}},
+         "\n  \\item alpha, \\hyperpage{3}\\,--\\,\\hyperpage{4}", done5},
+        {"a suffix follows the encapsulated first page",
+         [] {
+             encap_each_page = 1;
+             suffix_2p = "f";
+             suffix_mp = "ff";
+         },
+         {{"alpha|hyperpage", "3"}, {"alpha|hyperpage", "4"}, {"beta|hyperpage", "3"},
+          {"beta|hyperpage", "4"}, {"beta|hyperpage", "5"}},
+         "\n  \\item alpha, \\hyperpage{3}f" + SKIP + "\n  \\item beta, \\hyperpage{3}ff",
+         ".done (9 lines written, 0 warnings).\n"},
+    });
+}
+
+std::string missing(int in_line, int out_line, const std::string& target) {
+    return warning(in_line, out_line, "Cross-reference target " + target + " not in the index.\n");
+}
+
+TEST(Writer, CrossReferences) {
+    auto xr = [] { crossref_encaps = "see seealso"; };
+    const std::string done5 = ".done (5 lines written, 0 warnings).\n";
+    check({
+        {"after the pages, once, with its lowest page", xr,
+         {{"graph", "1"}, {"tree", "2"}, {"tree|see{graph}", "7"}, {"tree", "9"},
+          {"tree|see {graph}", "11"}, {"tree|see{graph}", "12"}},
+         "\n  \\item graph, 1" + SKIP + "\n  \\item tree, 2, 9, \\see{graph}{7}",
+         ".done (9 lines written, 0 warnings).\n"},
+        {"in the order of the list, then of their lowest pages", xr,
+         {{"da", "1"}, {"db", "1"}, {"dc", "1"},
+          {"dd|seealso{db}", "3"}, {"dd|see{dc}", "5"}, {"dd|see{da}", "8"}},
+         "\n  \\item da, 1\n  \\item db, 1\n  \\item dc, 1"
+         "\n  \\item dd, \\see{dc}{5}, \\see{da}{8}, \\seealso{db}{3}",
+         ".done (8 lines written, 0 warnings).\n"},
+        {"no part in runs, ranges and conflicts", xr,
+         {{"ab", "1"}, {"alpha", "3"}, {"alpha", "4"}, {"alpha|see{ab}", "4"}, {"alpha", "5"},
+          {"alpha|(", "7"}, {"alpha|see{ab}", "8"}, {"alpha|)", "9"}},
+         "\n  \\item ab, 1\n  \\item alpha, 3--5, 7--9, \\see{ab}{4}",
+         ".done (6 lines written, 0 warnings).\n"},
+        {"a target that names no item", xr,
+         {{"ta", "1"}, {"tb|see{tx}", "2"}, {"tb|seealso{ta}", "3"}, {"tc", "4"},
+          {"tc|see{Tx}", "5"}},
+         "\n  \\item ta, 1\n  \\item tb, \\see{tx}{2}, \\seealso{ta}{3}"
+         "\n  \\item tc, 4, \\see{Tx}{5}",
+         ".\n" + missing(2, 4, "tx") + missing(5, 5, "Tx") +
+             "done (7 lines written, 2 warnings).\n"},
+        {"sub-items and parents by their levels' texts", xr,
+         {{"tree>bin=Bin", "3"}, {"tz|see{tree}", "1"}, {"tz|see{tree, Bin}", "2"},
+          {"tz|see{tree!Bin}", "3"}, {"tz|see{tree!bin}", "4"}, {"tz|see{tree,Bin}", "5"}},
+         "\n  \\item tree\n    \\subitem Bin, 3"
+         "\n  \\item tz, \\see{tree}{1}, \\see{tree, Bin}{2}, \\see{tree!Bin}{3}, "
+         "\n\t\t\\see{tree!bin}{4}, \\see{tree,Bin}{5}",
+         ".\n" + missing(5, 5, "tree!bin") + missing(6, 5, "tree,Bin") +
+             "done (8 lines written, 2 warnings).\n"},
+        {"braces inside the target, none at all", xr,
+         {{"a=\\emph{a}", "1"}, {"ab|see{\\emph{a}}", "2"}, {"ab|see{a}", "3"}, {"ab|see", "4"}},
+         "\n  \\item \\emph{a}, 1\n  \\item ab, \\see{\\emph{a}}{2}, \\see{a}{3}, \\see{4}",
+         ".\n" + missing(3, 4, "a") + "done (6 lines written, 1 warning).\n"},
+        {"the level character of the style",
+         [] {
+             crossref_encaps = "see";
+             idx_level = '>';
+         },
+         {{"a>b", "1"}, {"ac|see{a>b}", "2"}},
+         "\n  \\item a\n    \\subitem b, 1\n  \\item ac, \\see{a>b}{2}",
+         ".done (7 lines written, 0 warnings).\n"},
+        {"not listed: a page as before", [] { crossref_encaps = "seealso"; },
+         {{"tree", "2"}, {"tree|see{graph}", "7"}, {"tree", "9"}},
+         "\n  \\item tree, 2, \\see{graph}{7}, 9", done5},
+    });
+}
+
 // A dot for the first entry written and for every thousandth after it; duplicates are not
 // counted.
 TEST(Writer, ProgressDots) {

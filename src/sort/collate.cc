@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -70,14 +71,69 @@ UChar32 first_code_point(const char* s) {
     return c < 0 ? 0xfffd : c;
 }
 
-// The letter a heading shows for a character: the first of its canonical decomposition (É
-// gives E, が gives か, a Hangul syllable its first jamo), in upper case.
+// The letter a heading shows for a character outside every alphabet of the index: the first
+// of its compatibility decomposition (a fullwidth letter gives the letter, a Hangul syllable
+// its first jamo), in upper case.
 int32_t base_letter(UChar32 c) {
     UErrorCode st = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(st);
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(st);
     icu::UnicodeString d;
-    if (U_SUCCESS(st) && nfd->getDecomposition(c, d) && d.length() > 0) c = d.char32At(0);
+    if (U_SUCCESS(st) && nfkd->getDecomposition(c, d) && d.length() > 0) c = d.char32At(0);
     return u_toupper(c);
+}
+
+// The alphabets an index gets besides its locale's own, each from a locale that writes it, so
+// that a Latin key in a Russian index goes under its Latin letter, decided by the collation
+// that ordered it (Łódź under L), and a Greek key in a French index under its Greek letter.
+// Han has none: its letters are the readings of one language (pinyin in zh), not the script's.
+struct alphabet {
+    const char* locale;
+    UScriptCode script;
+};
+const alphabet alphabets[] = {
+    {"en", USCRIPT_LATIN},     {"el", USCRIPT_GREEK},      {"ru", USCRIPT_CYRILLIC},
+    {"ka", USCRIPT_GEORGIAN},  {"hy", USCRIPT_ARMENIAN},   {"he", USCRIPT_HEBREW},
+    {"ar", USCRIPT_ARABIC},    {"am", USCRIPT_ETHIOPIC},   {"hi", USCRIPT_DEVANAGARI},
+    {"bn", USCRIPT_BENGALI},   {"pa", USCRIPT_GURMUKHI},   {"gu", USCRIPT_GUJARATI},
+    {"or", USCRIPT_ORIYA},     {"ta", USCRIPT_TAMIL},      {"te", USCRIPT_TELUGU},
+    {"kn", USCRIPT_KANNADA},   {"ml", USCRIPT_MALAYALAM},  {"si", USCRIPT_SINHALA},
+    {"th", USCRIPT_THAI},      {"lo", USCRIPT_LAO},        {"bo", USCRIPT_TIBETAN},
+    {"my", USCRIPT_MYANMAR},   {"km", USCRIPT_KHMER},      {"chr", USCRIPT_CHEROKEE},
+    {"ko", USCRIPT_HANGUL},    {"ja", USCRIPT_HIRAGANA},
+};
+
+// Whether the locale writes the script: then its own index has that alphabet, in its own
+// order (kana in ja, Cyrillic in ru), and no other locale's is added.
+bool writes_script(const char* id, UScriptCode script) {
+    UScriptCode own[16];
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t n = uscript_getCode(id, own, 16, &st);
+    if (U_FAILURE(st)) return false;
+    for (int32_t i = 0; i < n; i++)
+        if (own[i] == script || (script == USCRIPT_HIRAGANA && own[i] == USCRIPT_KATAKANA))
+            return true;
+    return false;
+}
+
+// The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
+icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id) {
+    UErrorCode st = U_ZERO_ERROR;
+    icu::AlphabeticIndex ai(loc, st);
+    // ICU thins an index to 99 labels: every letter of every alphabet is kept
+    ai.setMaxLabelCount(100000, st);
+    if (U_FAILURE(st)) return nullptr;
+    for (const alphabet& a : alphabets) {
+        if (writes_script(id, a.script)) continue;
+        UErrorCode add = U_ZERO_ERROR;
+        ai.addLabels(icu::Locale(a.locale), add);
+        if (add == U_MEMORY_ALLOCATION_ERROR) return nullptr;
+    }
+    icu::AlphabeticIndex::ImmutableIndex* index = ai.buildImmutableIndex(st);
+    if (U_FAILURE(st)) {
+        delete index;
+        return nullptr;
+    }
+    return index;
 }
 
 }  // namespace
@@ -91,14 +147,12 @@ int collate_open(const char* locale) {
         ucol_close(c);
         return 0;
     }
-    ucol_setStrength(c, UCOL_TERTIARY);
+    // tertiary unless the locale asks for a strength of its own (de-u-ks-level1)
+    if (id.find("colstrength=") == std::string::npos) ucol_setStrength(c, UCOL_TERTIARY);
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
-    icu::AlphabeticIndex ai(loc, st);
-    icu::AlphabeticIndex::ImmutableIndex* index =
-        U_SUCCESS(st) ? ai.buildImmutableIndex(st) : nullptr;
-    if (U_FAILURE(st) || !index) {
-        delete index;
+    icu::AlphabeticIndex::ImmutableIndex* index = build_index(loc, id.c_str());
+    if (!index) {
         ucol_close(c);
         return 0;
     }
@@ -146,7 +200,7 @@ letter_group collate_group(const char* key, int skip_blanks) {
     if (U_FAILURE(st)) g.bucket = 0;
     const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(g.bucket);
     if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
-        g.letter = base_letter(first_code_point(key));
+        g.letter = base_letter(first_code_point(skip_ignorables(key)));
     return g;
 }
 

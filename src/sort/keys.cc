@@ -1,6 +1,7 @@
 // The sort table's prefixes: the distinct levels of the entries (a sort key with its display
 // text, numbered as the input was read) ranked once, so that nearly every comparison of the
 // sort is between two integers rather than between two entries scattered in memory.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -144,9 +145,66 @@ int bit_width(uint32_t v) {
 // the keys alone.
 constexpr size_t LEVELS_MAX = (size_t(1) << 31) - 1;
 
+// Under a locale a letter key's prefix holds its letter group between the class's place and
+// the first bytes of its sort key, as first_key_order orders them.
+uint64_t first_key_prefix(const char* key, int cls) {
+    uint64_t p = text_prefix(key, cls);
+    if (!locale_sort || cls != TEXT_LETTER) return p;
+    uint64_t bucket = static_cast<uint16_t>(collate_group(key, letter_ordering).bucket);
+    return (p >> 56) << 56 | bucket << 40 | (p & ((uint64_t(1) << 56) - 1)) >> 16;
+}
+
+// Under a locale the ranks of the levels that stand first in an entry, ordered as
+// first_key_order orders their keys: by class, by the letter group of a letter key, then by
+// their rank. The ranks stay within those given.
+void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>& first_rank) {
+    size_t n = level_texts.size();
+    std::vector<uint8_t> first(n, 0);
+    for (size_t i = 0; i < list_len; i++) first[entry_at(i)->level[0]] = 1;
+    // The groups do not follow the collation (in zh the Latin keys come after every Han key,
+    // but share its letters), so each key's group is asked of the index: once for each key,
+    // which the levels of one key with several display texts share, next to each other in
+    // the order of their ranks.
+    std::vector<uint32_t> letters;
+    for (size_t k = 0; k < n; k++)
+        if (first[k] && level_texts[k].key_cls == TEXT_LETTER)
+            letters.push_back(static_cast<uint32_t>(k));
+    std::sort(letters.begin(), letters.end(),
+              [&rank](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
+    std::vector<uint32_t> group(n, 0);
+    for (size_t i = 0; i < letters.size(); i++) {
+        uint32_t k = letters[i];
+        const char* key = level_texts[k].key;
+        if (i > 0 && strcmp(key, level_texts[letters[i - 1]].key) == 0)
+            group[k] = group[letters[i - 1]];
+        else
+            group[k] =
+                static_cast<uint32_t>(collate_group(key, letter_ordering).bucket) & 0x3fffff;
+    }
+
+    // class place (2 bits), group (22 bits), rank (32 bits), as one integer
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    for (size_t k = 0; k < n; k++) {
+        if (!first[k]) continue;
+        int cls = level_texts[k].key_cls;
+        // an empty key (a display text alone, or the level not given) comes before every other
+        uint64_t place = cls == TEXT_EMPTY ? 0 : static_cast<uint64_t>(class_rank(cls)) + 1;
+        order.emplace_back(place << 54 | uint64_t(group[k]) << 32 | rank[k],
+                           static_cast<uint32_t>(k));
+    }
+    std::sort(order.begin(), order.end());
+    first_rank = rank;
+    uint32_t r = 0;
+    for (size_t i = 0; i < order.size(); i++) {
+        if (i == 0 || order[i].first != order[i - 1].first) r++;
+        first_rank[order[i].second] = r;
+    }
+}
+
 // The ranks by level number and the widths of the prefix's parts; keys_only when the prefixes
-// are the first bytes of key[0] alone.
-std::vector<uint32_t> rank;
+// are the first bytes of key[0] alone. Under a locale a level that stands first takes its rank
+// there from first_rank.
+std::vector<uint32_t> rank, first_rank;
 int rank_bits = 0;
 int rest_bits = 0;
 bool keys_only = false;
@@ -160,10 +218,11 @@ void rank_prefixes() {
     if (keys_only) return;
     rank_bits = bit_width(rank_levels(rank));
     rest_bits = 63 - 2 * rank_bits;
+    if (locale_sort) rank_first_levels(rank, first_rank);
 }
 
 uint64_t prefix_of(const index_entry* e) {
-    if (keys_only) return text_prefix(e->key(0), e->cls(0));
+    if (keys_only) return first_key_prefix(e->key(0), e->cls(0));
     uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
     unsigned deep = e->level[2] != 0;
     uint64_t rest;
@@ -175,14 +234,17 @@ uint64_t prefix_of(const index_entry* e) {
         int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
         rest = p < 0 ? 0 : uint64_t(p);
     }
-    uint64_t x = rank[e->level[0]];
+    uint64_t x = (locale_sort ? first_rank : rank)[e->level[0]];
     x = x << rank_bits | rank[e->level[1]];
     x = x << 1 | deep;
     x = x << rest_bits | (rest > rest_max ? rest_max : rest);
     return x;
 }
 
-void clear_prefixes() { std::vector<uint32_t>().swap(rank); }
+void clear_prefixes() {
+    std::vector<uint32_t>().swap(rank);
+    std::vector<uint32_t>().swap(first_rank);
+}
 
 void set_prefixes(sort_item* t, size_t n) {
     rank_prefixes();

@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "base/chars.h"
+#include "base/unicode.h"
 #include "input/input.h"
 #include "sort_internal.h"
 #include "style/style.h"
@@ -17,6 +18,7 @@ static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); 
 // Two texts of decimal digits by their exact values: leading zeros do not count, so "007" and
 // "7" are equal, and numbers too large for any integer still compare by value.
 static int number_order(const char* s, const char* t) {
+    if (locale_sort) return number_value_order(s, t);
     while (*s == '0') s++;
     while (*t == '0') t++;
     size_t ls = strlen(s), lt = strlen(t);
@@ -76,9 +78,7 @@ int letter_order(const char* s, const char* t) {
     return german_sort ? case_tiebreak(s, t) : strcmp(s, t);
 }
 
-// Rank of a class among the others: symbols first, then numbers and letters, whose places
-// german_sort exchanges.
-static inline int class_rank(int c) {
+int class_rank(int c) {
     if (c == TEXT_SYMBOL) return 0;
     if (c == TEXT_NUMBER) return german_sort ? 2 : 1;
     return german_sort ? 1 : 2;
@@ -124,13 +124,23 @@ int page_order(index_entry* a, index_entry* b) {
     return letter_order(ea, eb);
 }
 
+int first_key_order(const char* s, int cs, const char* t, int ct) {
+    if (locale_sort && cs == TEXT_LETTER && ct == TEXT_LETTER && strcmp(s, t) != 0) {
+        int gs = collate_group(s, letter_ordering).bucket;
+        int gt = collate_group(t, letter_ordering).bucket;
+        if (gs != gt) return gs < gt ? -1 : 1;
+    }
+    return text_order(s, cs, t, ct);
+}
+
 int full_order(index_entry* a, index_entry* b) {
     // The classes were fixed when the entries were made, so a level both entries lack costs
     // two byte compares and no look at the texts.
     for (int l = 0; l < 3; l++) {
         // one number for one level's two texts: the same number, the same texts
         if (a->level[l] == b->level[l]) continue;
-        int r = text_order(a->key(l), a->cls(l), b->key(l), b->cls(l));
+        int r = l ? text_order(a->key(l), a->cls(l), b->key(l), b->cls(l))
+                  : first_key_order(a->key(0), a->cls(0), b->key(0), b->cls(0));
         if (r) return r;
         r = text_order(a->actual(l), a->cls(3 + l), b->actual(l), b->cls(3 + l));
         if (r) return r;
@@ -206,8 +216,13 @@ uint64_t text_prefix(const char* text, int cls) {
         break;
     case TEXT_NUMBER: {
         // by value: the count of significant digits first (at most 1023, two bytes), then
-        // the digits themselves
+        // the digits themselves; under a locale, the digits of any script as ASCII ones
         place = german_sort ? 4 : 3;
+        static std::string ascii;
+        if (locale_sort) {
+            ascii = number_digits(text);
+            s = reinterpret_cast<const unsigned char*>(ascii.c_str());
+        }
         while (*s == '0') s++;
         size_t len = strlen(reinterpret_cast<const char*>(s));
         b[0] = static_cast<unsigned char>(len >> 8);

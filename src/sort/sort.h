@@ -18,17 +18,18 @@ int collate_open(const char* locale);
 void collate_close();
 
 // The letter group of a key under the open locale: its bucket in the locale's alphabetic
-// index (A to Z in fr and de, ... Z Å Ä Ö in sv, pinyin initials in zh, kana rows in ja).
-// A key outside the locale's alphabet (a Greek key in fr, a Latin or kanji key in ja) falls
-// into one of ICU's underflow, inflow or overflow buckets, which would lump every script
-// together under one heading; such a key is grouped instead by its first letter without
-// accents, so a Greek key in a French index gets the heading of its Greek initial, a Latin
-// key in a Russian index that of its Latin initial, and a kanji key in a Japanese index its
-// kanji.
+// index (A to Z in fr and de, ... Z Å Ä Ö in sv, pinyin initials in zh, kana rows in ja), to
+// which the alphabets of the other scripts are added (Latin in ru and ja, Greek and Cyrillic
+// in fr...), so that a key goes under the letter of its own alphabet, decided by the
+// collation that orders it (Łódź under L, ＵＲＬ under U). A key in a script that has no
+// alphabet of its own (Han outside zh, Ethiopic...) falls into one of ICU's underflow, inflow
+// or overflow buckets, which would lump every such script together under one heading; such
+// a key is grouped instead by its first letter in its compatibility decomposition, in upper
+// case (a kanji key in a Japanese index under its kanji).
 struct letter_group {
     int bucket;      // index of the bucket; -1 with no locale open
-    int32_t letter;  // outside the alphabet: the first letter, accents removed, in upper case;
-                     // 0 for a key in the alphabet
+    int32_t letter;  // outside every alphabet: the first letter, decomposed, in upper case;
+                     // 0 for a key in an alphabet
 };
 // The key as collated (skip_blanks: as -l collates it) decides the bucket.
 letter_group collate_group(const char* key, int skip_blanks);

@@ -52,6 +52,13 @@ uint64_t prefix_of(const index_entry* e);
 void clear_prefixes();
 // The order of two key or display texts, given with their precomputed classes (TEXT_*).
 int text_order(const char* s, int cs, const char* t, int ct);
+// The order of two first-level keys: under a locale, letter keys go by the letter group of
+// the index first (every key of a group together, the groups in the index's order, so that
+// TeX stands under T among the Han keys of a Chinese index), then as text_order has them.
+int first_key_order(const char* s, int cs, const char* t, int ct);
+// The place of a class (TEXT_*) among the others: symbols, then numbers and letters, whose
+// places german_sort exchanges.
+int class_rank(int cls);
 int symbol_order(const char* s, const char* t);
 // Case-folded walk (single blanks skipped with letter_ordering); also orders encapsulators.
 int letter_order(const char* s, const char* t);

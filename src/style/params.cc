@@ -36,6 +36,9 @@ std::string encap_p, encap_i, encap_s;
 int32_t linemax;
 int32_t indent_length;
 std::string indent_space;
+std::string encap_precedence;
+int32_t encap_each_page;
+std::string crossref_encaps;
 
 const int32_t page_span[PAGE_KINDS] = {15001 + 3, 15001 + 3, 100000 + 3, 26 + 3, 26 + 3};
 int32_t page_offset[PAGE_KINDS];
@@ -55,6 +58,19 @@ void recount_lines() {
         ilen_r[l] = count_newlines(item_r[l]);
         ilen_u[l] = count_newlines(item_u[l]);
         ilen_x[l] = count_newlines(item_x[l]);
+    }
+}
+
+std::vector<std::string> blank_words(const std::string& s) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    for (;;) {
+        i = s.find_first_not_of(" \t\n", i);
+        if (i == std::string::npos) return words;
+        size_t j = s.find_first_of(" \t\n", i);
+        words.push_back(s.substr(i, j - i));
+        if (j == std::string::npos) return words;
+        i = j;
     }
 }
 
@@ -106,6 +122,9 @@ void reset_params() {
     linemax = 72;
     indent_length = 16;
     indent_space = "\t\t";
+    encap_precedence = "";
+    encap_each_page = 0;
+    crossref_encaps = "";
 
     recount_lines();
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Input parameters: the syntax of raw index requests.
 extern std::string idx_keyword;
@@ -65,6 +66,16 @@ extern std::string encap_s;
 extern int32_t linemax;
 extern int32_t indent_length;
 extern std::string indent_space;
+
+// Page lists as hyperlinked documents need them: encapsulators from strongest to weakest, of
+// which one copy of a page keeps the strongest; 1 to write a pair's or a range's encapsulator
+// around each of its pages; the encapsulator names that make a cross-reference.
+extern std::string encap_precedence;
+extern int32_t encap_each_page;
+extern std::string crossref_encaps;
+
+// The words of a list parameter, split at blanks (spaces, tabs, line feeds).
+std::vector<std::string> blank_words(const std::string& s);
 
 // Whether an encapsulator beginning with c is a range operator; the end of a text never is.
 inline bool is_range_op(unsigned char c) { return c != '\0' && (c == idx_ropen || c == idx_rclose); }

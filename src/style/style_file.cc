@@ -183,7 +183,7 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, STRIP };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP };
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -242,7 +242,27 @@ static const specifier specifiers[] = {
     {"line_max", LINE_MAX, nullptr, nullptr, nullptr},
     {"indent_length", INDENT, nullptr, nullptr, nullptr},
     {"indent_space", STR, &indent_space, nullptr, nullptr},
+    {"encap_precedence", WORDS, &encap_precedence, nullptr, nullptr},
+    {"encap_each_page", EACH_PAGE, nullptr, nullptr, nullptr},
+    {"crossref_encaps", WORDS, &crossref_encaps, nullptr, nullptr},
 };
+
+// What is wrong with a list of encapsulators (encap_precedence) or of cross-reference names
+// (crossref_encaps), as its style error; empty when nothing is. A word listed twice would
+// leave its rank or its order open, and a name holding a brace could never match, since a
+// name ends at the first brace.
+static std::string words_error(const specifier& s, const std::string& text) {
+    std::vector<std::string> words = blank_words(text);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (s.str == &crossref_encaps && words[i].find_first_of("{}") != std::string::npos)
+            return format("Cross-reference name `%s' holds a brace.\n", words[i].c_str());
+        for (size_t j = 0; j < i; j++)
+            if (words[j] == words[i])
+                return format("Multiple instances of `%s' in %s `%s'.\n", words[i].c_str(),
+                              s.name, text.c_str());
+    }
+    return std::string();
+}
 
 static void set_attr(const specifier& s) {
     int32_t v;
@@ -272,6 +292,26 @@ static void set_attr(const specifier& s) {
         }
         break;
     }
+    case WORDS: {
+        // Checked when read, as the locale is; a list in error leaves the one before in force.
+        std::string text = *s.str;
+        if (!get_string_attr(text) || text == *s.str) break;
+        std::string error = words_error(s, text);
+        if (error.empty()) {
+            *s.str = text;
+        } else {
+            skip_line();
+            sty_error("%s", error.c_str());
+        }
+        break;
+    }
+    case EACH_PAGE:
+        if (!get_number(v)) break;
+        if (v == 0 || v == 1)
+            encap_each_page = v;
+        else
+            sty_error("%s must be 0 or 1 (got %d).\n", "encap_each_page", v);
+        break;
     case HEADINGS:
         if (get_number(v)) headings_flag = v;
         break;

@@ -262,6 +262,43 @@ TEST(StyleFile, SortLocaleIsChecked) {
     EXPECT_EQ(linemax, 72);
 }
 
+// The page list specifiers: the two lists are checked when read, like the locale, and a list
+// in error leaves the one before in force; encap_each_page takes 0 or 1.
+TEST(StyleFile, PageListSpecifiersAreChecked) {
+    struct {
+        const char* text;
+        const char* precedence;
+        const char* xrefs;
+        int32_t each;
+        std::string transcript;
+    } cases[] = {
+        {"encap_precedence \"hyperindexformat{\\\\textbf} hyperpage\"\n"
+         "crossref_encaps \"see  seealso\" encap_each_page 1",
+         "hyperindexformat{\\textbf} hyperpage", "see  seealso", 1, "..." + done(3, 0)},
+        {"encap_precedence \"textbf textit\" encap_precedence \"textit textbf textit\" x\n"
+         "encap_each_page 0",
+         "textbf textit", "", 0,
+         ".\n" + err(1, "Multiple instances of `textit' in encap_precedence "
+                        "`textit textbf textit'.\n") + "." + done(2, 1)},
+        {"crossref_encaps \"see\"\ncrossref_encaps \"see see\"", "", "see", 0,
+         ".\n" + err(2, "Multiple instances of `see' in crossref_encaps `see see'.\n") +
+             done(1, 1)},
+        {"crossref_encaps \"see{x}\" level '/'\nencap_each_page 2\nencap_each_page -1", "", "",
+         0,
+         "\n" + err(1, "Cross-reference name `see{x}' holds a brace.\n") +
+             err(1, "encap_each_page must be 0 or 1 (got 2).\n") +
+             err(2, "encap_each_page must be 0 or 1 (got -1).\n") + done(0, 3)},
+        {"crossref_encaps \"see\" crossref_encaps \"\"", "", "", 0, ".." + done(2, 0)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run_style(c.text), c.transcript);
+        EXPECT_EQ(encap_precedence, c.precedence);
+        EXPECT_EQ(crossref_encaps, c.xrefs);
+        EXPECT_EQ(encap_each_page, c.each);
+    }
+}
+
 TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
     struct {
         const char* text;
