@@ -63,11 +63,33 @@ extern FILE* sty_fp;
 extern std::string log_fn;
 extern FILE* log_fp;
 
+// The output index. open_index opens fn for writing, or returns null when it cannot be created.
+// An existing regular file of one name (reached through its symbolic links) is left whole: the
+// index is written to a new file beside it, which commit_index, once the index is complete, puts
+// in its place, and which a fatal condition removes (discard_indexes). A name of no file yet
+// gets an empty file at once, filled the same way. A device, a FIFO, a file of several names,
+// or a file whose folder takes no new file is written directly. commit_index closes and
+// clears fp when it was written beside its file, and returns 0 when that file cannot be
+// completed; a stream written directly it leaves to the caller, returning 1.
+FILE* open_index(const std::string& fn);
+int commit_index(FILE*& fp);
+void discard_indexes();
+// The path a name reaches when a file is opened under it for writing: every symbolic link it
+// names is followed, also one whose target does not exist yet.
+std::string follow_links(std::string fn);
+// The folder part of a path ("." for a bare name, "/" for a name in the root) and its last
+// component.
+std::string folder_of(const std::string& fn);
+std::string last_of(const std::string& fn);
+
 // Messages. fatal: the message and the usage line on the standard error stream, exit 1.
-// write_usage writes the usage line alone (fatal's, and --help's on the standard output).
+// write_usage writes the usage line alone (fatal's, and --help's on the standard output), with
+// pgm_fn or the name given.
 void write_usage(FILE* fp);
+void write_usage(FILE* fp, const char* name);
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Fatal exit for a failed allocation.
+// Fatal exit for a failed allocation, the run's new-handler. Until the run sets it, a handler of
+// the same message is in place from before the first static object is made.
 [[noreturn]] void out_of_core();
 // When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
 // many runs in one process (the fuzz targets).

@@ -9,10 +9,11 @@
 
 int fatal_throws = 0;
 
-void write_usage(FILE* fp) {
-    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
-            pgm_fn.c_str());
+void write_usage(FILE* fp, const char* name) {
+    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n", name);
 }
+
+void write_usage(FILE* fp) { write_usage(fp, pgm_fn.c_str()); }
 
 void fatal(const char* fmt, ...) {
     va_list ap;
@@ -20,11 +21,10 @@ void fatal(const char* fmt, ...) {
     vfprintf(stderr, fmt, ap);
     va_end(ap);
     write_usage(stderr);
+    discard_indexes();
     if (fatal_throws) throw fatal_exit{1};
     exit(1);
 }
-
-void out_of_core() { fatal("Not enough core...abort.\n"); }
 
 // The messages use %s, %c, %d, %ld, %lld and %%, which are formatted here without the
 // library's machinery: a run can write a message for every line of its input. A text with any

@@ -37,6 +37,7 @@ std::string log_fn;
 FILE* log_fp = nullptr;
 
 void reset_base() {
+    discard_indexes();
     pgm_fn.clear();
     verbose = 1;
     letter_ordering = 0;

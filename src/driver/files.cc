@@ -56,27 +56,22 @@ void refuse_own_input(const std::string& fn, const char* msg) {
     if (clash) fatal(msg, fn.c_str());
 }
 
-// The file a name reaches when it is opened for writing: each symbolic link it names is
-// followed, also one whose target does not exist yet, and its folder is made absolute.
-static std::string reached(std::string fn) {
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat st;
-        if (lstat(fn.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char buf[PATH_MAX];
-        ssize_t n = readlink(fn.c_str(), buf, sizeof buf);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
-        std::string target(buf, static_cast<size_t>(n));
-        size_t slash = fn.rfind('/');
-        if (target[0] != '/' && slash != std::string::npos) target = fn.substr(0, slash + 1) + target;
-        fn = target;
-    }
-    size_t slash = fn.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
-    char* real = realpath(dir.c_str(), nullptr);
-    if (!real) return fn;  // no such folder: the file cannot be created at all
-    std::string r = real;
-    free(real);
-    return r + "/" + (slash == std::string::npos ? fn : fn.substr(slash + 1));
+// Where a file of this name would be made: its folder and its own name, after the symbolic
+// links the name holds. The folder is told by its identity, so that every name of it (a bind
+// mount, a link to it, a path through "..") gives the same place; 0 when it does not exist.
+static int place_of(const std::string& fn, file_id& dir, std::string& name) {
+    std::string to = follow_links(fn);
+    struct stat st;
+    if (stat(folder_of(to).c_str(), &st) != 0) return 0;
+    dir = {st.st_dev, st.st_ino};
+    name = last_of(to);
+    return 1;
+}
+
+static bool same_place(const std::string& a, const std::string& b) {
+    file_id da, db;
+    std::string na, nb;
+    return place_of(a, da, na) && place_of(b, db, nb) && da == db && na == nb;
 }
 
 // Whether two outputs would be one regular file, or will create one.
@@ -86,7 +81,7 @@ static bool one_file(const std::string& x, const std::string& y) {
     if (a_there && b_there)
         // devices such as /dev/null lose nothing by taking both
         return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return !a_there && !b_there && reached(x) == reached(y);
+    return !a_there && !b_there && same_place(x, y);
 }
 
 void refuse_shared_outputs() {
@@ -111,12 +106,9 @@ std::string index_file_name(const std::string& name) {
 }
 
 void refuse_index_file(const std::string& fn) {
-    size_t slash = fn.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
-    long name_max = pathconf(dir.c_str(), _PC_NAME_MAX);
+    long name_max = pathconf(folder_of(fn).c_str(), _PC_NAME_MAX);
     if (name_max <= 0) name_max = NAME_MAX;
-    size_t name_len = slash == std::string::npos ? fn.size() : fn.size() - slash - 1;
-    if (name_len > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
+    if (last_of(fn).size() > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
         fatal("Output index file name %s too long (max %ld).\n", fn.c_str(), name_max);
     refuse_own_input(fn, "Can't create output index file %s.\n");
     if (one_file(fn, ind_fn) || one_file(fn, ilg_fn))
@@ -183,12 +175,6 @@ void find_idx(const char* name, int open) {
     fatal("Couldn't find input index file %s nor %s.\n", base_fn.c_str(), idx_fn.c_str());
 }
 
-static FILE* create(const std::string& fn, const char* msg) {
-    FILE* fp = fopen(fn.c_str(), "w");
-    if (!fp) fatal(msg, fn.c_str());
-    return fp;
-}
-
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
     if (!ind_given) ind_fn = base_fn + index_extension();
@@ -202,8 +188,10 @@ void open_outputs(const char* first, int ind_given, int ilg_given, int log_wante
     refuse_own_input(ind_fn, "Can't create output index file %s.\n");
     refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
     refuse_shared_outputs();
-    ind_fp = create(ind_fn, "Can't create output index file %s.\n");
-    ilg_fp = create(ilg_fn, "Can't create transcript file %s.\n");
+    ind_fp = open_index(ind_fn);
+    if (!ind_fp) fatal("Can't create output index file %s.\n", ind_fn.c_str());
+    ilg_fp = fopen(ilg_fn.c_str(), "w");
+    if (!ilg_fp) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
     if (!log_wanted) return;
     if (!(log_fp = fopen(log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", log_fn.c_str());
     read_log_page();

@@ -2,6 +2,7 @@
 // closing lines.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -110,6 +111,14 @@ static void write_help() {
 // What the command line does after a long option.
 enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 
+// --help and --version are done once their text has reached the standard output; a closed one
+// reaches nothing.
+static long_next stdout_written() {
+    if (fflush(stdout) != 0 || ferror(stdout) || stdout_closed)
+        fatal("Can't write standard output.\n");
+    return RUN_DONE;
+}
+
 // An argument beginning with "--": never a group of letters, so that the single-letter
 // options keep their meaning and every other word is refused whole.
 static long_next long_option(const char* arg, int argc, char** argv, int& next) {
@@ -147,21 +156,23 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "help") == 0) {
         write_help();
-        return RUN_DONE;
+        return stdout_written();
     }
     if (strcmp(name, "version") == 0) {
         printf("indexer %s\n", INDEXER_VERSION);
         printf("This is %s, %s.\n", pgm_fn.c_str(), banner_version);
-        return RUN_DONE;
+        return stdout_written();
     }
     fatal("Unknown option %s.\n", arg);
 }
 
 // The locale of the run is fixed once the style file is read and before any request is: every
-// entry's texts get their classes by it. So is whether keys lose their markup.
+// entry's texts get their classes by it. Its name was known when it was read, so a locale that
+// ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
-    if (!locale_none(locale.c_str())) collate_open(locale.c_str());
+    if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
+        fatal("Can't open locale %s.\n", locale.c_str());
     strip_keys = cmd_strip >= 0 ? cmd_strip : strip_markup != 0;
 }
 
@@ -188,7 +199,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
         if (!ind_given) {
             ind_fn = "stdout";
             ind_fp = stdout;
-        } else if (!(ind_fp = fopen(ind_fn.c_str(), "w"))) {
+        } else if (!(ind_fp = open_index(ind_fn))) {
             fatal("Can't create output index file %s.\n", ind_fn.c_str());
         }
     }
@@ -248,11 +259,18 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
         fatal(msg, fn.c_str());
 }
 
-// The sorted, grouped index of the table idx_key, written to ind_fp.
+// The index of a complete run takes the place of the old one.
+static void commit_output() {
+    if (!commit_index(ind_fp)) fatal("Can't write output index file %s.\n", ind_fn.c_str());
+}
+
+// The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
+// the old index.
 static void write_index() {
     sort_idx();
     gen_ind();
     check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    commit_output();
     progress("Output written in %s.\n", ind_fn.c_str());
 }
 
@@ -266,20 +284,24 @@ static void write_indexes() {
         refuse_index_file(files[k]);
     }
     if (idx_gt > 0) note_locale();
-    FILE* run_fp = ind_fp;
+    // the run's own index, once written (commit_output closes one written beside its file)
+    FILE* run_fp = nullptr;
     std::string run_fn = ind_fn;
     for (size_t k = 0; k < files.size(); k++) {
         if (k > 0) {
             ind_fn = files[k];
-            if (!(ind_fp = fopen(ind_fn.c_str(), "w")))
+            if (!(ind_fp = open_index(ind_fn)))
                 fatal("Can't create output index file %s.\n", ind_fn.c_str());
             reset_output();
         }
         idx_gt = make_index_table(static_cast<uint32_t>(k));
-        if (idx_gt < 1)
+        if (idx_gt < 1) {
+            commit_output();
             progress("Nothing written in %s.\n", ind_fn.c_str());
-        else
+        } else {
             write_index();
+        }
+        if (k == 0) run_fp = ind_fp;
         if (k > 0) close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
     }
     ind_fp = run_fp;
@@ -290,6 +312,9 @@ int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core);
+    // A file size limit fails the write that passes it, which the run reports, instead of
+    // killing the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
     guard_standard_streams();
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
@@ -374,6 +399,7 @@ int driver_main(int argc, char** argv) {
     if (split_indexes) {
         write_indexes();
     } else if (idx_gt < 1) {
+        commit_output();
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
