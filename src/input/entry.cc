@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/unicode.h"
 #include "input_internal.h"
 
 // The blocks live until the process ends, and so do the lists of them: a list destroyed at the
@@ -173,6 +174,17 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
                strcmp(t.actual(), actual.c_str()) == 0;
     });
     if (level_table.taken(i)) return level_table.number_at(i);
+    // Under a locale a text typed composed and the same text typed with combining accents are
+    // one text, sorted and written in the composed form, the only form a level is kept in: a
+    // level found as typed is composed already, and only the others are put into that form.
+    // The limits of the key parser were those of the text as typed.
+    if (locale_sort) {
+        std::string nfc_key = key, nfc_actual = actual;
+        nfc_text(nfc_key);
+        nfc_text(nfc_actual);
+        if (nfc_key != key || nfc_actual != actual)
+            return level_number(nfc_key, nfc_actual, level_hash(nfc_key, nfc_actual));
+    }
     if (level_texts.size() >= NUMBERS_MAX) out_of_core();
 
     char* text = static_cast<char*>(arena_alloc(key.size() + actual.size() + 2, 1));

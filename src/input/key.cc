@@ -168,13 +168,5 @@ int parse_key(entry_draft& e) {
         idx_error("Illegal null field.\n");
         return 0;
     }
-    // Under a locale a text typed composed and the same text typed with combining accents are
-    // one text, sorted and written in the composed form; the limits above were those of the
-    // text as typed.
-    if (locale_sort)
-        for (int l = 0; l < 3; l++) {
-            if (!e.key[l].empty()) nfc_text(e.key[l]);
-            if (!e.actual[l].empty()) nfc_text(e.actual[l]);
-        }
     return 1;
 }

@@ -221,7 +221,7 @@ void write_entry(index_entry* entry) {
     if (!last_entry) {
         cur_level = last_level = 0;
         if (locale_sort && entry->group() == -2)
-            key_letters = collate_group(entry->key(0), letter_ordering);
+            key_letters = first_level_group(entry->top, entry->key(0));
         write_heading();
         start_item(std::string());
     } else {
@@ -255,7 +255,7 @@ void next_key() {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
-            letter_group g = collate_group(cur_key, letter_ordering);
+            letter_group g = first_level_group(cur_entry->top, cur_key);
             new_group = last_group != -2 || !same_letter_group(g, key_letters);
             key_letters = g;
         }

@@ -23,6 +23,8 @@ namespace {
 UCollator* collator = nullptr;
 icu::Locale* open_locale = nullptr;
 icu::AlphabeticIndex::ImmutableIndex* alpha_index = nullptr;
+// The buckets the sort found for the first-level keys, by level number (-1: not looked up).
+std::vector<int32_t> first_buckets;
 
 // The texts of a comparison as collated; they only grow, so a run allocates them a few times.
 std::vector<UChar> form_s, form_t;
@@ -173,6 +175,7 @@ void collate_close() {
     open_locale = nullptr;
     delete alpha_index;
     alpha_index = nullptr;
+    std::vector<int32_t>().swap(first_buckets);
     locale_sort = 0;
 }
 
@@ -192,18 +195,30 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     key.assign(reinterpret_cast<const char*>(key_buf.data()), n > 0 ? n - 1 : 0);
 }
 
-letter_group collate_group(const char* key, int skip_blanks) {
-    letter_group g = {-1, 0};
-    if (!alpha_index) return g;
-    int32_t len = collation_form(key, skip_blanks, form_s);
-    UErrorCode st = U_ZERO_ERROR;
-    icu::UnicodeString text(false, form_s.data(), len);  // read-only alias, no copy
-    g.bucket = alpha_index->getBucketIndex(text, st);
-    if (U_FAILURE(st)) g.bucket = 0;
-    const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(g.bucket);
+// The group of a key in a bucket: outside every alphabet, its first letter tells it apart.
+static letter_group group_in(const char* key, int bucket) {
+    letter_group g = {bucket, 0};
+    const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(bucket);
     if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
         g.letter = base_letter(first_code_point(skip_ignorables(key)));
     return g;
+}
+
+letter_group collate_group(const char* key, int skip_blanks) {
+    if (!alpha_index) return letter_group{-1, 0};
+    int32_t len = collation_form(key, skip_blanks, form_s);
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString text(false, form_s.data(), len);  // read-only alias, no copy
+    int bucket = alpha_index->getBucketIndex(text, st);
+    return group_in(key, U_FAILURE(st) ? 0 : bucket);
+}
+
+void keep_first_buckets(std::vector<int32_t>& buckets) { first_buckets.swap(buckets); }
+
+letter_group first_level_group(uint32_t level, const char* key) {
+    if (alpha_index && level < first_buckets.size() && first_buckets[level] >= 0)
+        return group_in(key, first_buckets[level]);
+    return collate_group(key, letter_ordering);
 }
 
 std::string group_heading(const letter_group& g, int upper) {
