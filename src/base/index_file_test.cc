@@ -7,9 +7,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -199,6 +201,26 @@ TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
             testing::ExitedWithCode(1), testing::StrEq(c.msg + usage_line()));
         EXPECT_EQ(read_whole_file("doc.ind"), kOld);
         EXPECT_EQ(stat_of("doc.ind").st_mode & 07777, 0604u);
+        EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+    }
+}
+
+// A run ended from outside takes its new file with it: here it is stopped while it waits for
+// its second input, a FIFO that nobody writes.
+TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
+    ASSERT_EQ(mkfifo("wait.idx", 0644), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        write_whole_file("doc.ind", kOld);
+        pid_t pid = fork();
+        if (pid == 0) _exit(run({"indexer", "-q", "doc.idx", "wait.idx"}));
+        for (int i = 0; i < 1000 && hidden_in(".").empty(); i++) usleep(5000);
+        EXPECT_THAT(hidden_in("."), testing::SizeIs(1));  // the new index, being written
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(read_whole_file("doc.ind"), kOld);
         EXPECT_THAT(hidden_in("."), testing::IsEmpty());
     }
 }
