@@ -79,7 +79,8 @@ void put_accented(std::string arg, char32_t mark, std::string& out) {
     }
     std::string piece = arg.substr(0, first);
     append_utf8(piece, mark);
-    out += utf8_nfc(piece);
+    nfc_text(piece);
+    out += piece;
     out.append(arg, first, std::string::npos);
 }
 
