@@ -18,6 +18,12 @@ extern int german_sort;
 // letter class goes by the Unicode Alphabetic property, the locale's collation orders letter
 // and symbol texts, and its alphabetic index makes the letter groups.
 extern int locale_sort;
+// Set when a level without a display text of its own sorts by its text with the typesetter's
+// markup taken out (--strip-markup, or the style's strip_markup without --no-strip-markup).
+extern int strip_keys;
+// Set by --split: a request whose keyword is followed by [NAME] goes to the index NAME, written
+// beside the index of the requests without a name.
+extern int split_indexes;
 extern int init_page;
 extern int even_odd;
 extern std::string pageno;
