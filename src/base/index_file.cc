@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -79,8 +78,9 @@ void take_over(int fd, const struct stat& old) {
     }
 }
 
-// A file that cannot be renamed over (a file mounted on its own name) gets the bytes written
-// in place instead.
+// A file that cannot be renamed over gets the complete index copied into it instead: a file
+// mounted on its own name, or another user's file that the run may write, in a folder whose
+// sticky bit keeps the run from replacing it.
 int copy_in_place(const std::string& from, const std::string& to) {
     FILE* in = fopen(from.c_str(), "rb");
     if (!in) return 0;
@@ -182,7 +182,7 @@ int commit_index(FILE*& fp) {
         if (fclose(fp) != 0) ok = 0;
         fp = p.fp = nullptr;
         if (ok && rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) != 0) {
-            ok = (errno == EBUSY || errno == EXDEV) && copy_in_place(p.tmp_fn, p.dest_fn);
+            ok = copy_in_place(p.tmp_fn, p.dest_fn);
             unlink(p.tmp_fn.c_str());
         } else if (!ok) {
             unlink(p.tmp_fn.c_str());

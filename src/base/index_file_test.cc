@@ -278,4 +278,23 @@ TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
     EXPECT_THAT(names_in("ro"), testing::ElementsAre("doc.ind"));
 }
 
+// Another user's index that the run may write, in a folder whose sticky bit keeps the run from
+// replacing it, gets the complete index copied in.
+TEST_F(IndexFile, AnotherUsersIndexInAStickyFolderGetsTheIndexCopiedIn) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's file takes the superuser";
+    chmod(".", 01777);
+    write_whole_file("doc.ind", kOld);
+    chown("doc.ind", 65534, 65534);
+    chmod("doc.ind", 0666);
+    EXPECT_EXIT(
+        {
+            if (setgid(1000) != 0 || setuid(1000) != 0) exit(2);
+            exit(run({"indexer", "-q", "-t", "/dev/null", "doc.idx"}));
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_THAT(read_whole_file("doc.ind"), testing::HasSubstr("key number 2"));
+    EXPECT_EQ(stat_of("doc.ind").st_uid, 65534u);
+    EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+}
+
 }  // namespace

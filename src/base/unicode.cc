@@ -11,7 +11,6 @@
 #include <unicode/ucol.h>
 #include <unicode/uenum.h>
 #include <unicode/uloc.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -57,17 +56,6 @@ void append_utf8(std::string& s, char32_t c) {
     UBool bad = false;
     U8_APPEND(buf, n, U8_MAX_LENGTH, static_cast<UChar32>(c), bad);
     if (!bad) s.append(buf, n);
-}
-
-std::string utf8_nfc(const std::string& s) {
-    UErrorCode st = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(st);
-    if (U_FAILURE(st)) return s;
-    icu::UnicodeString u = nfc->normalize(icu::UnicodeString::fromUTF8(s), st);
-    if (U_FAILURE(st)) return s;
-    std::string out;
-    u.toUTF8String(out);
-    return out;
 }
 
 int starts_with_letter(const char* s) {

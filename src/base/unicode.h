@@ -13,10 +13,6 @@ size_t utf8_char_len(const char* s);
 // Appends the UTF-8 form of the code point c.
 void append_utf8(std::string& s, char32_t c);
 
-// The text composed in Unicode's normalization form C (e + U+0301 becomes é); each ill-formed
-// UTF-8 sequence becomes U+FFFD.
-std::string utf8_nfc(const std::string& s);
-
 // Whether the first character of s is a letter to Unicode (the Alphabetic property: Latin,
 // Greek, Cyrillic, Han, kana, Hangul...). A text beginning with ill-formed UTF-8 begins with
 // U+FFFD, which is not.

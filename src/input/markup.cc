@@ -79,7 +79,8 @@ void put_accented(std::string arg, char32_t mark, std::string& out) {
     }
     std::string piece = arg.substr(0, first);
     append_utf8(piece, mark);
-    out += utf8_nfc(piece);
+    nfc_text(piece);
+    out += piece;
     out.append(arg, first, std::string::npos);
 }
 
@@ -184,8 +185,16 @@ void strip_markup_text(const std::string& text, std::string& key) {
 // without a character that markup begins with needs no conversion and no entry.
 static std::unordered_map<std::string, std::string> stripped;
 
+// The characters markup begins with, by byte.
+static bool markup_start(unsigned char c) {
+    return c == '\\' || c == '{' || c == '}' || c == '$' || c == '~';
+}
+
 void strip_level(std::string& key, std::string& actual) {
-    if (key.find_first_of("\\{}$~") == std::string::npos) return;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(key.data());
+    const unsigned char* end = p + key.size();
+    while (p < end && !markup_start(*p)) p++;
+    if (p == end) return;
     auto found = stripped.find(key);
     if (found == stripped.end()) {
         std::string s;
