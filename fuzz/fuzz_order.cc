@@ -2,7 +2,7 @@
 // of an arbitrary raw index are sorted twice, once as the program does and once with every
 // prefix equal, so that each comparison goes to the entries; both sorts must make the same
 // comparisons, leave the same order and mark the same duplicates. The first byte picks -c, -l,
-// -g and a locale (none, fr, sv or ja), under which the texts are collated.
+// -g and a locale (none, fr, sv, ja, zh or ru), under which the texts are collated.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -27,8 +27,9 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     letter_ordering = (opts >> 1) & 1;
     german_sort = (opts >> 2) & 1;
     if (german_sort) idx_quote = '+';
-    static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
-    if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
+    // zh's letter groups do not follow its collation; ja's kanji stand outside every alphabet
+    static const char* const locales[] = {nullptr, "fr", "sv", "ja", nullptr, "zh", "ru", "ja"};
+    if (const char* locale = locales[(opts >> 3) & 7]) collate_open(locale);
     static char empty = 0;
     idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
     if (!size && idx_fp) fgetc(idx_fp);
