@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compress_blanks = data[0] & 1;
         german_sort = (data[0] >> 1) & 1;
         if (german_sort) idx_quote = '+';
+        strip_keys = (data[0] >> 2) & 1;
+        split_indexes = (data[0] >> 3) & 1;
         data++;
         size--;
     }
@@ -29,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // every request counted is either rejected or in the list
     int listed = 0;
     for (size_t i = 0; i < list_len; i++) {
-        const index_entry* e = entry_list[i];
+        const index_entry* e = entry_at(i);
         listed++;
         if (e->page_cnt() < 1 || e->page_cnt() > PAGE_FIELDS_MAX || e->page_type() < 0 ||
             e->page_type() > 4)
             __builtin_trap();
     }
     if (listed != idx_tt - idx_et) __builtin_trap();
+    // with --split, every entry belongs to one of the indexes named
+    if (split_indexes) {
+        if (entry_index.size() != list_len) __builtin_trap();
+        for (uint32_t k : entry_index)
+            if (k >= index_names.size()) __builtin_trap();
+    }
     close_run_files();
     reset_input();
     return 0;

@@ -18,6 +18,12 @@ extern int german_sort;
 // letter class goes by the Unicode Alphabetic property, the locale's collation orders letter
 // and symbol texts, and its alphabetic index makes the letter groups.
 extern int locale_sort;
+// Set when a level without a display text of its own sorts by its text with the typesetter's
+// markup taken out (--strip-markup, or the style's strip_markup without --no-strip-markup).
+extern int strip_keys;
+// Set by --split: a request whose keyword is followed by [NAME] goes to the index NAME, written
+// beside the index of the requests without a name.
+extern int split_indexes;
 extern int init_page;
 extern int even_odd;
 extern std::string pageno;
@@ -60,11 +66,12 @@ extern FILE* log_fp;
 // The output index. open_index opens fn for writing, or returns null when it cannot be created.
 // An existing regular file of one name (reached through its symbolic links) is left whole: the
 // index is written to a new file beside it, which commit_index, once the index is complete, puts
-// in its place, and which a fatal condition removes (discard_indexes). A name of no file yet
-// gets an empty file at once, filled the same way. A device, a FIFO, a file of several names,
-// or a file whose folder takes no new file is written directly. commit_index closes and
-// clears fp when it was written beside its file, and returns 0 when that file cannot be
-// completed; a stream written directly it leaves to the caller, returning 1.
+// in its place, and which a fatal condition (discard_indexes) or a signal that ends the run
+// removes. A name of no file yet gets an empty file at once, filled the same way. A device, a
+// FIFO, a file of several names, or a file whose folder takes no new file is written directly.
+// commit_index closes and clears fp when it was written beside its file, and returns 0 when
+// that file cannot be completed; a stream written directly it leaves to the caller, returning 1.
+// Each output index of a run goes through this pair.
 FILE* open_index(const std::string& fn);
 int commit_index(FILE*& fp);
 void discard_indexes();

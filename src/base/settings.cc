@@ -9,6 +9,8 @@ int compress_blanks = 0;
 int merge_page = 1;
 int german_sort = 0;
 int locale_sort = 0;
+int strip_keys = 0;
+int split_indexes = 0;
 int init_page = 0;
 int even_odd = -1;
 std::string pageno;
@@ -43,6 +45,8 @@ void reset_base() {
     merge_page = 1;
     german_sort = 0;
     locale_sort = 0;
+    strip_keys = 0;
+    split_indexes = 0;
     init_page = 0;
     even_odd = -1;
     pageno.clear();

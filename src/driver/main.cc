@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "base/unicode.h"
 #include "driver_internal.h"
@@ -20,6 +22,9 @@ static int banner_due = 1;
 // The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
 static std::string cmd_locale;
 static int cmd_locale_given = 0;
+// --strip-markup (1) or --no-strip-markup (0), the last one given; -1 leaves strip_markup to
+// the style file.
+static int cmd_strip = -1;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -40,6 +45,7 @@ void reset_driver() {
     banner_due = 1;
     cmd_locale.clear();
     cmd_locale_given = 0;
+    cmd_strip = -1;
     reset_files();
     idx_fp = nullptr;
 }
@@ -68,6 +74,11 @@ static const char* const option_help[][2] = {
     {"", "the last page in the typesetter's log, or the next odd or even one"},
     {"--locale=LOCALE", ""},
     {"", "order and group by the rules of a language (fr, de, sv, zh, ja, ...)"},
+    {"--strip-markup", ""},
+    {"", "sort keys without their markup: \\emph{Zebra} sorts as Zebra"},
+    {"--no-strip-markup", ""},
+    {"", "sort keys as written, whatever the style file says"},
+    {"--split", "write the requests of \\indexentry[NAME] to the index BASE-NAME.ind"},
     {"--strict", "exit with status 2 when a request was rejected or a style error"},
     {"", "or a warning was reported"},
     {"--file-line-error", ""},
@@ -127,11 +138,16 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
+    if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
+        cmd_strip = name[0] != 'n';
+        return NEXT_ARGUMENT;
+    }
     static const struct {
         const char* name;
         int* flag;
     } switches[] = {
-        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output}};
+        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output},
+        {"split", &split_indexes}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;
@@ -157,6 +173,7 @@ static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
+    strip_keys = cmd_strip >= 0 ? cmd_strip : strip_markup != 0;
 }
 
 // The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
@@ -210,9 +227,11 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
         // No log can be read without an input file, so a parity word gives no starting page.
         if (log_wanted) init_page = 0;
         read_stdin(sty_open, ind_given, ilg_given, 0);
+        split_base = without_extension(ind_fn);
         return;
     }
     open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
+    split_base = ind_given ? without_extension(ind_fn) : base_fn;
     banner();
     if (sty_open) scan_sty();
     if (german_sort && idx_quote == '"')
@@ -243,6 +262,50 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 // The index of a complete run takes the place of the old one.
 static void commit_output() {
     if (!commit_index(ind_fp)) fatal("Can't write output index file %s.\n", ind_fn.c_str());
+}
+
+// The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
+// the old index.
+static void write_index() {
+    sort_idx();
+    gen_ind();
+    check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    commit_output();
+    progress("Output written in %s.\n", ind_fn.c_str());
+}
+
+// With --split, each index in turn as a run of its own would write it: the requests without a
+// name to the index file of the run, then each named index to its own file, every one of which
+// is checked before the first is written.
+static void write_indexes() {
+    std::vector<std::string> files(index_names.size());
+    for (size_t k = 1; k < files.size(); k++) {
+        files[k] = index_file_name(index_names[k]);
+        refuse_index_file(files[k]);
+    }
+    if (idx_gt > 0) note_locale();
+    // the run's own index, once written (commit_output closes one written beside its file)
+    FILE* run_fp = nullptr;
+    std::string run_fn = ind_fn;
+    for (size_t k = 0; k < files.size(); k++) {
+        if (k > 0) {
+            ind_fn = files[k];
+            if (!(ind_fp = open_index(ind_fn)))
+                fatal("Can't create output index file %s.\n", ind_fn.c_str());
+            reset_output();
+        }
+        idx_gt = make_index_table(static_cast<uint32_t>(k));
+        if (idx_gt < 1) {
+            commit_output();
+            progress("Nothing written in %s.\n", ind_fn.c_str());
+        } else {
+            write_index();
+        }
+        if (k == 0) run_fp = ind_fp;
+        if (k > 0) close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    }
+    ind_fp = run_fp;
+    ind_fn = run_fn;
 }
 
 int driver_main(int argc, char** argv) {
@@ -316,6 +379,9 @@ int driver_main(int argc, char** argv) {
         }
     }
 
+    if (split_indexes && fn_no < 0 && !ind_given)
+        fatal("Option --split invalid, the index goes to the standard output.\n");
+
     if (fn_no == 0 && !sty_open) {
         std::string kst = base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
@@ -330,17 +396,15 @@ int driver_main(int argc, char** argv) {
     if (fn_no > 0)
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
                  idx_et);
-    if (idx_gt < 1) {
+    if (split_indexes) {
+        write_indexes();
+    } else if (idx_gt < 1) {
         commit_output();
         progress("Nothing written in %s.\n", ind_fn.c_str());
     } else {
         make_table();
         note_locale();
-        sort_idx();
-        gen_ind();
-        check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
-        commit_output();
-        progress("Output written in %s.\n", ind_fn.c_str());
+        write_index();
     }
     progress("Transcript written in %s.\n", ilg_fn.c_str());
     close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);

@@ -299,6 +299,7 @@ index_entry* append_entry(const entry_draft& d) {
     e->file = idx_fn_file() & 2047;
     // a draft may come marked already (the writer's tests make such tables)
     e->duplicate = d.page_type == DUPLICATE;
+    if (split_indexes) entry_index.push_back(request_index);
     if (list_empty) {
         head = e;
         list_empty = 0;
@@ -318,6 +319,25 @@ void make_table() {
     if (!idx_key) out_of_core();
     // slots past the entries listed (none, while the counts agree) stay empty
     for (size_t i = 0; i < n; i++) idx_key[i] = i < list_len ? entry_at(i) : nullptr;
+    std::vector<uint32_t>().swap(table_members);
+}
+
+std::vector<uint32_t> table_members;
+
+long long make_index_table(uint32_t k) {
+    level_table.clear();
+    spot_table.clear();
+    free(idx_key);
+    idx_key = nullptr;
+    table_members.clear();
+    for (size_t i = 0; i < entry_index.size(); i++)
+        if (entry_index[i] == k) table_members.push_back(static_cast<uint32_t>(i));
+    size_t n = table_members.size();
+    if (n == 0) return 0;
+    idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
+    if (!idx_key) out_of_core();
+    for (size_t i = 0; i < n; i++) idx_key[i] = entry_at(table_members[i]);
+    return static_cast<long long>(n);
 }
 
 void reset_entries() {
@@ -341,6 +361,7 @@ void reset_entries() {
     list_empty = 1;
     free(idx_key);
     idx_key = nullptr;
+    std::vector<uint32_t>().swap(table_members);
     hash_key_set = false;
     last_spot = 0;
 }

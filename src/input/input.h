@@ -102,6 +102,17 @@ extern index_entry** idx_key;
 // pages while the input was read are dropped.
 void make_table();
 
+// Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
+// belongs to the index NAME. index_names holds the names in the order of their first request,
+// after "" for the requests without a name; make_index_table makes idx_key of the entries of
+// index k, in input order, leaving the entry list for the other indexes, and gives their number.
+constexpr size_t INDEX_NAME_MAX = 64;
+extern std::vector<std::string> index_names;
+long long make_index_table(uint32_t k);
+// The numbers in the entry list of the entries of the table make_index_table made, in input
+// order; empty when the table holds the whole list (make_table).
+extern std::vector<uint32_t> table_members;
+
 // The input being read; the driver names and opens it, scan_idx reads it to its end, adds its
 // counts to the run totals and closes it.
 extern std::string idx_fn;

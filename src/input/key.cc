@@ -112,7 +112,8 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
 }
 
 void german_subst(std::string& key, std::string& actual) {
-    actual = key;
+    bool written = !actual.empty();
+    if (!written) actual = key;
     bool replaced = false;
     for (size_t i = 0; i + 1 < key.size(); i++) {
         if (key[i] != '"') continue;
@@ -131,7 +132,7 @@ void german_subst(std::string& key, std::string& actual) {
         key[i + 1] = with[1];
         replaced = true;
     }
-    if (!replaced) actual.clear();
+    if (!replaced && !written) actual.clear();
 }
 
 int parse_key(entry_draft& e) {
@@ -160,6 +161,9 @@ int parse_key(entry_draft& e) {
         }
         if (!parse_field(pos, e.key[level], level < 2, 1, 1)) return 0;
         have_key = true;
+        // a level with a display text of its own has its sort key as written
+        if (strip_keys && !(key_arg[pos] && static_cast<unsigned char>(key_arg[pos]) == idx_actual))
+            strip_level(e.key[level], e.actual[level]);
         if (german_sort && e.key[level].find('"') != std::string::npos)
             german_subst(e.key[level], e.actual[level]);
     }

@@ -267,9 +267,17 @@ void scan_lines() {
             } else if (c == idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
+                int named = 0;
                 if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
                     memcmp(keyword, idx_keyword.data(), kw_len) == 0) {
+                    request_index = 0;
                     if (read_key_arg()) state = AFTER_KEY;
+                } else if (split_indexes && (named = named_keyword(keyword, kw_len)) != 0) {
+                    if (named > 0 && read_key_arg()) state = AFTER_KEY;
+                    if (named < 0) {
+                        drop_line(c);
+                        idx_error("Illegal index name in keyword %s.\n", keyword);
+                    }
                 } else {
                     drop_line(c);
                     idx_error("Unknown index keyword %s.\n", keyword);
@@ -326,6 +334,8 @@ void scan_lines() {
 
 void reset_input() {
     reset_entries();
+    reset_markup();
+    reset_split();
     idx_fn.clear();
     idx_fp = nullptr;
     idx_lc = idx_tc = idx_ec = 0;

@@ -10,6 +10,7 @@ unsigned char idx_ropen, idx_rclose, idx_quote, idx_escape;
 std::string page_comp;
 std::string page_prec;
 std::string sort_locale;
+int32_t strip_markup;
 
 std::string preamble;
 int prelen;
@@ -87,6 +88,7 @@ void reset_params() {
     page_comp = "-";
     page_prec = "rnaRA";
     sort_locale = "";
+    strip_markup = 0;
 
     preamble = "\\begin{theindex}\n";
     postamble = "\n\n\\end{theindex}\n";

@@ -24,6 +24,9 @@ extern std::string page_prec;
 // The locale that orders the index and makes its letter groups (a BCP 47 tag or an ICU locale
 // ID, known to locale_id); empty for none. The command line's --locale wins over it.
 extern std::string sort_locale;
+// Nonzero: sort keys without the typesetter's markup. The command line's --strip-markup and
+// --no-strip-markup win over it.
+extern int32_t strip_markup;
 
 // Output parameters and the line counts derived from them.
 extern std::string preamble;

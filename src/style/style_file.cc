@@ -183,7 +183,7 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP };
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -207,6 +207,7 @@ static const specifier specifiers[] = {
     {"page_compositor", STR, &page_comp, nullptr, nullptr},
     {"page_precedence", STR, &page_prec, nullptr, nullptr},
     {"sort_locale", LOCALE, &sort_locale, nullptr, nullptr},
+    {"strip_markup", STRIP, nullptr, nullptr, nullptr},
     {"preamble", STR, &preamble, nullptr, &prelen},
     {"postamble", STR, &postamble, nullptr, &postlen},
     {"setpage_prefix", STR, &setpage_open, nullptr, &setpagelen},
@@ -313,6 +314,9 @@ static void set_attr(const specifier& s) {
         break;
     case HEADINGS:
         if (get_number(v)) headings_flag = v;
+        break;
+    case STRIP:
+        if (get_number(v)) strip_markup = v;
         break;
     case LINE_MAX:
         if (!get_number(v)) break;
