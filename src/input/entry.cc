@@ -89,8 +89,9 @@ uint64_t hash_bytes(const void* p, size_t n, uint64_t h) {
         memcpy(&w, s, 8);
         h = fold_mul(h ^ w ^ hash_key[0], hash_key[1]);
     }
+    // the last bytes one by one: a copy of a length only known here would be a call
     uint64_t w = 0;
-    memcpy(&w, s, n);
+    for (size_t k = 0; k < n; k++) w |= uint64_t(static_cast<unsigned char>(s[k])) << (8 * k);
     return fold_mul(h ^ w ^ hash_key[1], hash_key[0]);
 }
 

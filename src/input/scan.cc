@@ -165,7 +165,24 @@ int read_key_arg() {
     return 0;
 }
 
+// The common second argument, a page number closed on the same block of input without a blank
+// inside it, taken straight from the block; anything else leaves the input as it was for the
+// general reading below.
+static bool take_page_arg() {
+    const unsigned char* p = in_pos;
+    while (p < in_end && is_blank(*p)) p++;
+    const unsigned char* start = p;
+    const unsigned char* stop = in_end - p > PAGE_ARG_MAX - 1 ? p + PAGE_ARG_MAX - 1 : in_end;
+    while (p < stop && *p != idx_aclose && !is_blank(*p) && *p != '\n') p++;
+    if (p == in_end || *p != idx_aclose) return false;
+    memcpy(page_arg, start, p - start);
+    page_arg[p - start] = '\0';
+    in_pos = p + 1;
+    return true;
+}
+
 int read_page_arg() {
+    if (take_page_arg()) return 1;
     int c = next_char();
     while (is_blank(c)) c = next_char();
     int len = 0;

@@ -19,17 +19,20 @@ struct table_item {
     uint64_t prefix() const { return uint64_t(prefix_high) << 32 | prefix_low; }
 };
 
-// The sort table with the entry order inlined: the comparisons and the dots are counted here
-// and handed to cmp_count and idx_dc when the sort ends, the same counts entry_order keeps.
+// The sort table with the entry order inlined: the comparisons are counted here and handed to
+// cmp_count and idx_dc when the sort ends, the same counts entry_order keeps. The sort starts
+// with idx_dc at 0, so a dot falls due every CMP_PER_DOT comparisons from the first one.
 struct item_table {
     table_item* t;
     long count;
-    int dc;
+    int until_dot;
 
     int compare(size_t a, size_t b) {
         count++;
-        if (++dc == 1) progress_dot();
-        if (dc == CMP_PER_DOT) dc = 0;
+        if (--until_dot == 0) {
+            progress_dot();
+            until_dot = CMP_PER_DOT;
+        }
         uint64_t pa = t[a].prefix(), pb = t[b].prefix();
         // most comparisons end here, on the table alone
         if (pa != pb) return pa < pb ? -1 : 1;
@@ -88,10 +91,10 @@ void sort_idx() {
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         table_item* t = make_items(n);
-        item_table table{t, 0, idx_dc};
+        item_table table{t, 0, 1};
         qq::sort(table, n);
         cmp_count = table.count;
-        idx_dc = table.dc;
+        idx_dc = static_cast<int>(table.count % CMP_PER_DOT);
         idx_dot = 1;
         idx_key = take_entries(t, n);
     }
