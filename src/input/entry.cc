@@ -223,9 +223,10 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
     return number;
 }
 
-// The number of the spot met last: the requests of a page mostly follow each other, so most
-// spots are found here without a search.
-uint32_t last_spot = 0;
+// The numbers of the spots met last without and with an encapsulator: the requests of a page
+// mostly follow each other, the encapsulated ones among the plain ones, so most spots are found
+// here without a search.
+uint32_t last_spot[2] = {0, 0};
 
 uint32_t spot_number(const entry_draft& d) {
     size_t text_len = strlen(d.page_text);
@@ -236,11 +237,12 @@ uint32_t spot_number(const entry_draft& d) {
                memcmp(s.num, d.page_num, fields) == 0 && strcmp(s.text(), d.page_text) == 0 &&
                strcmp(s.encap(), d.encap.c_str()) == 0;
     };
-    if (last_spot < page_spots.size() && same(last_spot)) return last_spot;
+    uint32_t& last = last_spot[!d.encap.empty()];
+    if (last < page_spots.size() && same(last)) return last;
     uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
     uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
     size_t i = spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
-    if (spot_table.taken(i)) return last_spot = spot_table.number_at(i);
+    if (spot_table.taken(i)) return last = spot_table.number_at(i);
     if (page_spots.size() >= NUMBERS_MAX) out_of_core();
 
     char* data = static_cast<char*>(
@@ -253,7 +255,7 @@ uint32_t spot_number(const entry_draft& d) {
     uint32_t number = static_cast<uint32_t>(page_spots.size());
     page_spots.push_back(s);
     spot_table.put(i, h, number);
-    return last_spot = number;
+    return last = number;
 }
 
 uint32_t sub_number(uint32_t l1, uint32_t l2) {
@@ -388,5 +390,5 @@ void reset_entries() {
     idx_key = nullptr;
     std::vector<uint32_t>().swap(table_members);
     hash_key_set = false;
-    last_spot = 0;
+    last_spot[0] = last_spot[1] = 0;
 }
