@@ -114,7 +114,7 @@ void control(reader& r, std::string& out) {
         std::string name(1, static_cast<char>(c));
         if (char32_t mark = accent_mark(name)) {
             accent(r, mark, out);
-        } else if (strchr("&%$#_{}", c)) {
+        } else if (c && strchr("&%$#_{}", c)) {
             out += static_cast<char>(c);
         } else if (c == ' ' || c == '\t' || c == '\n') {
             out += ' ';
