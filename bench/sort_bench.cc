@@ -51,7 +51,7 @@ static void build(int n, unsigned seed) {
         idx_lc = i + 1;
         append_entry(d);
     }
-    idx_gt = n;
+    bs.idx_gt = n;
     make_table();
 }
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     reset_all();
     idx_fn = "bench.idx";
-    ilg_fp = fopen("/dev/null", "w");
+    bs.ilg_fp = fopen("/dev/null", "w");
     for (int mode = 0; mode < 2; mode++) {
         double best = 1e30;
         long cmps = 0;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                 // prefixes all equal: each comparison goes to the entries
                 std::vector<sort_item> t;
                 for (int i = 0; i < n; i++) t.push_back({0, idx_key[i]});
-                idx_dc = 0;
+                bs.idx_dc = 0;
                 cmp_count = 0;
                 qqsort(t.data(), t.size(), sizeof(sort_item), entry_order);
             }

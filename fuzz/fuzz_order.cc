@@ -22,24 +22,24 @@ struct outcome {
 // Reads the bytes as a raw index; gives the table in input order.
 std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t opts) {
     reset_all();
-    fatal_throws = 1;
-    compress_blanks = opts & 1;
-    letter_ordering = (opts >> 1) & 1;
-    german_sort = (opts >> 2) & 1;
-    if (german_sort) idx_quote = '+';
+    bs.fatal_hook = throw_fatal_exit;
+    bs.compress_blanks = opts & 1;
+    bs.letter_ordering = (opts >> 1) & 1;
+    bs.german_sort = (opts >> 2) & 1;
+    if (bs.german_sort) idx_quote = '+';
     static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
     if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
     static char empty = 0;
     idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
     if (!size && idx_fp) fgetc(idx_fp);
-    ilg_fp = fopen("/dev/null", "w");
+    bs.ilg_fp = fopen("/dev/null", "w");
     idx_fn = "fuzz.idx";
     scan_idx();
-    idx_gt = idx_tt - idx_et;
+    bs.idx_gt = bs.idx_tt - bs.idx_et;
     std::vector<index_entry*> entries;
-    if (idx_gt < 1) return entries;
+    if (bs.idx_gt < 1) return entries;
     make_table();
-    entries.assign(idx_key, idx_key + idx_gt);
+    entries.assign(idx_key, idx_key + bs.idx_gt);
     return entries;
 }
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<sort_item> items;
     for (index_entry* e : input) items.push_back({0, e});
     cmp_count = 0;
-    idx_dc = 0;
+    bs.idx_dc = 0;
     qqsort(items.data(), items.size(), sizeof(sort_item), entry_order);
     std::vector<index_entry*> sorted;
     for (const sort_item& it : items) sorted.push_back(it.entry);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct outcome {
 
 outcome run(std::vector<std::string> args) {
     reset_all();
-    fatal_throws = 1;
+    bs.fatal_hook = throw_fatal_exit;
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());
     std::vector<char*> argv;
@@ -53,6 +54,8 @@ outcome run(std::vector<std::string> args) {
         o.status = driver_main(static_cast<int>(args.size()), argv.data());
     } catch (const fatal_exit& e) {
         o.status = e.status;
+    } catch (const std::bad_alloc&) {
+        o.status = 1;
     }
     close_run_files();
     o.ind = read_file(dir + "/doc.ind");

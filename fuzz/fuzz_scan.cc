@@ -8,19 +8,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
-    fatal_throws = 1;
+    bs.fatal_hook = throw_fatal_exit;
     // the first byte picks the options that change how requests are read
     if (size > 0) {
-        compress_blanks = data[0] & 1;
-        german_sort = (data[0] >> 1) & 1;
-        if (german_sort) idx_quote = '+';
+        bs.compress_blanks = data[0] & 1;
+        bs.german_sort = (data[0] >> 1) & 1;
+        if (bs.german_sort) idx_quote = '+';
         data++;
         size--;
     }
     static char empty = 0;
     idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
     if (!size && idx_fp) fgetc(idx_fp);  // an empty input
-    ilg_fp = fopen("/dev/null", "w");
+    bs.ilg_fp = fopen("/dev/null", "w");
     idx_fn = "fuzz.idx";
     try {
         scan_idx();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             e->page_type() > 4)
             __builtin_trap();
     }
-    if (listed != idx_tt - idx_et) __builtin_trap();
+    if (listed != bs.idx_tt - bs.idx_et) __builtin_trap();
     close_run_files();
     reset_input();
     return 0;

@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
-    fatal_throws = 1;
+    bs.fatal_hook = throw_fatal_exit;
     static char empty = 0;
-    sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
-    if (!size && sty_fp) fgetc(sty_fp);
-    ilg_fp = fopen("/dev/null", "w");
-    sty_fn = "fuzz.ist";
+    bs.sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
+    if (!size && bs.sty_fp) fgetc(bs.sty_fp);
+    bs.ilg_fp = fopen("/dev/null", "w");
+    bs.sty_fn = "fuzz.ist";
     try {
         scan_sty();
     } catch (const fatal_exit&) {

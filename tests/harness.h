@@ -25,7 +25,7 @@ inline void reset_all() {
     reset_style();
     reset_input();
     reset_output();
-    verbose = 0;
+    bs.verbose = 0;
 }
 
 // A stream whose bytes stay in memory.
@@ -70,12 +70,12 @@ struct test_run {
 
     void open() {
         close();
-        ilg_fp = ilg.open();
-        ind_fp = ind.open();
+        bs.ilg_fp = ilg.open();
+        bs.ind_fp = ind.open();
     }
     void close() {
-        if (ilg_fp && ilg_fp == ilg.fp) ilg_fp = nullptr;
-        if (ind_fp && ind_fp == ind.fp) ind_fp = nullptr;
+        if (bs.ilg_fp && bs.ilg_fp == ilg.fp) bs.ilg_fp = nullptr;
+        if (bs.ind_fp && bs.ind_fp == ind.fp) bs.ind_fp = nullptr;
         ilg.close();
         ind.close();
     }
@@ -143,3 +143,10 @@ inline FILE* file_of(const std::string& bytes) {
     }
     return fp;
 }
+
+// For a harness that must not exit (the fuzz targets): set as bs.fatal_hook, it leaves a run
+// that meets a fatal condition as a fatal_exit, after the message.
+struct fatal_exit {
+    int status;
+};
+inline void throw_fatal_exit(int status) { throw fatal_exit{status}; }

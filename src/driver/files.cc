@@ -81,14 +81,14 @@ static std::string reached(std::string fn) {
 
 void refuse_shared_outputs() {
     struct stat a, b;
-    int a_there = stat(ind_fn.c_str(), &a) == 0, b_there = stat(ilg_fn.c_str(), &b) == 0;
+    int a_there = stat(bs.ind_fn.c_str(), &a) == 0, b_there = stat(bs.ilg_fn.c_str(), &b) == 0;
     bool clash;
     if (a_there && b_there)
         // devices such as /dev/null lose nothing by taking both
         clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     else
-        clash = !a_there && !b_there && reached(ind_fn) == reached(ilg_fn);
-    if (clash) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+        clash = !a_there && !b_there && reached(bs.ind_fn) == reached(bs.ilg_fn);
+    if (clash) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
 }
 
 int stdout_closed = 0;
@@ -158,46 +158,46 @@ static FILE* create(const std::string& fn, const char* msg) {
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
-    if (!ind_given) ind_fn = base_fn + (json_output ? ".json" : ".ind");
-    if (!ilg_given) ilg_fn = base_fn + ".ilg";
+    if (!ind_given) bs.ind_fn = base_fn + (bs.json_output ? ".json" : ".ind");
+    if (!ilg_given) bs.ilg_fn = base_fn + ".ilg";
     if (log_wanted) {
-        log_fn = base_fn + ".log";
-        note_path(log_fn);
+        bs.log_fn = base_fn + ".log";
+        note_path(bs.log_fn);
     }
     // Both names are checked before either file is created, so a refused run leaves every
     // file as it was.
-    refuse_own_input(ind_fn, "Can't create output index file %s.\n");
-    refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
+    refuse_own_input(bs.ind_fn, "Can't create output index file %s.\n");
+    refuse_own_input(bs.ilg_fn, "Can't create transcript file %s.\n");
     refuse_shared_outputs();
-    ind_fp = create(ind_fn, "Can't create output index file %s.\n");
-    ilg_fp = create(ilg_fn, "Can't create transcript file %s.\n");
+    bs.ind_fp = create(bs.ind_fn, "Can't create output index file %s.\n");
+    bs.ilg_fp = create(bs.ilg_fn, "Can't create transcript file %s.\n");
     if (!log_wanted) return;
-    if (!(log_fp = fopen(log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", log_fn.c_str());
+    if (!(bs.log_fp = fopen(bs.log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", bs.log_fn.c_str());
     read_log_page();
-    fclose(log_fp);
-    log_fp = nullptr;
+    fclose(bs.log_fp);
+    bs.log_fp = nullptr;
 }
 
 // Opens sty_fn; 1 when it opened. A directory found on the way ends the run, as it was found.
 static int open_sty() {
-    if (!(sty_fp = fopen(sty_fn.c_str(), "r"))) return 0;
+    if (!(bs.sty_fp = fopen(bs.sty_fn.c_str(), "r"))) return 0;
     struct stat st;
-    int known = fstat(fileno(sty_fp), &st) == 0;
-    if (known && is_directory(st)) fatal("Can't read style file %s.\n", sty_fn.c_str());
+    int known = fstat(fileno(bs.sty_fp), &st) == 0;
+    if (known && is_directory(st)) fatal("Can't read style file %s.\n", bs.sty_fn.c_str());
     sty_id_set = known && regular_id(st, sty_id);
     return 1;
 }
 
 void find_sty(const char* name) {
-    if (sty_fp) {
-        fclose(sty_fp);
-        sty_fp = nullptr;
+    if (bs.sty_fp) {
+        fclose(bs.sty_fp);
+        bs.sty_fp = nullptr;
         sty_id_set = 0;
     }
     const char* path = getenv("INDEXSTYLE");
     if (!path) {
         // The name is the path, however long: the system refuses it if it cannot be opened.
-        sty_fn = name;
+        bs.sty_fn = name;
         if (open_sty()) return;
         fatal("Index style file %s not found.\n", name);
     }
@@ -211,9 +211,9 @@ void find_sty(const char* name) {
             int shown = n >= PATH_MAX_STY - 1 ? 0 : static_cast<int>(PATH_MAX_STY - 1 - n);
             fatal("Path %.*s too long (max %d).\n", shown, p, static_cast<int>(PATH_MAX_STY));
         }
-        sty_fn.assign(p, len);
-        if (len == 0 || p[len - 1] != ']') sty_fn += '/';
-        sty_fn += name;
+        bs.sty_fn.assign(p, len);
+        if (len == 0 || p[len - 1] != ']') bs.sty_fn += '/';
+        bs.sty_fn += name;
         if (open_sty()) return;
         p += len;
         if (*p == ':') p++;

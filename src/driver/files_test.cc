@@ -39,11 +39,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.enter());
         reset_all();
-        pgm_fn = "indexer";
+        bs.pgm_fn = "indexer";
         unsetenv("INDEXSTYLE");
     }
     void TearDown() override {
-        for (FILE** fp : {&ind_fp, &ilg_fp, &sty_fp, &idx_fp})
+        for (FILE** fp : {&bs.ind_fp, &bs.ilg_fp, &bs.sty_fp, &idx_fp})
             if (*fp) {
                 fclose(*fp);
                 *fp = nullptr;
@@ -157,16 +157,16 @@ TEST_F(Files, OutputsAreNamedAfterTheFirstInputAndItsDirectory) {
     open_outputs("dir/doc", 0, 0, 0);
     EXPECT_EQ(idx_fn, "dir/doc.idx");
     EXPECT_NE(idx_fp, nullptr);
-    EXPECT_EQ(ind_fn, "dir/doc.ind");
-    EXPECT_EQ(ilg_fn, "dir/doc.ilg");
+    EXPECT_EQ(bs.ind_fn, "dir/doc.ind");
+    EXPECT_EQ(bs.ilg_fn, "dir/doc.ilg");
     EXPECT_TRUE(exists("dir/doc.ind"));
     EXPECT_TRUE(exists("dir/doc.ilg"));
 }
 
 TEST_F(Files, GivenOutputNamesAreUsedAsTheyStand) {
     make("x.idx");
-    ind_fn = "out";
-    ilg_fn = "t.ilg";
+    bs.ind_fn = "out";
+    bs.ilg_fn = "t.ilg";
     open_outputs("x.idx", 1, 1, 0);
     EXPECT_TRUE(exists("out"));
     EXPECT_TRUE(exists("t.ilg"));
@@ -185,10 +185,10 @@ TEST_F(Files, AMissingLogLeavesEmptyOutputs) {
 
 TEST_F(Files, AnOutputThatCannotBeCreatedStopsTheRun) {
     make("doc.idx");
-    ind_fn = "nodir/x.ind";
+    bs.ind_fn = "nodir/x.ind";
     EXPECT_EXIT(open_outputs("doc.idx", 1, 0, 0), testing::ExitedWithCode(1),
                 fatal_text("Can't create output index file nodir/x.ind.\n"));
-    ilg_fn = "nodir/x.ilg";
+    bs.ilg_fn = "nodir/x.ilg";
     EXPECT_EXIT(open_outputs("doc.idx", 0, 1, 0), testing::ExitedWithCode(1),
                 fatal_text("Can't create transcript file nodir/x.ilg.\n"));
 }
@@ -232,8 +232,8 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
             {
                 for (const char* in : c.inputs) find_idx(in, 0);
                 if (c.sty) find_sty(c.sty);
-                if (c.ind) ind_fn = c.ind;
-                if (c.ilg) ilg_fn = c.ilg;
+                if (c.ind) bs.ind_fn = c.ind;
+                if (c.ilg) bs.ilg_fn = c.ilg;
                 open_outputs(c.inputs[0], c.ind != nullptr, c.ilg != nullptr, c.log_wanted);
             },
             testing::ExitedWithCode(1), fatal_text(c.msg));
@@ -250,8 +250,8 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {
     make("sub/my.kst");
     find_sty("sub/my.kst");
-    EXPECT_EQ(sty_fn, "sub/my.kst");
-    EXPECT_NE(sty_fp, nullptr);
+    EXPECT_EQ(bs.sty_fn, "sub/my.kst");
+    EXPECT_NE(bs.sty_fp, nullptr);
     // A long name is refused as a whole, never cut down to a shorter one that exists: here
     // its first 1023 characters name a file.
     const std::string part(200, 'k');
@@ -295,8 +295,8 @@ TEST_F(Files, FindStySearchesTheElementsOfIndexstyle) {
         setenv("INDEXSTYLE", c.path, 1);
         if (!c.found.empty()) {
             find_sty(c.name.c_str());
-            EXPECT_EQ(sty_fn, c.found);
-            EXPECT_NE(sty_fp, nullptr);
+            EXPECT_EQ(bs.sty_fn, c.found);
+            EXPECT_NE(bs.sty_fp, nullptr);
         } else {
             EXPECT_EXIT(find_sty(c.name.c_str()), testing::ExitedWithCode(1),
                         fatal_text("Index style file " + c.name + " not found.\n"));
@@ -311,10 +311,10 @@ TEST_F(Files, FindStyRefusesAnElementTooLongForThePath) {
     const std::string e1016(1016, 'e'), e1017(1017, 'e'), e1030(1030, 'e');
     setenv("INDEXSTYLE", (e1016 + ":b").c_str(), 1);
     find_sty("my.kst");
-    EXPECT_EQ(sty_fn, "b/my.kst");
+    EXPECT_EQ(bs.sty_fn, "b/my.kst");
     setenv("INDEXSTYLE", ("b:" + e1030).c_str(), 1);  // found before the long element is met
     find_sty("my.kst");
-    EXPECT_EQ(sty_fn, "b/my.kst");
+    EXPECT_EQ(bs.sty_fn, "b/my.kst");
     for (const std::string& e : {e1017, e1030 + ":b"}) {
         setenv("INDEXSTYLE", e.c_str(), 1);
         EXPECT_EXIT(find_sty("my.kst"), testing::ExitedWithCode(1),

@@ -26,10 +26,10 @@ static void close_stream(FILE*& fp) {
 }
 
 void close_run_files() {
-    close_stream(ind_fp);
-    close_stream(ilg_fp);
-    close_stream(sty_fp);
-    close_stream(log_fp);
+    close_stream(bs.ind_fp);
+    close_stream(bs.ilg_fp);
+    close_stream(bs.sty_fp);
+    close_stream(bs.log_fp);
     close_stream(idx_fp);
 }
 
@@ -46,7 +46,7 @@ void reset_driver() {
 static const char* const banner_version = "portable version 2.12 [26-May-1993]";
 
 static void banner() {
-    progress("This is %s, ", pgm_fn.c_str());
+    progress("This is %s, ", bs.pgm_fn.c_str());
     progress("%s.\n", banner_version);
     banner_due = 0;
 }
@@ -122,7 +122,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         const char* name;
         int* flag;
     } switches[] = {
-        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output}};
+        {"strict", &bs.strict_exit}, {"file-line-error", &bs.file_line_error}, {"json", &bs.json_output}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;
@@ -135,7 +135,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "version") == 0) {
         printf("indexer %s\n", INDEXER_VERSION);
-        printf("This is %s, %s.\n", pgm_fn.c_str(), banner_version);
+        printf("This is %s, %s.\n", bs.pgm_fn.c_str(), banner_version);
         return RUN_DONE;
     }
     fatal("Unknown option %s.\n", arg);
@@ -151,64 +151,64 @@ static void open_locale() {
 // The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
-    if (!locale_sort) return;
+    if (!bs.locale_sort) return;
     const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
     std::string id = locale_id(locale.c_str());
     if (cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
     else
-        progress("Locale %s from sort_locale in %s.\n", id.c_str(), sty_fn.c_str());
+        progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());
 }
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
     idx_fn = "stdin";
     idx_fp = stdin;
-    if (!ind_fp && ind_given) refuse_own_input(ind_fn, "Can't create output index file %s.\n");
-    if (!ilg_fp && ilg_given) refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
-    if (!ind_fp && !ilg_fp && ind_given && ilg_given) refuse_shared_outputs();
-    if (!ind_fp) {
+    if (!bs.ind_fp && ind_given) refuse_own_input(bs.ind_fn, "Can't create output index file %s.\n");
+    if (!bs.ilg_fp && ilg_given) refuse_own_input(bs.ilg_fn, "Can't create transcript file %s.\n");
+    if (!bs.ind_fp && !bs.ilg_fp && ind_given && ilg_given) refuse_shared_outputs();
+    if (!bs.ind_fp) {
         if (!ind_given) {
-            ind_fn = "stdout";
-            ind_fp = stdout;
-        } else if (!(ind_fp = fopen(ind_fn.c_str(), "w"))) {
-            fatal("Can't create output index file %s.\n", ind_fn.c_str());
+            bs.ind_fn = "stdout";
+            bs.ind_fp = stdout;
+        } else if (!(bs.ind_fp = fopen(bs.ind_fn.c_str(), "w"))) {
+            fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
         }
     }
-    if (!ilg_fp) {
+    if (!bs.ilg_fp) {
         if (!ilg_given) {
-            ilg_fn = "stderr";
-            ilg_fp = stderr;
-        } else if (!(ilg_fp = fopen(ilg_fn.c_str(), "w"))) {
-            fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+            bs.ilg_fn = "stderr";
+            bs.ilg_fp = stderr;
+        } else if (!(bs.ilg_fp = fopen(bs.ilg_fn.c_str(), "w"))) {
+            fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
         }
     }
     if (sty_open && !files_named) scan_sty();
-    if (!files_named && german_sort && idx_quote == '"')
+    if (!files_named && bs.german_sort && idx_quote == '"')
         fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
     if (!files_named) open_locale();
     if (banner_due) banner();
     scan_idx();
-    fn_no++;
+    bs.fn_no++;
 }
 
 void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
                 int log_wanted) {
-    if (stdin_wanted || fn_no < 0) note_input(fileno(stdin));
-    if (fn_no < 0) {
+    if (stdin_wanted || bs.fn_no < 0) note_input(fileno(stdin));
+    if (bs.fn_no < 0) {
         // No log can be read without an input file, so a parity word gives no starting page.
-        if (log_wanted) init_page = 0;
+        if (log_wanted) bs.init_page = 0;
         read_stdin(sty_open, ind_given, ilg_given, 0);
         return;
     }
     open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
     banner();
     if (sty_open) scan_sty();
-    if (german_sort && idx_quote == '"')
+    if (bs.german_sort && idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
     open_locale();
     scan_idx();
-    for (int i = 1; i <= fn_no; i++) {
+    for (int i = 1; i <= bs.fn_no; i++) {
         find_idx(inputs[i], 1);
         scan_idx();
     }
@@ -232,12 +232,12 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
-    std::set_new_handler(out_of_core);
+    std::set_new_handler(out_of_core_new);
     guard_standard_streams();
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
-    pgm_fn = slash ? slash + 1 : arg0;
+    bs.pgm_fn = slash ? slash + 1 : arg0;
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"
@@ -245,9 +245,9 @@ int driver_main(int argc, char** argv) {
     while (next < argc) {
         char* arg = argv[next++];
         if (arg[0] != '-' || only_files) {
-            if (fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
+            if (bs.fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
             find_idx(arg, 0);
-            inputs[++fn_no] = arg;
+            inputs[++bs.fn_no] = arg;
             continue;
         }
         if (arg[1] == '\0') break;
@@ -259,29 +259,29 @@ int driver_main(int argc, char** argv) {
         }
         for (const char* p = arg + 1; *p; p++) {
             switch (*p) {
-            case 'c': compress_blanks = 1; break;
-            case 'g': german_sort = 1; break;
+            case 'c': bs.compress_blanks = 1; break;
+            case 'g': bs.german_sort = 1; break;
             case 'i': stdin_wanted = 1; break;
-            case 'l': letter_ordering = 1; break;
-            case 'q': verbose = 0; break;
-            case 'r': merge_page = 0; break;
+            case 'l': bs.letter_ordering = 1; break;
+            case 'q': bs.verbose = 0; break;
+            case 'r': bs.merge_page = 0; break;
             case 'o':
                 if (next >= argc) fatal("Expected -o <ind>\n");
-                ind_fn = argv[next++];
+                bs.ind_fn = argv[next++];
                 ind_given = 1;
                 break;
             case 't':
                 if (next >= argc) fatal("Expected -t <logfile>\n");
-                ilg_fn = argv[next++];
+                bs.ilg_fn = argv[next++];
                 ilg_given = 1;
                 break;
             case 'p': {
                 if (next >= argc) fatal("Expected -p <num>\n");
-                pageno = argv[next++];
-                init_page = 1;
-                int word = pageno == "even" ? 2 : pageno == "odd" ? 1 : pageno == "any" ? 0 : -1;
+                bs.pageno = argv[next++];
+                bs.init_page = 1;
+                int word = bs.pageno == "even" ? 2 : bs.pageno == "odd" ? 1 : bs.pageno == "any" ? 0 : -1;
                 if (word >= 0) {
-                    even_odd = word;
+                    bs.even_odd = word;
                     log_wanted = 1;
                 }
                 break;
@@ -297,7 +297,7 @@ int driver_main(int argc, char** argv) {
         }
     }
 
-    if (fn_no == 0 && !sty_open) {
+    if (bs.fn_no == 0 && !sty_open) {
         std::string kst = base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
             find_sty(kst.c_str());
@@ -307,22 +307,22 @@ int driver_main(int argc, char** argv) {
 
     run_phases(inputs, stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
 
-    idx_gt = idx_tt - idx_et;
-    if (fn_no > 0)
-        progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
-                 idx_et);
-    if (idx_gt < 1) {
-        progress("Nothing written in %s.\n", ind_fn.c_str());
+    bs.idx_gt = bs.idx_tt - bs.idx_et;
+    if (bs.fn_no > 0)
+        progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", bs.fn_no + 1, bs.idx_gt,
+                 bs.idx_et);
+    if (bs.idx_gt < 1) {
+        progress("Nothing written in %s.\n", bs.ind_fn.c_str());
     } else {
         make_table();
         note_locale();
         sort_idx();
         gen_ind();
-        check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
-        progress("Output written in %s.\n", ind_fn.c_str());
+        check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+        progress("Output written in %s.\n", bs.ind_fn.c_str());
     }
-    progress("Transcript written in %s.\n", ilg_fn.c_str());
-    close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
-    close_output(ilg_fp, "Can't write transcript file %s.\n", ilg_fn);
-    return strict_exit && diag_count > 0 ? 2 : 0;
+    progress("Transcript written in %s.\n", bs.ilg_fn.c_str());
+    close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+    close_output(bs.ilg_fp, "Can't write transcript file %s.\n", bs.ilg_fn);
+    return bs.strict_exit && bs.diag_count > 0 ? 2 : 0;
 }

@@ -276,7 +276,7 @@ index_entry* append_entry(const entry_draft& d) {
 
 void make_table() {
     if (!head) fatal("No valid index entries collected.\n");
-    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // the input is read: no text is looked up again
     level_table.clear();
     spot_table.clear();

@@ -23,12 +23,12 @@ static bool all_digits(const char* s) {
 // not a number is a symbol: a blank, a control character, ill-formed UTF-8. The characters no
 // reader sees (a zero width space, a soft hyphen) do not count, as the collation skips them.
 static bool is_symbol(const char* s) {
-    if (locale_sort) return !starts_with_letter(skip_ignorables(s));
+    if (bs.locale_sort) return !starts_with_letter(skip_ignorables(s));
     return is_symbol_start(static_cast<unsigned char>(*s));
 }
 
 // Under a locale the digits of every script are digits, one script's to a number.
-static bool is_number(const char* s) { return locale_sort ? unicode_number(s) : all_digits(s); }
+static bool is_number(const char* s) { return bs.locale_sort ? unicode_number(s) : all_digits(s); }
 
 int text_class(const char* s) {
     if (!*s) return TEXT_EMPTY;
@@ -40,7 +40,7 @@ int32_t group_type(const char* s) {
     // a number too large for the field stays the largest value rather than wrapping; the
     // sorter compares such numbers by their digits
     if (all_digits(s)) return strtoint(s);
-    if (locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
+    if (bs.locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
     return is_symbol(s) ? -1 : -2;
 }
 
@@ -71,7 +71,7 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
     auto put = [&](const char* s, size_t k) { field.append(s, k); };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
-    if (compress_blanks && is_blank(at(pos))) pos++;
+    if (bs.compress_blanks && is_blank(at(pos))) pos++;
     make_field_stop();
     for (;;) {
         // the characters that no rule touches go over in one piece
@@ -107,7 +107,7 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
         put(arg + pos, 1);
         pos++;
     }
-    if (compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
+    if (bs.compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
     return 1;
 }
 
@@ -160,7 +160,7 @@ int parse_key(entry_draft& e) {
         }
         if (!parse_field(pos, e.key[level], level < 2, 1, 1)) return 0;
         have_key = true;
-        if (german_sort && e.key[level].find('"') != std::string::npos)
+        if (bs.german_sort && e.key[level].find('"') != std::string::npos)
             german_subst(e.key[level], e.actual[level]);
     }
     if (e.key[0].empty() || (e.key[1].empty() && (!e.actual[1].empty() || !e.key[2].empty())) ||
@@ -171,7 +171,7 @@ int parse_key(entry_draft& e) {
     // Under a locale a text typed composed and the same text typed with combining accents are
     // one text, sorted and written in the composed form; the limits above were those of the
     // text as typed.
-    if (locale_sort)
+    if (bs.locale_sort)
         for (int l = 0; l < 3; l++) {
             if (!e.key[l].empty()) nfc_text(e.key[l]);
             if (!e.actual[l].empty()) nfc_text(e.actual[l]);

@@ -17,7 +17,7 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
+        bs.idx_dot = 0;
         idx_fn = "k.idx";
         idx_lc = 7;
         run.open();
@@ -77,7 +77,7 @@ TEST_F(KeyTest, SplitsLevelsDisplayTextsAndEncapsulator) {
 }
 
 TEST_F(KeyTest, CompressedBlanksStayOutOfTheFields) {
-    compress_blanks = 1;
+    bs.compress_blanks = 1;
     entry_draft d;
     // the scanner has already turned runs into one space and trimmed the ends
     ASSERT_EQ(parse("a b ! c @ C | x y", d), 1);
@@ -122,7 +122,7 @@ TEST_F(KeyTest, RejectsMalformedKeysWithTheirMessages) {
 }
 
 TEST_F(KeyTest, GermanKeysSortConvertedAndPrintAsWritten) {
-    german_sort = 1;
+    bs.german_sort = 1;
     idx_quote = '+';
     struct german {
         const char* arg;
@@ -200,7 +200,7 @@ TEST(KeyClass, GroupTypeAndTextClass) {
 // a symbol: blanks, control characters, Latin-1 and other ill-formed UTF-8 included.
 TEST(KeyClass, UnderALocale) {
     reset_all();
-    locale_sort = 1;
+    bs.locale_sort = 1;
     const std::vector<key_class> cases = {
         {"", 0, TEXT_EMPTY},
         {"007", 7, TEXT_NUMBER},

@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
+        bs.idx_dot = 0;
         idx_fn = "p.idx";
         idx_lc = 3;
         run.open();

@@ -53,7 +53,7 @@ void set_key_plain() {
     for (bool& p : key_plain) p = true;
     // blanks have a rule only when they are compressed
     const unsigned char blanks[] = {' ', '\t'};
-    for (unsigned char c : blanks) key_plain[c] = !compress_blanks;
+    for (unsigned char c : blanks) key_plain[c] = !bs.compress_blanks;
     const unsigned char stops[] = {idx_quote, idx_escape, idx_aopen, idx_aclose, '\n'};
     for (unsigned char c : stops) key_plain[c] = false;
 }
@@ -126,7 +126,7 @@ static void drop_line(int c) {
 
 int read_key_arg() {
     int c = next_char();
-    if (compress_blanks)
+    if (bs.compress_blanks)
         while (is_blank(c)) c = next_char();
     int len = 0, depth = 0;
     for (;; c = next_key_char(len)) {
@@ -141,13 +141,13 @@ int read_key_arg() {
             depth++;
         } else if (c == idx_aclose) {
             if (depth == 0) {
-                if (compress_blanks && len > 0 && key_arg[len - 1] == ' ') len--;
+                if (bs.compress_blanks && len > 0 && key_arg[len - 1] == ' ') len--;
                 key_arg[len] = '\0';
                 return 1;
             }
             depth--;
         } else if (is_blank(c)) {
-            if (compress_blanks) {
+            if (bs.compress_blanks) {
                 if (len == 0 || is_blank(static_cast<unsigned char>(key_arg[len - 1]))) continue;
                 c = ' ';
             }
@@ -220,7 +220,7 @@ inline void progress_step() { progress_tick(1000); }
 
 void scan_idx() {
     progress("Scanning input file %s...", idx_fn.c_str());
-    idx_dc = idx_ec = idx_tc = idx_lc = 0;
+    bs.idx_dc = idx_ec = idx_tc = idx_lc = 0;
     scan_lines();
 }
 
@@ -315,8 +315,8 @@ void scan_lines() {
     // A read that failed ended the scan as if the file had ended: the entries would be a part
     // of the file's, and the run would report success.
     if (idx_fp && ferror(idx_fp)) fatal("Can't read input file %s.\n", idx_fn.c_str());
-    idx_tt += idx_tc;
-    idx_et += idx_ec;
+    bs.idx_tt += idx_tc;
+    bs.idx_et += idx_ec;
     progress("done (%lld %s, %lld %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec,
              "rejected");
     if (idx_fp && idx_fp != stdin) fclose(idx_fp);

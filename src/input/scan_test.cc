@@ -98,7 +98,7 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = 1;
+        bs.idx_dot = 1;
         std::string t = scan(c.input);
         EXPECT_EQ(t, kHead + c.body + done(c.accepted, c.rejected)) << c.input;
         EXPECT_EQ(idx_tc, c.accepted + c.rejected) << c.input;
@@ -109,7 +109,7 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
 TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
     // with no compositor every page number has too many fields
     page_comp = "";
-    idx_dot = 0;
+    bs.idx_dot = 0;
     EXPECT_EQ(scan("\\indexentry{a}{5}\n\\indexentry{a}{6}\n"),
               kHead + err(1, "Page number 5 has too many fields (max. 10).") +
                   err(2, "Page number 6 has too many fields (max. 10).") + done(0, 2));
@@ -164,7 +164,7 @@ TEST_F(ScanTest, ArgumentAndKeywordLimits) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = 0;
+        bs.idx_dot = 0;
         std::string t = scan(c.input + next);
         std::vector<index_entry*> v = entries();
         ASSERT_FALSE(v.empty()) << c.msg;
@@ -210,7 +210,7 @@ TEST_F(ScanTest, RequestAcrossTheReadBlock) {
     for (int compress = 0; compress < 2; compress++) {
         for (size_t k = 1; k <= request.size(); k++) {
             reset_input();
-            compress_blanks = compress;
+            bs.compress_blanks = compress;
             // empty lines up to k bytes before the block's end
             std::string t = scan(std::string(block - k, '\n') + request);
             std::string at = "byte " + std::to_string(k) + (compress ? " with -c" : "");
@@ -233,8 +233,8 @@ TEST_F(ScanTest, CompressedBlanks) {
                          done(1, 1));
 
     reset_input();
-    compress_blanks = 1;
-    idx_dot = 1;
+    bs.compress_blanks = 1;
+    bs.idx_dot = 1;
     std::string compressed = scan(input);
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_STREQ(head->key(0), "two words");
@@ -284,7 +284,7 @@ TEST_F(ScanTest, DotsAndLineBreaksBeforeErrors) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = c.dot;
+        bs.idx_dot = c.dot;
         std::string t = scan(c.input);
         EXPECT_EQ(t, kHead + c.body + done(idx_tc - idx_ec, idx_ec)) << c.body;
     }
@@ -297,8 +297,8 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
     std::string t = scan(fourteen, "t.idx");
     EXPECT_EQ(t.substr(t.size() - done(12, 2).size()), done(12, 2));
     scan("\\indexentry{m}{1}\nbad\n", "u.idx");
-    EXPECT_EQ(idx_tt, 16);
-    EXPECT_EQ(idx_et, 3);
+    EXPECT_EQ(bs.idx_tt, 16);
+    EXPECT_EQ(bs.idx_et, 3);
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 13u);
     EXPECT_STREQ(v[11]->fn(), "t.idx");
@@ -313,7 +313,7 @@ TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     idx_fn = "t.idx";
     idx_fp = file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n");
     idx_lc = idx_tc = idx_ec = near;
-    idx_dot = 0;
+    bs.idx_dot = 0;
     scan_lines();
     EXPECT_EQ(run.ilg.take(),
               ".\n!! Input index error (file = t.idx, line = 2147483649):\n   -- Illegal null "
@@ -322,8 +322,8 @@ TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0]->lc(), 2147483648LL);
     EXPECT_EQ(v[1]->lc(), 2147483650LL);
-    EXPECT_EQ(idx_tt, near + 3);
-    EXPECT_EQ(idx_et, near + 1);
+    EXPECT_EQ(bs.idx_tt, near + 3);
+    EXPECT_EQ(bs.idx_et, near + 1);
 }
 
 // A read that fails ends the run naming the file, at the start of the file, inside a request
@@ -336,7 +336,7 @@ TEST_F(ScanTest, AReadErrorEndsTheRunNamingTheFile) {
         SCOPED_TRACE(before.size());
         EXPECT_EXIT(
             {
-                pgm_fn = "indexer";
+                bs.pgm_fn = "indexer";
                 idx_fn = "t.idx";
                 failing_source src{before};
                 idx_fp = failing_after(src);
@@ -371,7 +371,7 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
     idx_fn = "t.idx";
     idx_fp = fopencookie(&left, "r", io);
     ASSERT_TRUE(idx_fp);
-    idx_dot = 0;
+    bs.idx_dot = 0;
     run.ilg.take();
     scan_idx();
     EXPECT_EQ(left, 0u);

@@ -122,7 +122,7 @@ static void same_key(run_state& r) {
     bool same_kind = r.last->page_type() == r.cur->page_type();
     bool same_encap = strcmp(r.cur_encap, r.run_encap) == 0;
     bool join = same_kind && d != -1 &&
-                ((d == 0 && same_encap) || (merge_page && d == 1 && same_encap) || r.range_active);
+                ((d == 0 && same_encap) || (bs.merge_page && d == 1 && same_encap) || r.range_active);
 
     if (join) {
         r.run_last = r.cur;

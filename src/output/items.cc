@@ -15,7 +15,7 @@ static const char* item_text(const index_entry* e, int l) {
 
 void start_item(const std::string& prefix) {
     int L = cur_level;
-    if (json_output) {
+    if (bs.json_output) {
         json_item(L, item_text(cur_entry, L), cur_entry->key(L), cur_entry);
     } else {
         line_buf = prefix;
@@ -31,7 +31,7 @@ void start_item(const std::string& prefix) {
 
     // levels the previous entry did not share: each parent line goes out without pages
     for (int l = L + 1; l <= 2 && cur_entry->key(l)[0] != '\0'; l++) {
-        if (json_output) {
+        if (bs.json_output) {
             json_item(l, item_text(cur_entry, l), cur_entry->key(l), cur_entry);
         } else {
             ind_put(line_buf);
@@ -42,7 +42,7 @@ void start_item(const std::string& prefix) {
         cur_level = l;
     }
 
-    if (!json_output) {
+    if (!bs.json_output) {
         line_indent = 0;
         line_buf += delim_p[cur_level];
     }
@@ -53,14 +53,14 @@ void start_item(const std::string& prefix) {
 // label under a locale, else the first character of the group's first key.
 static void json_heading() {
     const char* key = cur_entry->key(0);
-    if (cur_entry->group() == -2 && locale_sort)
+    if (cur_entry->group() == -2 && bs.locale_sort)
         json_group(group_heading(key_letters, 1).c_str(), cur_entry);
     else
         json_group(std::string(key, utf8_char_len(key)).c_str(), cur_entry);
 }
 
 void write_heading() {
-    if (json_output) {
+    if (bs.json_output) {
         json_heading();
         return;
     }
@@ -68,7 +68,7 @@ void write_heading() {
     ind_put(heading_pre);
     ind_lc += headprelen;
     int group = cur_entry->group();
-    if (group == -2 && locale_sort) {
+    if (group == -2 && bs.locale_sort) {
         ind_put(group_heading(key_letters, headings_flag > 0));
     } else if (group == -2) {
         // a multi-byte character goes out as it is; case is changed in single bytes only
@@ -76,11 +76,11 @@ void write_heading() {
         size_t n = utf8_char_len(key);
         unsigned char c = static_cast<unsigned char>(key[0]);
         if (n > 1) {
-            fwrite(key, 1, n, ind_fp);
+            fwrite(key, 1, n, bs.ind_fp);
         } else {
             if (headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
             if (headings_flag < 0) c = fold(c);
-            fputc(c, ind_fp);
+            fputc(c, bs.ind_fp);
         }
     } else if (group == -1) {
         ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
@@ -99,7 +99,7 @@ void place_pages(int final) {
     if (final) {
         ind_put(line_buf);
         if (wrap) {
-            fputc('\n', ind_fp);
+            fputc('\n', bs.ind_fp);
             ind_put(indent_space);
             ind_lc++;
             line_indent = indent_length;
@@ -108,7 +108,7 @@ void place_pages(int final) {
         line_buf.clear();
     } else if (wrap) {
         ind_put(line_buf);
-        fputc('\n', ind_fp);
+        fputc('\n', bs.ind_fp);
         ind_lc++;
         line_buf = indent_space;
         line_buf += page_buf;

@@ -34,7 +34,7 @@ const char* const form_names[] = {"single", "pair", "range", "suffix"};
 const char* const class_names[] = {"letter", "symbol", "number"};
 
 void flush() {
-    fwrite(buf, 1, buf_len, ind_fp);
+    fwrite(buf, 1, buf_len, bs.ind_fp);
     buf_len = 0;
 }
 
@@ -42,7 +42,7 @@ void raw(const char* s, size_t n) {
     if (buf_len + n > BUF_SIZE) {
         flush();
         if (n > BUF_SIZE) {
-            fwrite(s, 1, n, ind_fp);
+            fwrite(s, 1, n, bs.ind_fp);
             return;
         }
     }
@@ -164,9 +164,9 @@ void json_begin() {
     jw = json_writer();
     buf_len = 0;  // what a run that ended in a fatal error left
     put("{");
-    if (init_page) {
+    if (bs.init_page) {
         put("\"start_page\":");
-        put_string(pageno.c_str(), nullptr);
+        put_string(bs.pageno.c_str(), nullptr);
         put(",");
     }
     put("\"groups\":[");

@@ -47,12 +47,12 @@ void reset_output() {
     xref_checks.clear();
 }
 
-void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), ind_fp); }
+void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), bs.ind_fp); }
 
 static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
     report("warning", e->fn(), e->lc(),
            format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
-                       e->fn(), e->lc(), ind_fn.c_str(), out_line),
+                       e->fn(), e->lc(), bs.ind_fn.c_str(), out_line),
            fmt, ap);
     ind_wc++;
 }
@@ -82,7 +82,7 @@ static bool same_initial(const char* a, const char* b) {
 
 void put_setpage() {
     ind_put(setpage_open);
-    ind_put(pageno);
+    ind_put(bs.pageno);
     ind_put(setpage_close);
     ind_lc += setpagelen;
 }
@@ -103,9 +103,9 @@ static void write_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        if (json_output && s.what == STEP_XREF)
+        if (bs.json_output && s.what == STEP_XREF)
             json_xref(s.first, s.encap);
-        else if (json_output)
+        else if (bs.json_output)
             json_pages(s.first, s.last, s.form, s.encap);
         else
             put_group(s, i == last_put);
@@ -145,7 +145,7 @@ static void check_xrefs() {
     for (const xref_check& x : xref_checks) wanted.insert(x.target);
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
-    for (long long i = 0; i < idx_gt; i++) {
+    for (long long i = 0; i < bs.idx_gt; i++) {
         const index_entry* e = idx_key[i];
         if (e->page_type() == DUPLICATE) continue;
         int from = 0;
@@ -167,29 +167,29 @@ static void check_xrefs() {
 }
 
 void gen_ind() {
-    progress("Generating output file %s...", ind_fn.c_str());
-    if (json_output) {
+    progress("Generating output file %s...", bs.ind_fn.c_str());
+    if (bs.json_output) {
         json_begin();
     } else {
         ind_put(preamble);
         ind_lc += prelen;
-        if (init_page) put_setpage();
+        if (bs.init_page) put_setpage();
     }
     precedence_words = blank_words(encap_precedence);
     crossref_names = blank_words(crossref_encaps);
 
-    idx_dc = 0;
-    for (long long i = 0; i < idx_gt; i++) {
+    bs.idx_dc = 0;
+    for (long long i = 0; i < bs.idx_gt; i++) {
         // The table is in sorted order but the records lie in input order, and each refers to
         // its page and levels elsewhere: each is fetched some entries ahead, so that the walk
         // does not wait on memory at every record.
-        if (i + 24 < idx_gt) __builtin_prefetch(idx_key[i + 24]);
-        if (i + 12 < idx_gt) {
+        if (i + 24 < bs.idx_gt) __builtin_prefetch(idx_key[i + 24]);
+        if (i + 12 < bs.idx_gt) {
             const index_entry* ahead = idx_key[i + 12];
             __builtin_prefetch(&page_spots[ahead->spot]);
             __builtin_prefetch(&level_texts[ahead->level[0]]);
         }
-        if (i + 4 < idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
+        if (i + 4 < bs.idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
         index_entry* e = idx_key[i];
         if (e->duplicate) continue;
         write_entry(e);
@@ -199,7 +199,7 @@ void gen_ind() {
     if (!item_entries.empty()) write_item();
     // the postamble's line ends are in the count, not in ind_lc
     long long lines = ind_lc;
-    if (json_output) {
+    if (bs.json_output) {
         json_end();
         lines = ind_lc;
     } else {
@@ -220,8 +220,8 @@ void write_entry(index_entry* entry) {
 
     if (!last_entry) {
         cur_level = last_level = 0;
-        if (locale_sort && entry->group() == -2)
-            key_letters = collate_group(entry->key(0), letter_ordering);
+        if (bs.locale_sort && entry->group() == -2)
+            key_letters = collate_group(entry->key(0), bs.letter_ordering);
         write_heading();
         start_item(std::string());
     } else {
@@ -244,20 +244,20 @@ void next_key() {
     bool new_group;
     if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
-    } else if (locale_sort) {
+    } else if (bs.locale_sort) {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
-            letter_group g = collate_group(cur_key, letter_ordering);
+            letter_group g = collate_group(cur_key, bs.letter_ordering);
             new_group = last_group != -2 || !same_letter_group(g, key_letters);
             key_letters = g;
         }
     } else {
         new_group = last_group != -2 || !same_initial(cur_key, last_key);
     }
-    if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
+    if (bs.german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group && json_output) {
+    if (new_group && bs.json_output) {
         write_heading();
         start_item(std::string());
     } else if (new_group) {

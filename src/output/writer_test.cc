@@ -54,7 +54,7 @@ void add(const Ent& e, int lc) {
 void fresh() {
     reset_all();
     idx_fn = "doc.idx";
-    ind_fn = "doc.ind";
+    bs.ind_fn = "doc.ind";
 }
 
 struct Output {
@@ -65,7 +65,7 @@ struct Output {
 // Writes the index of the entries (already in table order), each on its own input line.
 Output write_index(const std::vector<Ent>& ents) {
     for (size_t i = 0; i < ents.size(); i++) add(ents[i], static_cast<int>(i) + 1);
-    idx_gt = static_cast<int>(ents.size());
+    bs.idx_gt = static_cast<int>(ents.size());
     make_table();
     test_run run;
     run.open();
@@ -111,7 +111,7 @@ TEST(Writer, LineCountsPastTwoToTheThirtyFirst) {
     add({"alpha", "5"}, 1);
     add({"alpha|b", "5"}, 2);
     entry_at(1)->set_lc(3000000000LL);
-    idx_gt = 2;
+    bs.idx_gt = 2;
     make_table();
     test_run run;
     run.open();
@@ -134,7 +134,7 @@ TEST(Writer, OverviewAndSingleEntry) {
 }
 
 TEST(Writer, PageRuns) {
-    auto r = [] { merge_page = 0; };
+    auto r = [] { bs.merge_page = 0; };
     const std::string done5 = ".done (5 lines written, 0 warnings).\n";
     check({
         {"next page", nullptr, {{"alpha", "3"}, {"alpha", "4"}}, "\n  \\item alpha, 3, 4", done5},
@@ -225,7 +225,7 @@ TEST(Writer, ExplicitRanges) {
         {"pages inside", nullptr,
          {{"alpha|(", "3"}, {"alpha", "5"}, {"alpha", "9"}, {"alpha|)", "20"}},
          "\n  \\item alpha, 3--20", done5},
-        {"closed with -r", [] { merge_page = 0; }, {{"alpha|(", "3"}, {"alpha|)", "4"}},
+        {"closed with -r", [] { bs.merge_page = 0; }, {{"alpha|(", "3"}, {"alpha|)", "4"}},
          "\n  \\item alpha, 3--4", done5},
         {"encapsulated", nullptr, {{"alpha|(textbf", "3"}, {"alpha|)", "7"}},
          "\n  \\item alpha, \\textbf{3--7}", done5},
@@ -353,7 +353,7 @@ TEST(Writer, Groups) {
          ".done (21 lines written, 0 warnings).\n"},
         {"numbers after letters", nullptr, {{"apple", "1"}, {"10", "2"}},
          "\n  \\item apple, 1\n  \\item 10, 2", ".done (6 lines written, 0 warnings).\n"},
-        {"numbers after letters, German", [] { german_sort = 1; }, {{"apple", "1"}, {"10", "2"}},
+        {"numbers after letters, German", [] { bs.german_sort = 1; }, {{"apple", "1"}, {"10", "2"}},
          "\n  \\item apple, 1" + SKIP + "\n  \\item 10, 2", ".done (9 lines written, 0 warnings).\n"},
         {"headings upper case", headings(1), classes, with_heads("Symbols", "Numbers", "A", "B"),
          ".done (31 lines written, 0 warnings).\n"},
@@ -536,7 +536,7 @@ TEST(Writer, EncapEachPage) {
         {"explicit range with -r and its own delimiters",
          [] {
              encap_each_page = 1;
-             merge_page = 0;
+             bs.merge_page = 0;
              delim_r = "\\,--\\,";
          },
          {{"alpha|(hyperpage", "3"}, {"alpha|)", "4"}},
@@ -647,7 +647,7 @@ TEST(Writer, WarningsAmongTheDotsOfOneItem) {
 
 TEST(Writer, EchoWhenVerbose) {
     fresh();
-    verbose = 1;
+    bs.verbose = 1;
     testing::internal::CaptureStderr();
     Output out = write_index({{"alpha", "3"}, {"alpha|)", "4"}});
     std::string err = testing::internal::GetCapturedStderr();

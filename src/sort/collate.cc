@@ -160,7 +160,7 @@ int collate_open(const char* locale) {
     collator = c;
     open_locale = new icu::Locale(loc);
     alpha_index = index;
-    locale_sort = 1;
+    bs.locale_sort = 1;
     return 1;
 }
 
@@ -171,7 +171,7 @@ void collate_close() {
     open_locale = nullptr;
     delete alpha_index;
     alpha_index = nullptr;
-    locale_sort = 0;
+    bs.locale_sort = 0;
 }
 
 int collate_order(const char* s, const char* t, int skip_blanks) {

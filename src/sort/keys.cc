@@ -98,19 +98,19 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
     size_t n = level_texts.size();
     std::vector<level_item> items(n);
     std::string key;
-    if (locale_sort) level_keys.assign(2 * n, nullptr);
+    if (bs.locale_sort) level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
         const level_text& lt = level_texts[k];
         int key_cls = lt.key_cls;
         int actual_cls = lt.actual_cls;
         uint64_t prefix;
-        if (locale_sort) {
+        if (bs.locale_sort) {
             // each text is collated once here; the ranking then compares bytes alone
             const char* texts[2] = {lt.key, lt.actual()};
             int classes[2] = {key_cls, actual_cls};
             for (int i = 0; i < 2; i++) {
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
-                collate_key(texts[i], letter_ordering, key);
+                collate_key(texts[i], bs.letter_ordering, key);
                 level_keys[2 * k + i] = store_sort_key(key);
             }
             prefix = level_keys[2 * k] ? sort_key_prefix(key_cls, level_keys[2 * k])
@@ -121,7 +121,7 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
         items[k] = level_item{prefix, static_cast<uint32_t>(k), static_cast<uint16_t>(key_cls),
                               static_cast<uint16_t>(actual_cls)};
     }
-    int (*order)(const void*, const void*) = locale_sort ? keyed_level_order : level_item_order;
+    int (*order)(const void*, const void*) = bs.locale_sort ? keyed_level_order : level_item_order;
     // qqsort rather than a library sort: it stays within the table whatever the order says.
     qqsort(items.data(), items.size(), sizeof(level_item), order);
     rank.assign(n, 0);
@@ -149,8 +149,8 @@ constexpr size_t LEVELS_MAX = (size_t(1) << 31) - 1;
 // the first bytes of its sort key, as first_key_order orders them.
 uint64_t first_key_prefix(const char* key, int cls) {
     uint64_t p = text_prefix(key, cls);
-    if (!locale_sort || cls != TEXT_LETTER) return p;
-    uint64_t bucket = static_cast<uint16_t>(collate_group(key, letter_ordering).bucket);
+    if (!bs.locale_sort || cls != TEXT_LETTER) return p;
+    uint64_t bucket = static_cast<uint16_t>(collate_group(key, bs.letter_ordering).bucket);
     return (p >> 56) << 56 | bucket << 40 | (p & ((uint64_t(1) << 56) - 1)) >> 16;
 }
 
@@ -179,7 +179,7 @@ void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>&
             group[k] = group[letters[i - 1]];
         else
             group[k] =
-                static_cast<uint32_t>(collate_group(key, letter_ordering).bucket) & 0x3fffff;
+                static_cast<uint32_t>(collate_group(key, bs.letter_ordering).bucket) & 0x3fffff;
     }
 
     // class place (2 bits), group (22 bits), rank (32 bits), as one integer
@@ -213,12 +213,12 @@ bool keys_only = false;
 
 void rank_prefixes() {
     rank.clear();
-    keys_only = (letter_ordering && german_sort && !locale_sort) ||
+    keys_only = (bs.letter_ordering && bs.german_sort && !bs.locale_sort) ||
                 level_texts.size() > LEVELS_MAX;
     if (keys_only) return;
     rank_bits = bit_width(rank_levels(rank));
     rest_bits = 63 - 2 * rank_bits;
-    if (locale_sort) rank_first_levels(rank, first_rank);
+    if (bs.locale_sort) rank_first_levels(rank, first_rank);
 }
 
 uint64_t prefix_of(const index_entry* e) {
@@ -234,7 +234,7 @@ uint64_t prefix_of(const index_entry* e) {
         int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
         rest = p < 0 ? 0 : uint64_t(p);
     }
-    uint64_t x = (locale_sort ? first_rank : rank)[e->level[0]];
+    uint64_t x = (bs.locale_sort ? first_rank : rank)[e->level[0]];
     x = x << rank_bits | rank[e->level[1]];
     x = x << 1 | deep;
     x = x << rest_bits | (rest > rest_max ? rest_max : rest);

@@ -63,8 +63,8 @@ class PrefixTest : public SortTest {};
 // Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr.
 TEST_F(PrefixTest, AgreeWithTheFullOrder) {
     for (int mode = 0; mode < 8; mode++) {
-        letter_ordering = mode & 1;
-        german_sort = mode >> 1 & 1;
+        bs.letter_ordering = mode & 1;
+        bs.german_sort = mode >> 1 & 1;
         if (mode & 4)
             ASSERT_TRUE(collate_open("fr"));
         else

@@ -229,7 +229,7 @@ TEST_F(SortIdxTest, ThreeRequestsOfOneDocument) {
 }
 
 TEST_F(SortIdxTest, ProgressEchoedWhenVerbose) {
-    verbose = 1;
+    bs.verbose = 1;
     E("b").add();
     E("a").add();
     table(2);

@@ -75,7 +75,7 @@ protected:
     std::string transcript() { return run.ilg.take(); }
     // Builds idx_key from the entries appended so far.
     void table(int n) {
-        idx_gt = n;
+        bs.idx_gt = n;
         if (n > 0) make_table();
     }
 };

@@ -80,17 +80,17 @@ index_entry** take_entries(table_item* t, size_t n) {
 
 void sort_idx() {
     progress("Sorting entries...");
-    idx_dc = 0;
+    bs.idx_dc = 0;
     cmp_count = 0;
-    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         table_item* t = make_items(n);
-        item_table table{t, 0, idx_dc};
+        item_table table{t, 0, bs.idx_dc};
         qq::sort(table, n);
         cmp_count = table.count;
-        idx_dc = table.dc;
-        idx_dot = 1;
+        bs.idx_dc = table.dc;
+        bs.idx_dot = 1;
         idx_key = take_entries(t, n);
     }
     progress("done (%ld comparisons).\n", cmp_count);

@@ -16,14 +16,14 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
-        sty_fn = "p.ist";
+        bs.idx_dot = 0;
+        bs.sty_fn = "p.ist";
         run.open();
     }
     void TearDown() override {
         run.close();
-        if (sty_fp) fclose(sty_fp);
-        sty_fp = nullptr;
+        if (bs.sty_fp) fclose(bs.sty_fp);
+        bs.sty_fp = nullptr;
     }
     std::string take() { return run.ilg.take(); }
     std::vector<int32_t> offsets() { return std::vector<int32_t>(page_offset, page_offset + 5); }
@@ -61,9 +61,9 @@ TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
     const std::vector<int32_t> before = offsets();
     int n = 0;
     for (const auto& c : cases) {
-        sty_fp = tmpfile();
-        fputs(" more text\nnext line\n", sty_fp);
-        rewind(sty_fp);
+        bs.sty_fp = tmpfile();
+        fputs(" more text\nnext line\n", bs.sty_fp);
+        rewind(bs.sty_fp);
         sty_lc = 4;
         spec_ok = 1;
         page_prec = c.prec;
@@ -74,10 +74,10 @@ TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
         EXPECT_EQ(spec_ok, 0);
         EXPECT_EQ(sty_ec, ++n);
         char rest[32] = "";
-        EXPECT_TRUE(fgets(rest, sizeof rest, sty_fp));
+        EXPECT_TRUE(fgets(rest, sizeof rest, bs.sty_fp));
         EXPECT_STREQ(rest, "next line\n") << c.prec;
-        fclose(sty_fp);
-        sty_fp = nullptr;
+        fclose(bs.sty_fp);
+        bs.sty_fp = nullptr;
     }
 }
 

@@ -17,8 +17,8 @@ int spec_ok = 0;
 void sty_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    report("error", sty_fn.c_str(), sty_lc,
-           format_kept("** Input style error (file = %s, line = %lld):\n   -- ", sty_fn.c_str(),
+    report("error", bs.sty_fn.c_str(), sty_lc,
+           format_kept("** Input style error (file = %s, line = %lld):\n   -- ", bs.sty_fn.c_str(),
                        sty_lc),
            fmt, ap);
     va_end(ap);
@@ -30,9 +30,9 @@ void sty_error(const char* fmt, ...) {
 constexpr int SPECIFIER_MAX = 256;
 
 void skip_line() {
-    if (sty_fp) {
+    if (bs.sty_fp) {
         int c;
-        while ((c = getc(sty_fp)) != EOF && c != '\n') {
+        while ((c = getc(bs.sty_fp)) != EOF && c != '\n') {
         }
     }
     sty_lc++;
@@ -46,7 +46,7 @@ static int is_space_c(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int skip_space() {
     int c;
-    while ((c = getc(sty_fp)) != EOF && is_white(c))
+    while ((c = getc(bs.sty_fp)) != EOF && is_white(c))
         if (c == '\n') sty_lc++;
     return c;
 }
@@ -66,7 +66,7 @@ static int get_spec(std::string& word) {
             sty_tc++;
             return READING_OVER;
         }
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
         if (c == EOF) {
             sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
             return GOT_CUT_OFF;
@@ -90,10 +90,10 @@ static int get_string_attr(std::string& param) {
     }
     std::string text;
     for (;;) {
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
         if (c == '"') break;
         if (c == '\\') {
-            c = getc(sty_fp);
+            c = getc(bs.sty_fp);
             if (c == 'n')
                 c = '\n';
             else if (c == 't')
@@ -129,7 +129,7 @@ static int get_char_attr(unsigned char& param) {
         sty_error("No opening delimiter.\n");
         return 0;
     }
-    c = getc(sty_fp);
+    c = getc(bs.sty_fp);
     if (c == '\'') {
         skip_line();
         sty_error("Premature closing delimiter.\n");
@@ -142,12 +142,12 @@ static int get_char_attr(unsigned char& param) {
     }
     if (c == '\\') {
         // the escaped byte is taken as it stands, a line feed or a quote included
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
         if (c == '\n') sty_lc++;
     }
     // A backslash that ends the file leaves the attribute without its character, so no
     // closing quote can follow it either.
-    int close = c == EOF ? EOF : getc(sty_fp);
+    int close = c == EOF ? EOF : getc(bs.sty_fp);
     if (close != '\'') {
         if (close == '\n') sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");
@@ -162,22 +162,22 @@ static int get_char_attr(unsigned char& param) {
 // Values beyond 32 bits are clamped.
 static int get_number(int32_t& value) {
     int c;
-    while ((c = getc(sty_fp)) != EOF && is_space_c(c))
+    while ((c = getc(bs.sty_fp)) != EOF && is_space_c(c))
         if (c == '\n') sty_lc++;
     int neg = 0;
     if (c == '+' || c == '-') {
         neg = c == '-';
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
     }
     if (c == EOF || !is_digit(static_cast<unsigned char>(c))) {
-        if (c != EOF) ungetc(c, sty_fp);
+        if (c != EOF) ungetc(c, bs.sty_fp);
         return 0;
     }
     int64_t v = 0;
     const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
-    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(sty_fp))
+    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(bs.sty_fp))
         if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
-    if (c != EOF) ungetc(c, sty_fp);
+    if (c != EOF) ungetc(c, bs.sty_fp);
     value = static_cast<int32_t>(neg ? -v : v);
     return 1;
 }
@@ -332,7 +332,7 @@ static void set_attr(const specifier& s) {
 }
 
 void scan_sty() {
-    progress("Scanning style file %s", sty_fn.c_str());
+    progress("Scanning style file %s", bs.sty_fn.c_str());
     std::string word;
     for (;;) {
         int got = get_spec(word);
@@ -354,7 +354,7 @@ void scan_sty() {
         if (spec_ok) progress_dot();
     }
     // A read that failed ended the reading as if the file had ended, with part of the style.
-    if (ferror(sty_fp)) fatal("Can't read style file %s.\n", sty_fn.c_str());
+    if (ferror(bs.sty_fp)) fatal("Can't read style file %s.\n", bs.sty_fn.c_str());
     if (idx_quote == idx_escape) {
         sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
         idx_quote = '"';
@@ -362,8 +362,8 @@ void scan_sty() {
     }
     progress("done (%lld %s, %lld %s).\n", sty_tc - sty_ec, "attributes redefined", sty_ec,
              "ignored");
-    fclose(sty_fp);
-    sty_fp = nullptr;
+    fclose(bs.sty_fp);
+    bs.sty_fp = nullptr;
 }
 
 void reset_style() {

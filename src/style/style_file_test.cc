@@ -16,15 +16,15 @@ namespace {
 // opening line.
 std::string run_style(const std::string& text) {
     reset_all();
-    sty_fn = "t.ist";
-    sty_fp = file_of(text);
+    bs.sty_fn = "t.ist";
+    bs.sty_fp = file_of(text);
     test_run run;
     run.open();
     scan_sty();
     std::string out = run.ilg.text();
     const std::string head = "Scanning style file t.ist";
     EXPECT_EQ(out.substr(0, head.size()), head);
-    EXPECT_EQ(sty_fp, nullptr);
+    EXPECT_EQ(bs.sty_fp, nullptr);
     return out.substr(head.size());
 }
 
@@ -127,16 +127,16 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
 // A style error after progress dots starts on a line of its own; each one is counted.
 TEST(StyleFile, StyleErrorStartsOnItsOwnLine) {
     reset_all();
-    sty_fn = "t.ist";
+    bs.sty_fn = "t.ist";
     test_run run;
     run.open();
-    idx_dot = 1;
+    bs.idx_dot = 1;
     sty_lc = 2;
     sty_error("Unknown specifier %s.\n", "foo");
     sty_error("%s must be positive (got %d)", "line_max", 0);
     EXPECT_EQ(run.ilg.text(),
               "\n" + err(2, "Unknown specifier foo.\n") + err(2, "line_max must be positive (got 0)"));
-    EXPECT_EQ(idx_dot, 0);
+    EXPECT_EQ(bs.idx_dot, 0);
     EXPECT_EQ(sty_ec, 2);
 }
 
@@ -181,8 +181,8 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
 // The reader's counts go on past 2^31 as they stand.
 TEST(StyleFile, CountsPastTwoToTheThirtyFirst) {
     reset_all();
-    sty_fn = "t.ist";
-    sty_fp = file_of("preamble \"x\"\nfoo 1\n");
+    bs.sty_fn = "t.ist";
+    bs.sty_fp = file_of("preamble \"x\"\nfoo 1\n");
     sty_lc = (1LL << 31) - 1;
     sty_tc = sty_ec = (1LL << 31) + 5;
     test_run run;
@@ -220,10 +220,10 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
         EXPECT_EXIT(
             {
                 reset_all();
-                pgm_fn = "indexer";
-                sty_fn = "t.ist";
+                bs.pgm_fn = "indexer";
+                bs.sty_fn = "t.ist";
                 failing_source src{before};
-                sty_fp = failing_after(src);
+                bs.sty_fp = failing_after(src);
                 scan_sty();
             },
             testing::ExitedWithCode(1),
