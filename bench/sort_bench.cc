@@ -45,9 +45,9 @@ static void build(int n, unsigned seed) {
         if (rng() % 10 == 0) d.actual[0] = "\\textit{" + d.key[0] + "}";
         if (rng() % 10 == 0) d.encap = rng() % 2 ? "textbf" : "(";
         d.page_cnt = 1;
-        d.page_num[0] = page_offset[arabic] + static_cast<int32_t>(rng() % 400);
+        d.page_num[0] = sp.page_offset[arabic] + static_cast<int32_t>(rng() % 400);
         d.page_type = arabic;
-        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - page_offset[arabic]);
+        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - sp.page_offset[arabic]);
         idx_lc = i + 1;
         append_entry(d);
     }

@@ -26,7 +26,7 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     bs.compress_blanks = opts & 1;
     bs.letter_ordering = (opts >> 1) & 1;
     bs.german_sort = (opts >> 2) & 1;
-    if (bs.german_sort) idx_quote = '+';
+    if (bs.german_sort) sp.idx_quote = '+';
     static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
     if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
     static char empty = 0;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) {
         bs.compress_blanks = data[0] & 1;
         bs.german_sort = (data[0] >> 1) & 1;
-        if (bs.german_sort) idx_quote = '+';
+        if (bs.german_sort) sp.idx_quote = '+';
         data++;
         size--;
     }

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const fatal_exit&) {
     }
     // what the reader leaves must hold for the rest of the run
-    if (idx_quote == idx_escape || linemax < 1 || indent_length < 0) __builtin_trap();
+    if (sp.idx_quote == sp.idx_escape || sp.linemax < 1 || sp.indent_length < 0) __builtin_trap();
     for (int k = 0; k < PAGE_KINDS; k++)
-        if (page_offset[k] < 0) __builtin_trap();
+        if (sp.page_offset[k] < 0) __builtin_trap();
     close_run_files();
     return 0;
 }

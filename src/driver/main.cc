@@ -144,7 +144,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // The locale of the run is fixed once the style file is read and before any request is: every
 // entry's texts get their classes by it.
 static void open_locale() {
-    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    const std::string& locale = cmd_locale_given ? cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str())) collate_open(locale.c_str());
 }
 
@@ -152,7 +152,7 @@ static void open_locale() {
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
     if (!bs.locale_sort) return;
-    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    const std::string& locale = cmd_locale_given ? cmd_locale : sp.sort_locale;
     std::string id = locale_id(locale.c_str());
     if (cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
@@ -184,7 +184,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
         }
     }
     if (sty_open && !files_named) scan_sty();
-    if (!files_named && bs.german_sort && idx_quote == '"')
+    if (!files_named && bs.german_sort && sp.idx_quote == '"')
         fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
     if (!files_named) open_locale();
     if (banner_due) banner();
@@ -204,7 +204,7 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
     open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
     banner();
     if (sty_open) scan_sty();
-    if (bs.german_sort && idx_quote == '"')
+    if (bs.german_sort && sp.idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
     open_locale();
     scan_idx();

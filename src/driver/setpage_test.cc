@@ -113,8 +113,8 @@ TEST_F(SetPage, APageGivenOutrightIsWrittenAsItStands) {
 
 // The line feeds of both halves count as output lines, wherever they stand.
 TEST_F(SetPage, TheStyleChangesTheCommandAndTheLineCount) {
-    setpage_open = "\n<<";
-    setpage_close = ">>\n\n\n";
+    sp.setpage_open = "\n<<";
+    sp.setpage_close = ">>\n\n\n";
     recount_lines();
     ind_lc = 5;
     bs.pageno = "7";

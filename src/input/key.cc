@@ -51,7 +51,7 @@ static unsigned char stop_made_for[5];
 static bool stop_made = false;
 
 static void make_field_stop() {
-    const unsigned char now[5] = {idx_escape, idx_quote, idx_level, idx_encap, idx_actual};
+    const unsigned char now[5] = {sp.idx_escape, sp.idx_quote, sp.idx_level, sp.idx_encap, sp.idx_actual};
     if (stop_made && memcmp(now, stop_made_for, sizeof now) == 0) return;
     memset(field_stop, 0, sizeof field_stop);
     field_stop[0] = true;
@@ -65,8 +65,8 @@ static void make_field_stop() {
 // the messages for a field too long have no case here.
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual) {
     const char* arg = key_arg;
-    const unsigned char esc = idx_escape, quote = idx_quote;
-    const unsigned char lev = idx_level, enc = idx_encap, act = idx_actual;
+    const unsigned char esc = sp.idx_escape, quote = sp.idx_quote;
+    const unsigned char lev = sp.idx_level, enc = sp.idx_encap, act = sp.idx_actual;
     field.clear();
     auto put = [&](const char* s, size_t k) { field.append(s, k); };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
@@ -141,12 +141,12 @@ int parse_key(entry_draft& e) {
     bool have_key = false;
     while (pos < room) {
         unsigned char c = static_cast<unsigned char>(key_arg[pos]);
-        if (c == idx_encap) {
+        if (c == sp.idx_encap) {
             pos++;
             if (!parse_field(pos, e.encap, 0, 0, 0)) return 0;
             break;
         }
-        if (c == idx_actual) {
+        if (c == sp.idx_actual) {
             pos++;
             if (!parse_field(pos, e.actual[level], level < 2, 1, 0)) return 0;
             continue;

@@ -123,7 +123,7 @@ TEST_F(KeyTest, RejectsMalformedKeysWithTheirMessages) {
 
 TEST_F(KeyTest, GermanKeysSortConvertedAndPrintAsWritten) {
     bs.german_sort = 1;
-    idx_quote = '+';
+    sp.idx_quote = '+';
     struct german {
         const char* arg;
         const char* key;

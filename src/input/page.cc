@@ -10,7 +10,7 @@
 // is looked at before the whole compositor.
 static bool begins_comp(const char* t) {
     return page_comp_len == 0 ||
-           (t[0] == page_comp[0] && strncmp(t, page_comp.c_str(), page_comp_len) == 0);
+           (t[0] == sp.page_comp[0] && strncmp(t, sp.page_comp.c_str(), page_comp_len) == 0);
 }
 
 static int too_many_fields(const char* t) {
@@ -67,7 +67,7 @@ int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
-    page_num[page_cnt++] = strtoint(t, i) + page_offset[arabic];
+    page_num[page_cnt++] = strtoint(t, i) + sp.page_offset[arabic];
     return next_field(t + i, page_num, page_cnt);
 }
 
@@ -115,14 +115,14 @@ int parse_roman(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) 
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
-    page_num[page_cnt++] = sum + pending + page_offset[upper ? roman_upper : roman_lower];
+    page_num[page_cnt++] = sum + pending + sp.page_offset[upper ? roman_upper : roman_lower];
     return next_field(t + i, page_num, page_cnt);
 }
 
 int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) {
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
     page_num[page_cnt++] =
-        (t[0] - (upper ? 'A' : 'a')) + page_offset[upper ? alpha_upper : alpha_lower];
+        (t[0] - (upper ? 'A' : 'a')) + sp.page_offset[upper ? alpha_upper : alpha_lower];
     // one letter makes the field; whatever follows it, short of the compositor, is not read
     return next_field(t + 1, page_num, page_cnt);
 }

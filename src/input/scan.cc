@@ -54,7 +54,7 @@ void set_key_plain() {
     // blanks have a rule only when they are compressed
     const unsigned char blanks[] = {' ', '\t'};
     for (unsigned char c : blanks) key_plain[c] = !bs.compress_blanks;
-    const unsigned char stops[] = {idx_quote, idx_escape, idx_aopen, idx_aclose, '\n'};
+    const unsigned char stops[] = {sp.idx_quote, sp.idx_escape, sp.idx_aopen, sp.idx_aclose, '\n'};
     for (unsigned char c : stops) key_plain[c] = false;
 }
 
@@ -83,7 +83,7 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
     const unsigned char* q = p;
     size_t room = static_cast<size_t>(ARG_MAX - kw_len);
     const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
-    while (q < stop && *q != idx_aopen && *q != '\n' && !is_blank(*q)) q++;
+    while (q < stop && *q != sp.idx_aopen && *q != '\n' && !is_blank(*q)) q++;
     if (q == p) return;
     memcpy(keyword + kw_len, p, q - p);
     kw_len += static_cast<int>(q - p);
@@ -131,15 +131,15 @@ int read_key_arg() {
     int len = 0, depth = 0;
     for (;; c = next_key_char(len)) {
         if (c == END) break;
-        if (c == idx_quote || c == idx_escape) {
+        if (c == sp.idx_quote || c == sp.idx_escape) {
             // the quoted character, even a delimiter or a line end, belongs to the argument
             if (len == ARG_MAX - 1) break;
             key_arg[len++] = static_cast<char>(c);
             c = next_char();
             if (c == END) break;
-        } else if (c == idx_aopen) {
+        } else if (c == sp.idx_aopen) {
             depth++;
-        } else if (c == idx_aclose) {
+        } else if (c == sp.idx_aclose) {
             if (depth == 0) {
                 if (bs.compress_blanks && len > 0 && key_arg[len - 1] == ' ') len--;
                 key_arg[len] = '\0';
@@ -171,7 +171,7 @@ int read_page_arg() {
     int len = 0;
     bool blank_seen = false;
     for (;; c = next_char()) {
-        if (c == idx_aclose) {
+        if (c == sp.idx_aclose) {
             page_arg[len] = '\0';
             return 1;
         }
@@ -225,7 +225,7 @@ void scan_idx() {
 }
 
 void scan_lines() {
-    page_comp_len = strlen(page_comp.c_str());
+    page_comp_len = strlen(sp.page_comp.c_str());
     reset_reader();
     set_key_plain();
 
@@ -264,11 +264,11 @@ void scan_lines() {
                 idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
-            } else if (c == idx_aopen) {
+            } else if (c == sp.idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
-                if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
-                    memcmp(keyword, idx_keyword.data(), kw_len) == 0) {
+                if (static_cast<size_t>(kw_len) == sp.idx_keyword.size() &&
+                    memcmp(keyword, sp.idx_keyword.data(), kw_len) == 0) {
                     if (read_key_arg()) state = AFTER_KEY;
                 } else {
                     drop_line(c);
@@ -289,7 +289,7 @@ void scan_lines() {
                 idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
-            } else if (c == idx_aopen) {
+            } else if (c == sp.idx_aopen) {
                 state = read_page_arg() ? AFTER_PAGE : LINE_START;
             } else {
                 drop_line(c);
@@ -331,7 +331,7 @@ void reset_input() {
     idx_lc = idx_tc = idx_ec = 0;
     key_arg[0] = '\0';
     page_arg[0] = '\0';
-    page_comp_len = strlen(page_comp.c_str());
+    page_comp_len = strlen(sp.page_comp.c_str());
     reset_reader();
     memset(key_plain, 0, sizeof key_plain);
 }

@@ -108,7 +108,7 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
 
 TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
     // with no compositor every page number has too many fields
-    page_comp = "";
+    sp.page_comp = "";
     bs.idx_dot = 0;
     EXPECT_EQ(scan("\\indexentry{a}{5}\n\\indexentry{a}{6}\n"),
               kHead + err(1, "Page number 5 has too many fields (max. 10).") +
@@ -129,8 +129,8 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_STREQ(e->page_text(), "iv-3");
     EXPECT_EQ(e->page_cnt(), 2);
     EXPECT_EQ(e->page_type(), roman_lower);
-    EXPECT_EQ(e->page_num()[0], page_offset[roman_lower] + 4);
-    EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
+    EXPECT_EQ(e->page_num()[0], sp.page_offset[roman_lower] + 4);
+    EXPECT_EQ(e->page_num()[1], sp.page_offset[arabic] + 3);
     EXPECT_EQ(e->group(), -2);
     EXPECT_EQ(e->lc(), 1);
     EXPECT_STREQ(e->fn(), "t.idx");

@@ -74,15 +74,15 @@ std::string warning_text(const page_step& s) {
     case WARN_BREAKS:
         return "Illegal range formation: starting & ending pages cross chap/sec breaks.\n";
     case WARN_EXTRA_OPEN:
-        return format("Extra range opening operator %c.\n", idx_ropen);
+        return format("Extra range opening operator %c.\n", sp.idx_ropen);
     case WARN_CLOSE_ENCAP:
         return format("Range closing operator has an inconsistent encapsulator %s.\n", s.encap);
     case WARN_UNMATCHED_CLOSE:
-        return format("Unmatched range closing operator %c.\n", idx_rclose);
+        return format("Unmatched range closing operator %c.\n", sp.idx_rclose);
     case WARN_ENCAP_IN_RANGE:
         return format("Inconsistent page encapsulator %s within range.\n", s.encap);
     case WARN_UNMATCHED_OPEN:
-        return format("Unmatched range opening operator %c.\n", idx_ropen);
+        return format("Unmatched range opening operator %c.\n", sp.idx_ropen);
     }
     return std::string();
 }
@@ -98,14 +98,14 @@ static void close_run(run_state& r) {
     if (g == 0) {
         s.form = FORM_SINGLE;
         r.force_range = 0;
-    } else if (r.force_range || (!suffix_2p.empty() && g > 0) || (suffix_2p.empty() && g >= 2)) {
+    } else if (r.force_range || (!sp.suffix_2p.empty() && g > 0) || (sp.suffix_2p.empty() && g >= 2)) {
         s.form = FORM_SUFFIX;
-        if (g == 1 && !suffix_2p.empty())
-            s.suffix = &suffix_2p;
-        else if (g == 2 && !suffix_3p.empty())
-            s.suffix = &suffix_3p;
-        else if (g >= 2 && !suffix_mp.empty())
-            s.suffix = &suffix_mp;
+        if (g == 1 && !sp.suffix_2p.empty())
+            s.suffix = &sp.suffix_2p;
+        else if (g == 2 && !sp.suffix_3p.empty())
+            s.suffix = &sp.suffix_3p;
+        else if (g >= 2 && !sp.suffix_mp.empty())
+            s.suffix = &sp.suffix_mp;
         else
             s.form = FORM_RANGE;
         r.force_range = 0;
@@ -131,7 +131,7 @@ static void same_key(run_state& r) {
             // itself, so it goes out at once in its own encapsulator, operator and all.
             const char* encap = r.cur->encap();
             unsigned char op = static_cast<unsigned char>(encap[0]);
-            if (op != '\0' && op != idx_rclose && strcmp(encap, r.run_encap) != 0) {
+            if (op != '\0' && op != sp.idx_rclose && strcmp(encap, r.run_encap) != 0) {
                 page_step s;
                 s.first = s.last = r.cur;
                 s.encap = encap;
@@ -159,14 +159,14 @@ static void same_key(run_state& r) {
 static void range_operators(run_state& r) {
     const char* encap = r.cur->encap();
     unsigned char op = static_cast<unsigned char>(encap[0]);
-    if (op != '\0' && op == idx_ropen) {
+    if (op != '\0' && op == sp.idx_ropen) {
         if (r.range_active) {
             warn(r, r.cur, WARN_EXTRA_OPEN);
         } else {
             r.range_active = 1;
             r.range_entry = r.cur;
         }
-    } else if (op != '\0' && op == idx_rclose) {
+    } else if (op != '\0' && op == sp.idx_rclose) {
         if (r.range_active) {
             r.range_active = 0;
             if (r.cur_encap[0] != '\0' && strcmp(r.cur_encap, r.run_encap) != 0)
@@ -200,9 +200,9 @@ static void choose_copies() {
     for (size_t i = 0; i < n; i++) {
         unsigned char op = static_cast<unsigned char>(pages[i].e->encap()[0]);
         competes[i] = !is_range_op(op) && !active;
-        if (op != '\0' && op == idx_ropen)
+        if (op != '\0' && op == sp.idx_ropen)
             active = 1;
-        else if (op != '\0' && op == idx_rclose)
+        else if (op != '\0' && op == sp.idx_rclose)
             active = 0;
     }
     size_t kept = 0;

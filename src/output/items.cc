@@ -20,11 +20,11 @@ void start_item(const std::string& prefix) {
     } else {
         line_buf = prefix;
         if (last_level < L) {
-            line_buf += item_u[L];
-            ind_lc += ilen_u[L];
+            line_buf += sp.item_u[L];
+            ind_lc += sp.ilen_u[L];
         } else {
-            line_buf += item_r[L];
-            ind_lc += ilen_r[L];
+            line_buf += sp.item_r[L];
+            ind_lc += sp.ilen_r[L];
         }
         line_buf += item_text(cur_entry, L);
     }
@@ -35,16 +35,16 @@ void start_item(const std::string& prefix) {
             json_item(l, item_text(cur_entry, l), cur_entry->key(l), cur_entry);
         } else {
             ind_put(line_buf);
-            line_buf = item_x[l];
+            line_buf = sp.item_x[l];
             line_buf += item_text(cur_entry, l);
-            ind_lc += ilen_x[l];
+            ind_lc += sp.ilen_x[l];
         }
         cur_level = l;
     }
 
     if (!bs.json_output) {
         line_indent = 0;
-        line_buf += delim_p[cur_level];
+        line_buf += sp.delim_p[cur_level];
     }
     item_line = ind_lc + 1;
 }
@@ -64,12 +64,12 @@ void write_heading() {
         json_heading();
         return;
     }
-    if (headings_flag == 0) return;
-    ind_put(heading_pre);
-    ind_lc += headprelen;
+    if (sp.headings_flag == 0) return;
+    ind_put(sp.heading_pre);
+    ind_lc += sp.headprelen;
     int group = cur_entry->group();
     if (group == -2 && bs.locale_sort) {
-        ind_put(group_heading(key_letters, headings_flag > 0));
+        ind_put(group_heading(key_letters, sp.headings_flag > 0));
     } else if (group == -2) {
         // a multi-byte character goes out as it is; case is changed in single bytes only
         const char* key = cur_entry->key(0);
@@ -78,31 +78,31 @@ void write_heading() {
         if (n > 1) {
             fwrite(key, 1, n, bs.ind_fp);
         } else {
-            if (headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
-            if (headings_flag < 0) c = fold(c);
+            if (sp.headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
+            if (sp.headings_flag < 0) c = fold(c);
             fputc(c, bs.ind_fp);
         }
     } else if (group == -1) {
-        ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
+        ind_put(sp.headings_flag > 0 ? sp.symhead_pos : sp.symhead_neg);
     } else {
-        ind_put(headings_flag > 0 ? numhead_pos : numhead_neg);
+        ind_put(sp.headings_flag > 0 ? sp.numhead_pos : sp.numhead_neg);
     }
-    ind_put(heading_suf);
-    ind_lc += headsuflen;
+    ind_put(sp.heading_suf);
+    ind_lc += sp.headsuflen;
 }
 
 void place_pages(int final) {
     // every byte is one column, line ends and indentation included
     long long width = static_cast<long long>(line_buf.size()) +
                       static_cast<long long>(page_buf.size()) + line_indent;
-    bool wrap = width > linemax;
+    bool wrap = width > sp.linemax;
     if (final) {
         ind_put(line_buf);
         if (wrap) {
             fputc('\n', bs.ind_fp);
-            ind_put(indent_space);
+            ind_put(sp.indent_space);
             ind_lc++;
-            line_indent = indent_length;
+            line_indent = sp.indent_length;
         }
         ind_put(page_buf);
         line_buf.clear();
@@ -110,12 +110,12 @@ void place_pages(int final) {
         ind_put(line_buf);
         fputc('\n', bs.ind_fp);
         ind_lc++;
-        line_buf = indent_space;
+        line_buf = sp.indent_space;
         line_buf += page_buf;
-        line_buf += delim_n;
-        line_indent = indent_length;
+        line_buf += sp.delim_n;
+        line_indent = sp.indent_length;
     } else {
         line_buf += page_buf;
-        line_buf += delim_n;
+        line_buf += sp.delim_n;
     }
 }

@@ -7,24 +7,24 @@
 
 // encap_p, the encapsulator, encap_i, the pages, encap_s.
 static void wrap(std::string& out, const char* encap, const char* pages) {
-    out += encap_p;
+    out += sp.encap_p;
     out += encap;
-    out += encap_i;
+    out += sp.encap_i;
     out += pages;
-    out += encap_s;
+    out += sp.encap_s;
 }
 
 void put_group(const page_step& s, int final) {
     const char* first = s.first->page_text();
     bool encapsulated = s.encap[0] != '\0';
     page_buf.clear();
-    if (encapsulated && encap_each_page && s.form != FORM_SINGLE) {
+    if (encapsulated && sp.encap_each_page && s.form != FORM_SINGLE) {
         // each page in the encapsulator of its own, so that each is a link of its own
         wrap(page_buf, s.encap, first);
         if (s.form == FORM_SUFFIX) {
             page_buf += *s.suffix;
         } else {
-            page_buf += s.form == FORM_PAIR ? delim_n : delim_r;
+            page_buf += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
             wrap(page_buf, s.encap, s.last->page_text());
         }
         place_pages(final);
@@ -34,7 +34,7 @@ void put_group(const page_step& s, int final) {
     static std::string group;
     group = first;
     if (s.form == FORM_PAIR || s.form == FORM_RANGE) {
-        group += s.form == FORM_PAIR ? delim_n : delim_r;
+        group += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
         group += s.last->page_text();
     } else if (s.form == FORM_SUFFIX) {
         group += *s.suffix;

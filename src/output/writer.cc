@@ -81,10 +81,10 @@ static bool same_initial(const char* a, const char* b) {
 }
 
 void put_setpage() {
-    ind_put(setpage_open);
+    ind_put(sp.setpage_open);
     ind_put(bs.pageno);
-    ind_put(setpage_close);
-    ind_lc += setpagelen;
+    ind_put(sp.setpage_close);
+    ind_lc += sp.setpagelen;
 }
 
 // Writes the page list of the item whose entries are gathered: its steps in order, each
@@ -126,7 +126,7 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
         const char* a = e->actual(l);
         const char* text = a[0] != '\0' ? a : e->key(l);
         if (l > 0) {
-            by_level += static_cast<char>(idx_level);
+            by_level += static_cast<char>(sp.idx_level);
             by_comma += ", ";
         }
         by_level += text;
@@ -171,12 +171,12 @@ void gen_ind() {
     if (bs.json_output) {
         json_begin();
     } else {
-        ind_put(preamble);
-        ind_lc += prelen;
+        ind_put(sp.preamble);
+        ind_lc += sp.prelen;
         if (bs.init_page) put_setpage();
     }
-    precedence_words = blank_words(encap_precedence);
-    crossref_names = blank_words(crossref_encaps);
+    precedence_words = blank_words(sp.encap_precedence);
+    crossref_names = blank_words(sp.crossref_encaps);
 
     bs.idx_dc = 0;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -203,9 +203,9 @@ void gen_ind() {
         json_end();
         lines = ind_lc;
     } else {
-        ind_put(delim_t);
-        ind_put(postamble);
-        lines += postlen;
+        ind_put(sp.delim_t);
+        ind_put(sp.postamble);
+        lines += sp.postlen;
     }
     check_xrefs();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
@@ -261,12 +261,12 @@ void next_key() {
         write_heading();
         start_item(std::string());
     } else if (new_group) {
-        ind_put(delim_t);
-        ind_put(group_skip);
-        ind_lc += skiplen;
+        ind_put(sp.delim_t);
+        ind_put(sp.group_skip);
+        ind_lc += sp.skiplen;
         write_heading();
         start_item(std::string());
     } else {
-        start_item(delim_t);
+        start_item(sp.delim_t);
     }
 }

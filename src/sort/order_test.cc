@@ -148,8 +148,8 @@ TEST_F(OrderTest, EntryOrder) {
 }
 
 TEST_F(OrderTest, RangeCharactersAreTheCurrentOnes) {
-    idx_ropen = '<';
-    idx_rclose = '>';
+    sp.idx_ropen = '<';
+    sp.idx_rclose = '>';
     index_entry* a = E("a").encap("(").lc(5).add();
     index_entry* b = E("a").encap("a").lc(3).add();
     index_entry* c = E("a").encap("<").lc(5).add();
