@@ -22,7 +22,7 @@ struct outcome {
 // Reads the bytes as a raw index; gives the table in input order.
 std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t opts) {
     reset_all();
-    bs.fatal_hook = throw_fatal_exit;
+    fatal_hook = throw_fatal_exit;
     bs.compress_blanks = opts & 1;
     bs.letter_ordering = (opts >> 1) & 1;
     bs.german_sort = (opts >> 2) & 1;

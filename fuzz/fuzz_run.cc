@@ -43,7 +43,7 @@ struct outcome {
 
 outcome run(std::vector<std::string> args) {
     reset_all();
-    bs.fatal_hook = throw_fatal_exit;
+    fatal_hook = throw_fatal_exit;
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());
     std::vector<char*> argv;

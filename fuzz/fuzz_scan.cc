@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
-    bs.fatal_hook = throw_fatal_exit;
+    fatal_hook = throw_fatal_exit;
     // the first byte picks the options that change how requests are read
     if (size > 0) {
         bs.compress_blanks = data[0] & 1;

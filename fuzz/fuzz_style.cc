@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
-    bs.fatal_hook = throw_fatal_exit;
+    fatal_hook = throw_fatal_exit;
     static char empty = 0;
     bs.sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
     if (!size && bs.sty_fp) fgetc(bs.sty_fp);

@@ -2,6 +2,9 @@
 // back to its start in one call, and the transcript and output index held in memory.
 #pragma once
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "base/base.h"
@@ -144,7 +150,35 @@ inline FILE* file_of(const std::string& bytes) {
     return fp;
 }
 
-// For a harness that must not exit (the fuzz targets): set as bs.fatal_hook, it leaves a run
+// Runs body in a child process with mounts of its own, which it may change freely, and returns
+// its exit status; 77 when the system gives this process no mounts of its own (it is not
+// privileged).
+inline int with_own_mounts(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A file's bytes, and a file made of bytes.
+inline std::string read_whole_file(const std::string& fn) {
+    std::ifstream in(fn, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void write_whole_file(const std::string& fn, const std::string& text) {
+    std::ofstream(fn, std::ios::binary) << text;
+}
+
+// For a harness that must not exit (the fuzz targets): set as fatal_hook, it leaves a run
 // that meets a fatal condition as a fatal_exit, after the message.
 struct fatal_exit {
     int status;

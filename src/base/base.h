@@ -68,10 +68,6 @@ struct base_state {
     std::string log_fn;
     FILE* log_fp = nullptr;
 
-    // Set only by a harness that runs many runs in one process and must not exit (the fuzz
-    // targets): fatal calls it with the exit status after its message, and it may throw to
-    // leave the run. A failed allocation then leaves as std::bad_alloc.
-    void (*fatal_hook)(int status) = nullptr;
 };
 extern base_state bs;
 
@@ -81,14 +77,40 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
+// The output index. open_index opens fn for writing, or returns null when it cannot be created.
+// An existing regular file of one name (reached through its symbolic links) is left whole: the
+// index is written to a new file beside it, which commit_index, once the index is complete, puts
+// in its place, and which a fatal condition removes (discard_indexes). A name of no file yet
+// gets an empty file at once, filled the same way. A device, a FIFO, a file of several names,
+// or a file whose folder takes no new file is written directly. commit_index closes and
+// clears fp when it was written beside its file, and returns 0 when that file cannot be
+// completed; a stream written directly it leaves to the caller, returning 1.
+FILE* open_index(const std::string& fn);
+int commit_index(FILE*& fp);
+void discard_indexes();
+// The path a name reaches when a file is opened under it for writing: every symbolic link it
+// names is followed, also one whose target does not exist yet.
+std::string follow_links(std::string fn);
+// The folder part of a path ("." for a bare name, "/" for a name in the root) and its last
+// component.
+std::string folder_of(const std::string& fn);
+std::string last_of(const std::string& fn);
+
 // Messages. fatal: the message and the usage line on the standard error stream, exit 1.
-// write_usage writes the usage line alone (fatal's, and --help's on the standard output).
+// write_usage writes the usage line alone (fatal's, and --help's on the standard output), with
+// pgm_fn or the name given.
 void write_usage(FILE* fp);
+void write_usage(FILE* fp, const char* name);
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
-// The new-handler: a failed operator new ends the run as out_of_core does, or, with a
-// fatal_hook set, leaves it as std::bad_alloc after the same message.
+// Set only by a harness that runs many runs in one process and must not exit (the fuzz
+// targets): fatal calls it with the exit status after its message, and it may throw to leave
+// the run. It belongs to the process, not to a run, so no reset clears it.
+extern void (*fatal_hook)(int status);
+// The run's new-handler: a failed operator new ends the run as out_of_core does, or, with a
+// fatal_hook set, leaves it as std::bad_alloc after the same message. Until the run sets it, a
+// handler of the same message is in place from before the first static object is made.
 void out_of_core_new();
 
 // Progress and summary lines: to the standard error stream when verbose, and to the transcript.
@@ -117,5 +139,6 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // allocation.
 const std::string& format_kept(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Puts the base state back to its start values; streams are forgotten, not closed.
-inline void reset_base() { bs = base_state(); }
+// Removes the index files left unfinished (discard_indexes) and puts the base state back to its
+// start values; streams are forgotten, not closed.
+void reset_base();

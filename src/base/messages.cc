@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <new>
-
 #include "base.h"
 
-void write_usage(FILE* fp) {
-    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n",
-            bs.pgm_fn.c_str());
+void (*fatal_hook)(int status) = nullptr;
+
+void write_usage(FILE* fp, const char* name) {
+    fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n", name);
 }
+
+void write_usage(FILE* fp) { write_usage(fp, bs.pgm_fn.c_str()); }
 
 void fatal(const char* fmt, ...) {
     va_list ap;
@@ -20,21 +21,9 @@ void fatal(const char* fmt, ...) {
     vfprintf(stderr, fmt, ap);
     va_end(ap);
     write_usage(stderr);
-    if (bs.fatal_hook) bs.fatal_hook(1);
+    discard_indexes();
+    if (fatal_hook) fatal_hook(1);
     exit(1);
-}
-
-static const char* const no_core = "Not enough core...abort.\n";
-
-void out_of_core() { fatal("%s", no_core); }
-
-void out_of_core_new() {
-    // Nothing but std::bad_alloc may leave a new-handler: a harness that must not exit gets
-    // the failure as the one exception operator new may throw, after the same message.
-    if (!bs.fatal_hook) out_of_core();
-    fputs(no_core, stderr);
-    write_usage(stderr);
-    throw std::bad_alloc();
 }
 
 // The messages use %s, %c, %d, %ld, %lld and %%, which are formatted here without the

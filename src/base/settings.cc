@@ -3,3 +3,8 @@
 #include "base.h"
 
 base_state bs;
+
+void reset_base() {
+    discard_indexes();
+    bs = base_state();
+}

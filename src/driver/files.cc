@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -56,27 +55,22 @@ void refuse_own_input(const std::string& fn, const char* msg) {
     if (clash) fatal(msg, fn.c_str());
 }
 
-// The file a name reaches when it is opened for writing: each symbolic link it names is
-// followed, also one whose target does not exist yet, and its folder is made absolute.
-static std::string reached(std::string fn) {
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat st;
-        if (lstat(fn.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char buf[PATH_MAX];
-        ssize_t n = readlink(fn.c_str(), buf, sizeof buf);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
-        std::string target(buf, static_cast<size_t>(n));
-        size_t slash = fn.rfind('/');
-        if (target[0] != '/' && slash != std::string::npos) target = fn.substr(0, slash + 1) + target;
-        fn = target;
-    }
-    size_t slash = fn.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
-    char* real = realpath(dir.c_str(), nullptr);
-    if (!real) return fn;  // no such folder: the file cannot be created at all
-    std::string r = real;
-    free(real);
-    return r + "/" + (slash == std::string::npos ? fn : fn.substr(slash + 1));
+// Where a file of this name would be made: its folder and its own name, after the symbolic
+// links the name holds. The folder is told by its identity, so that every name of it (a bind
+// mount, a link to it, a path through "..") gives the same place; 0 when it does not exist.
+static int place_of(const std::string& fn, file_id& dir, std::string& name) {
+    std::string to = follow_links(fn);
+    struct stat st;
+    if (stat(folder_of(to).c_str(), &st) != 0) return 0;
+    dir = {st.st_dev, st.st_ino};
+    name = last_of(to);
+    return 1;
+}
+
+static bool same_place(const std::string& a, const std::string& b) {
+    file_id da, db;
+    std::string na, nb;
+    return place_of(a, da, na) && place_of(b, db, nb) && da == db && na == nb;
 }
 
 void refuse_shared_outputs() {
@@ -87,7 +81,7 @@ void refuse_shared_outputs() {
         // devices such as /dev/null lose nothing by taking both
         clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     else
-        clash = !a_there && !b_there && reached(bs.ind_fn) == reached(bs.ilg_fn);
+        clash = !a_there && !b_there && same_place(bs.ind_fn, bs.ilg_fn);
     if (clash) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
 }
 
@@ -150,12 +144,6 @@ void find_idx(const char* name, int open) {
     fatal("Couldn't find input index file %s nor %s.\n", base_fn.c_str(), idx_fn.c_str());
 }
 
-static FILE* create(const std::string& fn, const char* msg) {
-    FILE* fp = fopen(fn.c_str(), "w");
-    if (!fp) fatal(msg, fn.c_str());
-    return fp;
-}
-
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
     if (!ind_given) bs.ind_fn = base_fn + (bs.json_output ? ".json" : ".ind");
@@ -169,8 +157,10 @@ void open_outputs(const char* first, int ind_given, int ilg_given, int log_wante
     refuse_own_input(bs.ind_fn, "Can't create output index file %s.\n");
     refuse_own_input(bs.ilg_fn, "Can't create transcript file %s.\n");
     refuse_shared_outputs();
-    bs.ind_fp = create(bs.ind_fn, "Can't create output index file %s.\n");
-    bs.ilg_fp = create(bs.ilg_fn, "Can't create transcript file %s.\n");
+    bs.ind_fp = open_index(bs.ind_fn);
+    if (!bs.ind_fp) fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
+    bs.ilg_fp = fopen(bs.ilg_fn.c_str(), "w");
+    if (!bs.ilg_fp) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
     if (!log_wanted) return;
     if (!(bs.log_fp = fopen(bs.log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", bs.log_fn.c_str());
     read_log_page();

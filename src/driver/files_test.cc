@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,17 +16,6 @@ namespace {
 
 testing::Matcher<const std::string&> fatal_text(const std::string& msg) {
     return testing::Matcher<const std::string&>(msg + usage_line());
-}
-
-void write_file(const std::string& fn, const std::string& text) {
-    std::ofstream(fn, std::ios::binary) << text;
-}
-
-std::string read_file(const std::string& fn) {
-    std::ifstream in(fn, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 bool exists(const std::string& fn) { return access(fn.c_str(), F_OK) == 0; }
@@ -55,7 +42,7 @@ protected:
     void make(const std::string& fn, const std::string& text = "") {
         for (size_t slash = fn.find('/'); slash != std::string::npos; slash = fn.find('/', slash + 1))
             mkdir(fn.substr(0, slash).c_str(), 0755);
-        write_file(fn, text);
+        write_whole_file(fn, text);
     }
     scratch_dir scratch;
 };
@@ -179,8 +166,8 @@ TEST_F(Files, AMissingLogLeavesEmptyOutputs) {
     EXPECT_EXIT(open_outputs("doc.idx", 0, 0, 1), testing::ExitedWithCode(1),
                 fatal_text("Source log file doc.log not found.\n"));
     EXPECT_TRUE(exists("doc.ind"));
-    EXPECT_EQ(read_file("doc.ind"), "");
-    EXPECT_EQ(read_file("doc.ilg"), "");
+    EXPECT_EQ(read_whole_file("doc.ind"), "");
+    EXPECT_EQ(read_whole_file("doc.ilg"), "");
 }
 
 TEST_F(Files, AnOutputThatCannotBeCreatedStopsTheRun) {
@@ -238,13 +225,43 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
             },
             testing::ExitedWithCode(1), fatal_text(c.msg));
         for (const char* f : {"doc.idx", "doc.ind", "doc.ilg", "b.idx", "my.kst", "doc.log"})
-            EXPECT_EQ(read_file(f), std::string("keep ") + f) << f;
+            EXPECT_EQ(read_whole_file(f), std::string("keep ") + f) << f;
         unlink("link.idx");
     }
     // With none of these, the same files are written over freely: doc.ind is no input.
     find_idx("doc.idx", 0);
     open_outputs("doc.idx", 0, 0, 0);
-    EXPECT_EQ(read_file("doc.ind"), "");
+    ASSERT_TRUE(commit_index(bs.ind_fp));
+    EXPECT_EQ(read_whole_file("doc.ind"), "");
+}
+
+// Two names of files not made yet are one file when they name it in one folder, whatever names
+// the folder goes by: a link to it, or a bind mount of it.
+TEST_F(Files, OutputsNamedAlikeThroughAnotherNameOfTheirFolderAreRefused) {
+    make("doc.idx");
+    mkdir("m1", 0755);
+    mkdir("m2", 0755);
+    symlink("m1", "l1");
+    int status = with_own_mounts([] {
+        if (mount("m1", "m2", nullptr, MS_BIND, nullptr) != 0) return 77;
+        fatal_hook = throw_fatal_exit;
+        int refused = 0;
+        for (const char* ilg : {"l1/n.ind", "m2/n.ind", "m2/../m1/n.ind"}) {
+            bs.ind_fn = "m1/n.ind";
+            bs.ilg_fn = ilg;
+            try {
+                refuse_shared_outputs();
+            } catch (const fatal_exit&) {
+                refused++;
+            }
+        }
+        // another name in the same folder is another file
+        bs.ilg_fn = "m2/n.ilg";
+        refuse_shared_outputs();
+        return refused == 3 && access("m1/n.ind", F_OK) != 0 ? 0 : 1;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {

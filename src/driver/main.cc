@@ -2,6 +2,7 @@
 // closing lines.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -99,6 +100,14 @@ static void write_help() {
 // What the command line does after a long option.
 enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 
+// --help and --version are done once their text has reached the standard output; a closed one
+// reaches nothing.
+static long_next stdout_written() {
+    if (fflush(stdout) != 0 || ferror(stdout) || stdout_closed)
+        fatal("Can't write standard output.\n");
+    return RUN_DONE;
+}
+
 // An argument beginning with "--": never a group of letters, so that the single-letter
 // options keep their meaning and every other word is refused whole.
 static long_next long_option(const char* arg, int argc, char** argv, int& next) {
@@ -131,21 +140,23 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "help") == 0) {
         write_help();
-        return RUN_DONE;
+        return stdout_written();
     }
     if (strcmp(name, "version") == 0) {
         printf("indexer %s\n", INDEXER_VERSION);
         printf("This is %s, %s.\n", bs.pgm_fn.c_str(), banner_version);
-        return RUN_DONE;
+        return stdout_written();
     }
     fatal("Unknown option %s.\n", arg);
 }
 
 // The locale of the run is fixed once the style file is read and before any request is: every
-// entry's texts get their classes by it.
+// entry's texts get their classes by it. Its name was known when it was read, so a locale that
+// ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
     const std::string& locale = cmd_locale_given ? cmd_locale : sp.sort_locale;
-    if (!locale_none(locale.c_str())) collate_open(locale.c_str());
+    if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
+        fatal("Can't open locale %s.\n", locale.c_str());
 }
 
 // The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
@@ -171,7 +182,7 @@ static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_nam
         if (!ind_given) {
             bs.ind_fn = "stdout";
             bs.ind_fp = stdout;
-        } else if (!(bs.ind_fp = fopen(bs.ind_fn.c_str(), "w"))) {
+        } else if (!(bs.ind_fp = open_index(bs.ind_fn))) {
             fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
         }
     }
@@ -229,10 +240,18 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
         fatal(msg, fn.c_str());
 }
 
+// The index of a complete run takes the place of the old one.
+static void commit_output() {
+    if (!commit_index(bs.ind_fp)) fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
+}
+
 int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core_new);
+    // A file size limit fails the write that passes it, which the run reports, instead of
+    // killing the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
     guard_standard_streams();
     static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
@@ -312,6 +331,7 @@ int driver_main(int argc, char** argv) {
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", bs.fn_no + 1, bs.idx_gt,
                  bs.idx_et);
     if (bs.idx_gt < 1) {
+        commit_output();
         progress("Nothing written in %s.\n", bs.ind_fn.c_str());
     } else {
         make_table();
@@ -319,6 +339,7 @@ int driver_main(int argc, char** argv) {
         sort_idx();
         gen_ind();
         check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+        commit_output();
         progress("Output written in %s.\n", bs.ind_fn.c_str());
     }
     progress("Transcript written in %s.\n", bs.ilg_fn.c_str());

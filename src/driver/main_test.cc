@@ -2,7 +2,10 @@
 // on the standard error stream only, and exit status 1.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,22 @@ TEST(CommandLine, VersionAndHelpEndTheRunOnTheStandardOutput) {
     EXPECT_EQ(run({"/opt/bin/idx", "--help", "--frobnicate"}), 0);
     out = testing::internal::GetCapturedStdout();
     EXPECT_THAT(out, testing::HasSubstr("\n" + usage_line("idx")));
+}
+
+// Their text must reach the standard output: a full device or a closed stream ends the run.
+TEST(CommandLine, VersionAndHelpFailWhenTheStandardOutputCannotBeWritten) {
+    for (const char* option : {"--help", "--version"}) {
+        for (bool full : {true, false}) {
+            SCOPED_TRACE(std::string(option) + (full ? " to a full device" : " closed"));
+            EXPECT_EXIT(
+                {
+                    if (full ? !freopen("/dev/full", "w", stdout) : close(1) != 0) exit(2);
+                    exit(run({"indexer", option}));
+                },
+                ::testing::ExitedWithCode(1),
+                ::testing::StrEq("Can't write standard output.\n" + usage_line()));
+        }
+    }
 }
 
 TEST(CommandLine, AcceptsAtMost1024InputFiles) {

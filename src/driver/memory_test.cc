@@ -43,12 +43,12 @@ void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace {
 
+// The index a run finds: every failed run must leave it as it was.
+const std::string kLastIndex = "\\begin{theindex}\n  \\item the last good index, 1\n";
+
 // A run whose k-th allocation fails (none with k = 0); the arguments are made before.
 int run_failing_at(long k, std::vector<std::string> args) {
     reset_all();
-    // every run starts from the same files
-    unlink("doc.ind");
-    unlink("doc.ilg");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -95,24 +95,51 @@ protected:
         std::ofstream("doc.log") << "[41]\n";
     }
     void TearDown() override { EXPECT_TRUE(scratch.leave()); }
+    // Every allocation of the run made to fail in turn ends it with the message, and leaves the
+    // last index as it was, with nothing of the run's own beside it.
+    void expect_every_failure_ends_the_run(const std::vector<std::string>& args) {
+        std::ofstream("doc.ind") << kLastIndex;
+        const long calls = calls_of_a_run(args);
+        ASSERT_GT(calls, 20);
+        for (long k = 1; k <= calls; k++) {
+            SCOPED_TRACE(k);
+            std::ofstream("doc.ind") << kLastIndex;
+            EXPECT_EXIT(
+                {
+                    run_failing_at(k, args);
+                    exit(0);
+                },
+                testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
+            std::ifstream in("doc.ind");
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_EQ(kept, kLastIndex);
+            ASSERT_EQ(system("test -z \"$(ls -A | grep '^\\.')\""), 0) << "a file of the run is left";
+        }
+    }
     const std::vector<std::string> args = {"indexer", "-q", "-s", "doc.ist", "-p", "odd", "doc.idx"};
     scratch_dir scratch;
 };
 
+
+// Every call of a run of this size: the reader's texts, the file names, the sort's level tables,
+// ranks and items, the writer's buffers.
 TEST_F(OutOfMemory, EveryAllocationOfARunEndsItWithTheMessage) {
-    const long calls = calls_of_a_run(args);
-    ASSERT_GT(calls, 20);
-    // Every call of a run of this size: the reader's texts, the file names, the sort's level
-    // tables, ranks and items, the writer's buffers.
-    for (long k = 1; k <= calls; k++) {
-        SCOPED_TRACE(k);
-        EXPECT_EXIT(
-            {
-                run_failing_at(k, args);
-                exit(0);
-            },
-            testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
-    }
+    expect_every_failure_ends_the_run(args);
+}
+
+// Under a locale, ICU's own allocations too: those that open the collator and the alphabetic
+// index, read the locale's data and collate the keys. ICU never sees a failed allocation, so
+// that it can neither take one for a missing locale nor fall over it.
+TEST_F(OutOfMemory, EveryAllocationOfALocaleRunEndsItWithTheMessage) {
+    std::ofstream idx("fr.idx");
+    for (const char* key : {"été", "Été", "ete", "œuvre", "Ökonomie", "zèbre", "Ça", "cote", "côte",
+                            "coté", "côté", "123", "$", "élan", "Zoé", "ÿ", "α"})
+        idx << "\\indexentry{" << key << "}{" << static_cast<unsigned char>(key[0]) % 9 + 1 << "}\n";
+    idx.close();
+    const std::vector<std::string> fr = {"indexer", "-q", "--locale=fr", "-o", "doc.ind", "fr.idx"};
+    // ICU's allocations are among those counted: opening the locale alone takes hundreds
+    EXPECT_GT(calls_of_a_run(fr), calls_of_a_run({"indexer", "-q", "-o", "doc.ind", "fr.idx"}) + 200);
+    expect_every_failure_ends_the_run(fr);
 }
 
 }  // namespace

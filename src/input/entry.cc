@@ -19,9 +19,10 @@ int list_empty = 1;
 index_entry** idx_key = nullptr;
 std::vector<level_text> level_texts;
 std::vector<page_spot> page_spots;
+std::vector<sub_levels> sub_pairs;
 std::vector<const char*> input_names;
 
-static_assert(sizeof(index_entry) == 24, "index_entry grew");
+static_assert(sizeof(index_entry) == 20, "index_entry grew");
 
 void entry_draft::clear() {
     for (int l = 0; l < 3; l++) {
@@ -153,7 +154,7 @@ struct number_table {
     }
 };
 
-number_table level_table, spot_table;
+number_table level_table, spot_table, sub_table;
 
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
@@ -219,6 +220,22 @@ uint32_t spot_number(const entry_draft& d) {
     return last_spot = number;
 }
 
+uint32_t sub_number(uint32_t l1, uint32_t l2) {
+    if (sub_pairs.empty()) sub_pairs.push_back(sub_levels{{0, 0}});
+    if (!l1 && !l2) return 0;
+    uint64_t pair = uint64_t(l1) << 32 | l2;
+    uint32_t h = static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
+    size_t i = sub_table.find(h, [&](uint32_t k) {
+        return sub_pairs[k].level[0] == l1 && sub_pairs[k].level[1] == l2;
+    });
+    if (sub_table.taken(i)) return sub_table.number_at(i);
+    if (sub_pairs.size() >= NUMBERS_MAX) out_of_core();
+    uint32_t number = static_cast<uint32_t>(sub_pairs.size());
+    sub_pairs.push_back(sub_levels{{l1, l2}});
+    sub_table.put(i, h, number);
+    return number;
+}
+
 // The place of the current input's name in input_names, where it is kept for the whole run;
 // last_name is the latest as a string, so that most entries check it by its length alone.
 std::string last_name;
@@ -261,7 +278,10 @@ index_entry* append_entry(const entry_draft& d) {
         h[l] = level_hash(d.key[l], d.actual[l]);
         level_table.fetch(h[l]);
     }
-    for (int l = 0; l < 3; l++) e->level[l] = level_number(d.key[l], d.actual[l], h[l]);
+    uint32_t n[3];
+    for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
+    e->top = n[0];
+    e->sub = sub_number(n[1], n[2]);
     e->spot = spot_number(d);
     e->set_lc(idx_lc);
     e->file = idx_fn_file() & 2047;
@@ -280,6 +300,7 @@ void make_table() {
     // the input is read: no text is looked up again
     level_table.clear();
     spot_table.clear();
+    sub_table.clear();
     free(idx_key);
     idx_key = static_cast<index_entry**>(malloc((n ? n : 1) * sizeof(index_entry*)));
     if (!idx_key) out_of_core();
@@ -294,7 +315,9 @@ void reset_entries() {
     entry_blocks.clear();
     level_table.clear();
     spot_table.clear();
+    sub_table.clear();
     std::vector<level_text>().swap(level_texts);
+    std::vector<sub_levels>().swap(sub_pairs);
     std::vector<page_spot>().swap(page_spots);
     input_names.clear();
     last_name.clear();

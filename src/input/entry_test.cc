@@ -51,15 +51,20 @@ TEST_F(EntryTest, EqualLevelsShareOneNumber) {
     index_entry* e = Draft("a", "bc").add();
     index_entry* f = Draft("alpha", "", "4").add();
     // one store for every depth
-    EXPECT_EQ(a->level[0], b->level[1]);
-    EXPECT_EQ(a->level[0], f->level[0]);
+    EXPECT_EQ(a->level(0), b->level(1));
+    EXPECT_EQ(a->level(0), f->level(0));
     // the display text is part of the level, and no text runs into the next
-    EXPECT_NE(a->level[0], c->level[0]);
-    EXPECT_NE(d->level[0], e->level[0]);
-    EXPECT_NE(d->level[1], e->level[1]);
+    EXPECT_NE(a->level(0), c->level(0));
+    EXPECT_NE(d->level(0), e->level(0));
+    EXPECT_NE(d->level(1), e->level(1));
+    // the lower levels go by pairs, shared whatever the first level
+    index_entry* g = Draft("gamma", "alpha").add();
+    EXPECT_EQ(b->sub, g->sub);
+    EXPECT_NE(b->sub, e->sub);
+    EXPECT_EQ(a->sub, 0u);
     // a level not given is number 0, whose texts are empty
-    EXPECT_EQ(a->level[1], 0u);
-    EXPECT_EQ(a->level[2], 0u);
+    EXPECT_EQ(a->level(1), 0u);
+    EXPECT_EQ(a->level(2), 0u);
     EXPECT_STREQ(a->key(1), "");
     EXPECT_STREQ(a->actual(2), "");
     EXPECT_STREQ(c->key(0), "alpha");

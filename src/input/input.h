@@ -43,18 +43,29 @@ struct page_spot {
 };
 extern std::vector<page_spot> page_spots;
 
-// One accepted request. Ten million entries are held at once, so the record is 24 bytes: the
-// numbers of its three levels and of its page, and the input line with the input's place in
-// input_names. The texts are the levels' and the page's, shared by all entries that have them.
+// The sub-item and sub-sub-item levels of entries, each distinct pair of level numbers once:
+// most entries have neither (pair 0), and the pairs are few beside the entries.
+struct sub_levels {
+    uint32_t level[2];
+};
+extern std::vector<sub_levels> sub_pairs;
+
+// One accepted request. Ten million entries are held at once, so the record is 20 bytes: the
+// number of its first level, of its pair of lower levels and of its page, and the input line
+// with the input's place in input_names. The texts are the levels' and the page's, shared by
+// all entries that have them.
 struct index_entry {
-    uint32_t level[3];
+    uint32_t top;             // the number of level 0
+    uint32_t sub;             // the pair of levels 1 and 2 in sub_pairs
     uint32_t spot;
     uint32_t line_low;
     uint32_t line_high : 20;  // a line number of 52 bits: more lines would take petabytes
     uint32_t file : 11;       // at most FILES_MAX inputs and the standard input
     uint32_t duplicate : 1;   // the sort found the entry identical to another one
 
-    const level_text& lv(int l) const { return level_texts[level[l]]; }
+    // The number of level l: the same number, the same two texts.
+    uint32_t level(int l) const { return l == 0 ? top : sub_pairs[sub].level[l - 1]; }
+    const level_text& lv(int l) const { return level_texts[level(l)]; }
     const page_spot& pg() const { return page_spots[spot]; }
     const char* key(int l) const { return lv(l).key; }
     const char* actual(int l) const { return lv(l).actual(); }

@@ -187,7 +187,7 @@ void gen_ind() {
         if (i + 12 < bs.idx_gt) {
             const index_entry* ahead = idx_key[i + 12];
             __builtin_prefetch(&page_spots[ahead->spot]);
-            __builtin_prefetch(&level_texts[ahead->level[0]]);
+            __builtin_prefetch(&level_texts[ahead->top]);
         }
         if (i + 4 < bs.idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
         index_entry* e = idx_key[i];
@@ -226,9 +226,16 @@ void write_entry(index_entry* entry) {
         start_item(std::string());
     } else {
         last_level = cur_level;
-        // a level's number stands for its two texts: equal numbers, equal texts
+        // a level's number stands for its two texts, a pair's for the two lower levels
         int l = 0;
-        while (l < 3 && entry->level[l] == last_entry->level[l]) l++;
+        if (entry->top == last_entry->top) {
+            l = 3;
+            if (entry->sub != last_entry->sub) {
+                const sub_levels& a = sub_pairs[entry->sub];
+                const sub_levels& b = sub_pairs[last_entry->sub];
+                l = a.level[0] != b.level[0] ? 1 : 2;
+            }
+        }
         cur_level = l;
         if (cur_level < 3) next_key();
     }

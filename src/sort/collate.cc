@@ -10,6 +10,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,14 +52,15 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     return len;
 }
 
-// Sort keys are written here first; a key is rarely longer than four bytes a character.
-std::vector<uint8_t> key_buf(256);
+// Sort keys are written here first; a key is rarely longer than four bytes a character. Its
+// room is made with the first key, so that nothing is allocated before the run begins.
+std::vector<uint8_t> key_buf;
 
 int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
     int32_t need = ucol_getSortKey(collator, u.data(), len, key_buf.data(),
                                    static_cast<int32_t>(key_buf.size()));
     if (need > static_cast<int32_t>(key_buf.size())) {
-        key_buf.resize(need);
+        key_buf.resize(std::max<size_t>(need, 256));
         need = ucol_getSortKey(collator, u.data(), len, key_buf.data(), need);
     }
     return need;  // with the NUL that ends the key

@@ -160,7 +160,7 @@ uint64_t first_key_prefix(const char* key, int cls) {
 void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>& first_rank) {
     size_t n = level_texts.size();
     std::vector<uint8_t> first(n, 0);
-    for (size_t i = 0; i < list_len; i++) first[entry_at(i)->level[0]] = 1;
+    for (size_t i = 0; i < list_len; i++) first[entry_at(i)->top] = 1;
     // The groups do not follow the collation (in zh the Latin keys come after every Han key,
     // but share its letters), so each key's group is asked of the index: once for each key,
     // which the levels of one key with several display texts share, next to each other in
@@ -224,18 +224,19 @@ void rank_prefixes() {
 uint64_t prefix_of(const index_entry* e) {
     if (keys_only) return first_key_prefix(e->key(0), e->cls(0));
     uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
-    unsigned deep = e->level[2] != 0;
+    const sub_levels& lower = sub_pairs[e->sub];
+    unsigned deep = lower.level[1] != 0;
     uint64_t rest;
     if (deep) {
-        rest = rank[e->level[2]];
+        rest = rank[lower.level[1]];
     } else {
         // a page below 0 ties with 0, as does an entry without page fields, which comes
         // before every entry with one
         int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
         rest = p < 0 ? 0 : uint64_t(p);
     }
-    uint64_t x = (bs.locale_sort ? first_rank : rank)[e->level[0]];
-    x = x << rank_bits | rank[e->level[1]];
+    uint64_t x = (bs.locale_sort ? first_rank : rank)[e->top];
+    x = x << rank_bits | rank[lower.level[0]];
     x = x << 1 | deep;
     x = x << rest_bits | (rest > rest_max ? rest_max : rest);
     return x;

@@ -136,9 +136,11 @@ int first_key_order(const char* s, int cs, const char* t, int ct) {
 int full_order(index_entry* a, index_entry* b) {
     // The classes were fixed when the entries were made, so a level both entries lack costs
     // two byte compares and no look at the texts.
-    for (int l = 0; l < 3; l++) {
-        // one number for one level's two texts: the same number, the same texts
-        if (a->level[l] == b->level[l]) continue;
+    // one number for one level's two texts, one for a pair of lower levels: the same number,
+    // the same texts
+    int levels = a->top == b->top ? (a->sub == b->sub ? 3 : 1) : 0;
+    for (int l = levels; l < 3; l++) {
+        if (a->level(l) == b->level(l)) continue;
         int r = l ? text_order(a->key(l), a->cls(l), b->key(l), b->cls(l))
                   : first_key_order(a->key(0), a->cls(0), b->key(0), b->cls(0));
         if (r) return r;

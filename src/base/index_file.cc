@@ -1,0 +1,151 @@
+// The output index replaced whole: a run writes its index to a new file beside the old one and
+// puts it in the old one's place only once the index is complete, so a failed run leaves the
+// last good index as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base.h"
+
+namespace {
+
+// An index being written to a file of its own: the stream, that file's name, and the file it
+// replaces when the run is done.
+struct pending_index {
+    FILE* fp;
+    std::string tmp_fn;
+    std::string dest_fn;
+    int made = 0;  // tmp_fn names a file
+};
+std::vector<pending_index> pending;
+
+// The new file takes the old one's mode, not the private mode of a fresh temporary file, and
+// its owner as far as the process may give it: a process that is not the superuser keeps at
+// least the group when it belongs to it, and otherwise the new file is its own.
+void take_over(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // neither: the new file stays the process's own
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+        // the process owns the new file, so only a broken file system gets here
+    }
+}
+
+// A file that cannot be renamed over (a file mounted on its own name) gets the bytes written
+// in place instead.
+int copy_in_place(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) return 0;
+    FILE* out = fopen(to.c_str(), "wb");
+    int ok = out != nullptr;
+    char buf[8192];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+    ok = ok && !ferror(in);
+    fclose(in);
+    if (out && fclose(out) != 0) ok = 0;
+    return ok;
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& fn) {
+    size_t slash = fn.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
+}
+
+std::string last_of(const std::string& fn) {
+    size_t slash = fn.rfind('/');
+    return slash == std::string::npos ? fn : fn.substr(slash + 1);
+}
+
+std::string follow_links(std::string fn) {
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(fn.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buf[PATH_MAX];
+        ssize_t n = readlink(fn.c_str(), buf, sizeof buf);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
+        std::string target(buf, static_cast<size_t>(n));
+        size_t slash = fn.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos) target = fn.substr(0, slash + 1) + target;
+        fn = target;
+    }
+    return fn;
+}
+
+FILE* open_index(const std::string& fn) {
+    // Opened without emptying it: the old index stays whole until the new one is complete. A
+    // name that names no file yet gets an empty one, which a failed run leaves behind.
+    int fd = open(fn.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st, again;
+    int regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string dest = follow_links(fn);
+    int tmp = -1;
+    // A device or FIFO is written directly, and so is a file of several names, which every
+    // name must go on seeing; the name must still reach the file that was opened.
+    if (regular && st.st_nlink == 1 && stat(dest.c_str(), &again) == 0 &&
+        again.st_dev == st.st_dev && again.st_ino == st.st_ino) {
+        std::string dir = folder_of(dest);
+        // The entry is made before the file, so that a failed allocation cannot leave the file
+        // behind unknown.
+        std::string tmp_fn = dir + (dir == "/" ? "." : "/.") + last_of(dest) + ".XXXXXX";
+        pending.push_back({nullptr, tmp_fn, dest});
+        // a folder closed to new files, or a name too long for six more characters, leaves
+        // the index written in place
+        tmp = mkostemp(&pending.back().tmp_fn[0], O_CLOEXEC);
+        if (tmp < 0) pending.pop_back();
+    }
+    if (tmp < 0) {
+        if (regular && ftruncate(fd, 0) != 0) {
+            close(fd);
+            return nullptr;
+        }
+        FILE* fp = fdopen(fd, "w");
+        if (!fp) close(fd);
+        return fp;
+    }
+    close(fd);
+    take_over(tmp, st);
+    pending.back().made = 1;
+    FILE* fp = fdopen(tmp, "w");
+    if (!fp) {
+        close(tmp);
+        unlink(pending.back().tmp_fn.c_str());
+        pending.pop_back();
+        return nullptr;
+    }
+    pending.back().fp = fp;
+    return fp;
+}
+
+int commit_index(FILE*& fp) {
+    for (size_t k = 0; k < pending.size(); k++) {
+        if (pending[k].fp != fp) continue;
+        pending_index p = std::move(pending[k]);
+        pending.erase(pending.begin() + static_cast<long>(k));
+        int ok = fflush(fp) == 0 && !ferror(fp);
+        if (fclose(fp) != 0) ok = 0;
+        fp = nullptr;
+        if (ok && rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) == 0) return 1;
+        if (ok) ok = (errno == EBUSY || errno == EXDEV) && copy_in_place(p.tmp_fn, p.dest_fn);
+        unlink(p.tmp_fn.c_str());
+        return ok;
+    }
+    return 1;  // written directly: the caller closes it
+}
+
+void discard_indexes() {
+    for (const pending_index& p : pending)
+        if (p.made) unlink(p.tmp_fn.c_str());
+    pending.clear();
+}

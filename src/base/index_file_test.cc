@@ -1,0 +1,259 @@
+// Tests of the output index replaced whole: what each kind of file looks like while the index
+// is written and after the run, and that every way a run can fail leaves the last index as it
+// was, with no file of the run's own left behind.
+#include <dirent.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+
+const std::string kOld = "\\begin{theindex}\n\n  \\item the last good index, 1\n";
+
+struct stat stat_of(const std::string& fn) {
+    struct stat st = {};
+    EXPECT_EQ(lstat(fn.c_str(), &st), 0) << fn;
+    return st;
+}
+
+// The names of a folder, sorted, without "." and "..".
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names a run may have left of its own: the tests' files have none beginning with '.'.
+std::vector<std::string> hidden_in(const std::string& dir) {
+    std::vector<std::string> hidden;
+    for (const std::string& n : names_in(dir))
+        if (n[0] == '.') hidden.push_back(n);
+    return hidden;
+}
+
+// An index of many lines, so that a small limit cuts it.
+std::string raw_index(int entries) {
+    std::string idx;
+    for (int i = 0; i < entries; i++)
+        idx += "\\indexentry{key number " + std::to_string(i) + "}{" + std::to_string(i % 90 + 1) + "}\n";
+    return idx;
+}
+
+int run(std::vector<std::string> args) {
+    reset_all();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return driver_main(static_cast<int>(args.size()), argv.data());
+}
+
+// A run in this process whose fatal condition comes back as its exit status.
+int run_caught(const std::vector<std::string>& args) {
+    fatal_hook = throw_fatal_exit;
+    int status;
+    try {
+        status = run(args);
+    } catch (const fatal_exit& e) {
+        close_run_files();
+        status = e.status;
+    }
+    fatal_hook = nullptr;
+    return status;
+}
+
+void limit_file_size(rlim_t bytes) {
+    struct rlimit lim;
+    lim.rlim_cur = lim.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+class IndexFile : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.enter());
+        reset_all();
+        bs.pgm_fn = "indexer";
+        write_whole_file("doc.idx", raw_index(3));
+    }
+    void TearDown() override {
+        fatal_hook = nullptr;
+        EXPECT_TRUE(scratch.leave());
+    }
+    scratch_dir scratch;
+};
+
+// What each kind of output looks like while the index is written, and after it is committed.
+TEST_F(IndexFile, EachKindOfOutputIsWrittenBesideOrInPlace) {
+    struct {
+        const char* what;
+        std::function<void()> setup;
+        std::string name;          // the name the index is opened under
+        std::string file;          // the file that holds the index
+        std::string while_open;    // what file holds while the index is written
+        bool same_inode;           // the file is written in place
+    } cases[] = {
+        {"an existing index", [] { write_whole_file("doc.ind", kOld); }, "doc.ind", "doc.ind", kOld, false},
+        {"no index yet", [] {}, "doc.ind", "doc.ind", "", false},
+        {"a link to an index in another folder",
+         [] {
+             mkdir("real", 0755);
+             write_whole_file("real/t.ind", kOld);
+             symlink("real/t.ind", "doc.ind");
+         },
+         "doc.ind", "real/t.ind", kOld, false},
+        {"a link to no file yet",
+         [] {
+             mkdir("real", 0755);
+             symlink("real/t.ind", "doc.ind");
+         },
+         "doc.ind", "real/t.ind", "", false},
+        // every name must see the new index: the file itself is emptied and written
+        {"a file of two names",
+         [] {
+             write_whole_file("doc.ind", kOld);
+             link("doc.ind", "other.ind");
+         },
+         "doc.ind", "other.ind", "", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        bool existed = access(c.file.c_str(), F_OK) == 0;
+        if (existed) chmod(c.file.c_str(), 0641);
+        ino_t before = existed ? stat_of(c.file).st_ino : 0;
+        FILE* fp = open_index(c.name);
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(read_whole_file(c.file), c.while_open);
+        fputs("the new index\n", fp);
+        ASSERT_EQ(commit_index(fp), 1);
+        if (fp) fclose(fp);  // written in place: the caller's to close
+        EXPECT_EQ(fp != nullptr, c.same_inode);
+        EXPECT_EQ(read_whole_file(c.file), "the new index\n");
+        EXPECT_EQ(read_whole_file(c.name), "the new index\n");
+        struct stat st = stat_of(c.file);
+        if (existed) {
+            EXPECT_EQ(st.st_mode & 07777, 0641u);
+            EXPECT_EQ(st.st_ino == before, c.same_inode);
+        }
+        if (c.name != c.file && !c.same_inode) {
+            EXPECT_TRUE(S_ISLNK(stat_of(c.name).st_mode));
+        }
+        EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+        EXPECT_THAT(hidden_in("real"), testing::IsEmpty());
+        system("rm -rf doc.ind other.ind real");
+    }
+    // a device is written directly, and left to the caller
+    FILE* fp = open_index("/dev/null");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(commit_index(fp), 1);
+    EXPECT_NE(fp, nullptr);
+    fclose(fp);
+    // a name that cannot be created gives no stream
+    EXPECT_EQ(open_index("nodir/doc.ind"), nullptr);
+}
+
+// Every way a run fails after the index is open leaves the last index byte for byte, with its
+// mode, and nothing of the run's own beside it.
+TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
+    write_whole_file("big.idx", raw_index(3000));
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        rlim_t size_limit;  // of every file the run writes; 0 for none
+        std::string msg;
+    } cases[] = {
+        {"-g with the double quote", {"indexer", "-q", "-g", "doc.idx"}, 0,
+         "Option -g invalid, quote character must be different from '\"'.\n"},
+        {"no log for -p any", {"indexer", "-q", "-p", "any", "doc.idx"}, 0,
+         "Source log file doc.log not found.\n"},
+        {"a file size limit cuts the index", {"indexer", "-q", "-o", "doc.ind", "big.idx"}, 20000,
+         "Can't write output index file doc.ind.\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_whole_file("doc.ind", kOld);
+        chmod("doc.ind", 0604);
+        EXPECT_EXIT(
+            {
+                if (c.size_limit) limit_file_size(c.size_limit);
+                exit(run(c.args));
+            },
+            testing::ExitedWithCode(1), testing::StrEq(c.msg + usage_line()));
+        EXPECT_EQ(read_whole_file("doc.ind"), kOld);
+        EXPECT_EQ(stat_of("doc.ind").st_mode & 07777, 0604u);
+        EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+    }
+}
+
+TEST_F(IndexFile, AFullDiskLeavesTheLastIndex) {
+    write_whole_file("big.idx", raw_index(3000));
+    mkdir("disk", 0755);
+    int status = with_own_mounts([] {
+        // room for the old index and the transcript, not for the new index
+        if (mount("tmpfs", "disk", "tmpfs", 0, "size=16k") != 0) return 77;
+        write_whole_file("disk/doc.ind", kOld);
+        int st = run_caught({"indexer", "-q", "-o", "disk/doc.ind", "big.idx"});
+        if (st != 1) return 2;
+        if (read_whole_file("disk/doc.ind") != kOld) return 3;
+        if (names_in("disk") != std::vector<std::string>{"doc.ind"}) return 4;  // no new file left
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
+}
+
+// A file mounted on the index's name cannot be renamed over: the complete index is copied into
+// it instead.
+TEST_F(IndexFile, AnIndexMountedOnItsNameGetsTheCompleteIndexCopiedIn) {
+    int status = with_own_mounts([] {
+        write_whole_file("shown.ind", kOld);
+        write_whole_file("doc.ind", "");
+        if (mount("shown.ind", "doc.ind", nullptr, MS_BIND, nullptr) != 0) return 77;
+        if (run_caught({"indexer", "-q", "doc.idx"}) != 0) return 2;
+        if (read_whole_file("shown.ind").find("key number 2") == std::string::npos) return 3;
+        return hidden_in(".").empty() ? 0 : 4;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
+}
+
+// A folder that takes no new file leaves the index written in place, as a run always did.
+TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
+    mkdir("ro", 0755);
+    write_whole_file("ro/doc.ind", kOld);
+    ino_t before = stat_of("ro/doc.ind").st_ino;
+    // The superuser writes into any folder: the run takes the rights of another user.
+    chmod(".", 0755);
+    chown("ro/doc.ind", 65534, 65534);
+    chmod("ro", 0555);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) exit(2);
+            exit(run({"indexer", "-q", "-o", "ro/doc.ind", "-t", "/dev/null", "doc.idx"}));
+        },
+        testing::ExitedWithCode(0), "");
+    chmod("ro", 0755);
+    EXPECT_THAT(read_whole_file("ro/doc.ind"), testing::HasSubstr("key number 2"));
+    EXPECT_EQ(stat_of("ro/doc.ind").st_ino, before);
+    EXPECT_THAT(names_in("ro"), testing::ElementsAre("doc.ind"));
+}
+
+}  // namespace
