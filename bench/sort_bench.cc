@@ -48,7 +48,7 @@ static void build(int n, unsigned seed) {
         d.page_num[0] = sp.page_offset[arabic] + static_cast<int32_t>(rng() % 400);
         d.page_type = arabic;
         snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - sp.page_offset[arabic]);
-        idx_lc = i + 1;
+        in.idx_lc = i + 1;
         append_entry(d);
     }
     bs.idx_gt = n;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     int n = argc > 1 ? atoi(argv[1]) : 200000;
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     reset_all();
-    idx_fn = "bench.idx";
+    in.idx_fn = "bench.idx";
     bs.ilg_fp = fopen("/dev/null", "w");
     for (int mode = 0; mode < 2; mode++) {
         double best = 1e30;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             } else {
                 // prefixes all equal: each comparison goes to the entries
                 std::vector<sort_item> t;
-                for (int i = 0; i < n; i++) t.push_back({0, idx_key[i]});
+                for (int i = 0; i < n; i++) t.push_back({0, in.idx_key[i]});
                 bs.idx_dc = 0;
                 cmp_count = 0;
                 qqsort(t.data(), t.size(), sizeof(sort_item), entry_order);

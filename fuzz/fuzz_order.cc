@@ -30,16 +30,20 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
     if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
     static char empty = 0;
-    idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
-    if (!size && idx_fp) fgetc(idx_fp);
-    bs.ilg_fp = fopen("/dev/null", "w");
-    idx_fn = "fuzz.idx";
+    file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
+    in.idx_fp = input.get();
+    if (!size && in.idx_fp) fgetc(in.idx_fp);
+    // the transcript goes nowhere, through one stream for the whole process
+    static FILE* nowhere = fopen("/dev/null", "w");
+    bs.ilg_fp = nowhere;
+    in.idx_fn = "fuzz.idx";
     scan_idx();
+    in.idx_fp = nullptr;
     bs.idx_gt = bs.idx_tt - bs.idx_et;
     std::vector<index_entry*> entries;
     if (bs.idx_gt < 1) return entries;
     make_table();
-    entries.assign(idx_key, idx_key + bs.idx_gt);
+    entries.assign(in.idx_key, in.idx_key + bs.idx_gt);
     return entries;
 }
 
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     sort_idx();
-    outcome fast = describe(input, idx_key);
+    outcome fast = describe(input, in.idx_key);
     close_run_files();
 
     input = read_entries(data, size, opts);

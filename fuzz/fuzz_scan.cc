@@ -18,17 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size--;
     }
     static char empty = 0;
-    idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
-    if (!size && idx_fp) fgetc(idx_fp);  // an empty input
-    bs.ilg_fp = fopen("/dev/null", "w");
-    idx_fn = "fuzz.idx";
+    file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
+    in.idx_fp = input.get();
+    if (!size && in.idx_fp) fgetc(in.idx_fp);  // an empty input
+    file_ptr transcript(fopen("/dev/null", "w"));
+    bs.ilg_fp = transcript.get();
+    in.idx_fn = "fuzz.idx";
     try {
         scan_idx();
     } catch (const fatal_exit&) {
     }
     // every request counted is either rejected or in the list
     int listed = 0;
-    for (size_t i = 0; i < list_len; i++) {
+    for (size_t i = 0; i < in.list_len; i++) {
         const index_entry* e = entry_list[i];
         listed++;
         if (e->page_cnt() < 1 || e->page_cnt() > PAGE_FIELDS_MAX || e->page_type() < 0 ||

@@ -8,9 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
     fatal_hook = throw_fatal_exit;
     static char empty = 0;
-    bs.sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
+    file_ptr style(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
+    bs.sty_fp = style.get();
     if (!size && bs.sty_fp) fgetc(bs.sty_fp);
-    bs.ilg_fp = fopen("/dev/null", "w");
+    file_ptr transcript(fopen("/dev/null", "w"));
+    bs.ilg_fp = transcript.get();
     bs.sty_fn = "fuzz.ist";
     try {
         scan_sty();

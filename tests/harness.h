@@ -21,16 +21,18 @@
 #include "driver/driver.h"
 #include "input/input.h"
 #include "output/output.h"
+#include "sort/sort.h"
 #include "style/style.h"
 
-// Every subsystem back to its start values, in the order their state depends on: the driver
-// with the shared settings first, the style before the input (reset_input reads the page
-// compositor), the writer last. Progress stays off the standard error stream.
+// Every subsystem back to its start values. Each reset puts one state object back and reads no
+// other, so their order does not matter. Progress stays off the standard error stream.
 inline void reset_all() {
-    reset_driver();
+    reset_base();
     reset_style();
     reset_input();
+    reset_sort();
     reset_output();
+    reset_driver();
     bs.verbose = 0;
 }
 

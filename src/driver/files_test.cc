@@ -30,11 +30,7 @@ protected:
         unsetenv("INDEXSTYLE");
     }
     void TearDown() override {
-        for (FILE** fp : {&bs.ind_fp, &bs.ilg_fp, &bs.sty_fp, &idx_fp})
-            if (*fp) {
-                fclose(*fp);
-                *fp = nullptr;
-            }
+        close_run_files();
         unsetenv("INDEXSTYLE");
         EXPECT_TRUE(scratch.leave());
     }
@@ -69,15 +65,14 @@ TEST_F(Files, FindIdxAppliesTheBaseNameRuleAndTheIdxVariant) {
         for (const char* f : c.files) make(f);
         for (int open : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (open ? " opened" : " tested"));
-            idx_fn.clear();
-            base_fn.clear();
+            in.idx_fn.clear();
+            ds.base_fn.clear();
             find_idx(c.name, open);
-            EXPECT_EQ(idx_fn, c.idx_fn);
-            EXPECT_EQ(base_fn, c.base_fn);
+            EXPECT_EQ(in.idx_fn, c.idx_fn);
+            EXPECT_EQ(ds.base_fn, c.base_fn);
             if (open) {
-                ASSERT_NE(idx_fp, nullptr);
-                fclose(idx_fp);
-                idx_fp = nullptr;
+                ASSERT_NE(in.idx_fp, nullptr);
+                close_run_files();
             }
         }
         for (const char* f : c.files) unlink(f);
@@ -89,8 +84,8 @@ TEST_F(Files, FindIdxAcceptsABaseNameOf255Characters) {
     ASSERT_EQ(base.size(), 255u);
     make(base + ".idx");
     find_idx(base.c_str(), 0);
-    EXPECT_EQ(base_fn, base);
-    EXPECT_EQ(idx_fn, base + ".idx");
+    EXPECT_EQ(ds.base_fn, base);
+    EXPECT_EQ(in.idx_fn, base + ".idx");
 }
 
 TEST_F(Files, FindIdxStopsTheRunWhenNoFileIsFound) {
@@ -142,8 +137,8 @@ TEST_F(Files, OutputsAreNamedAfterTheFirstInputAndItsDirectory) {
     find_idx("dir/doc", 0);
     find_idx("second.idx", 0);  // base_fn now follows the later file
     open_outputs("dir/doc", 0, 0, 0);
-    EXPECT_EQ(idx_fn, "dir/doc.idx");
-    EXPECT_NE(idx_fp, nullptr);
+    EXPECT_EQ(in.idx_fn, "dir/doc.idx");
+    EXPECT_NE(in.idx_fp, nullptr);
     EXPECT_EQ(bs.ind_fn, "dir/doc.ind");
     EXPECT_EQ(bs.ilg_fn, "dir/doc.ilg");
     EXPECT_TRUE(exists("dir/doc.ind"));

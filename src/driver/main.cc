@@ -14,12 +14,7 @@
 #include "sort/sort.h"
 #include "style/style.h"
 
-// The banner opens the transcript once, before the first input is read.
-static int banner_due = 1;
-
-// The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
-static std::string cmd_locale;
-static int cmd_locale_given = 0;
+driver_state ds;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -28,28 +23,22 @@ static void close_stream(FILE*& fp) {
 
 void close_run_files() {
     close_stream(bs.ind_fp);
-    close_stream(bs.ilg_fp);
-    close_stream(bs.sty_fp);
-    close_stream(bs.log_fp);
-    close_stream(idx_fp);
+    bs.ilg_fp = bs.sty_fp = bs.log_fp = nullptr;
+    in.idx_fp = nullptr;
+    ds.ilg_file.reset();
+    ds.sty_file.reset();
+    ds.log_file.reset();
+    ds.idx_file.reset();
 }
 
-void reset_driver() {
-    collate_close();
-    reset_base();
-    banner_due = 1;
-    cmd_locale.clear();
-    cmd_locale_given = 0;
-    reset_files();
-    idx_fp = nullptr;
-}
+void reset_driver() { ds = driver_state(); }
 
 static const char* const banner_version = "portable version 2.12 [26-May-1993]";
 
 static void banner() {
     progress("This is %s, ", bs.pgm_fn.c_str());
     progress("%s.\n", banner_version);
-    banner_due = 0;
+    ds.banner_due = 0;
 }
 
 // One line of --help for each option: the letters, then the long options; a form of ""
@@ -103,7 +92,7 @@ enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 // --help and --version are done once their text has reached the standard output; a closed one
 // reaches nothing.
 static long_next stdout_written() {
-    if (fflush(stdout) != 0 || ferror(stdout) || stdout_closed)
+    if (fflush(stdout) != 0 || ferror(stdout) || ds.stdout_closed)
         fatal("Can't write standard output.\n");
     return RUN_DONE;
 }
@@ -123,8 +112,8 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             value = argv[next++];
         }
         if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
-        cmd_locale = value;
-        cmd_locale_given = 1;
+        ds.cmd_locale = value;
+        ds.cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
     static const struct {
@@ -154,7 +143,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // entry's texts get their classes by it. Its name was known when it was read, so a locale that
 // ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
-    const std::string& locale = cmd_locale_given ? cmd_locale : sp.sort_locale;
+    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
 }
@@ -163,9 +152,9 @@ static void open_locale() {
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
     if (!bs.locale_sort) return;
-    const std::string& locale = cmd_locale_given ? cmd_locale : sp.sort_locale;
+    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
     std::string id = locale_id(locale.c_str());
-    if (cmd_locale_given)
+    if (ds.cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
     else
         progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());
@@ -173,38 +162,21 @@ static void note_locale() {
 
 // The standard input as an input, after the named files or on its own (steps B1 to B7).
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
-    idx_fn = "stdin";
-    idx_fp = stdin;
-    if (!bs.ind_fp && ind_given) refuse_own_input(bs.ind_fn, "Can't create output index file %s.\n");
-    if (!bs.ilg_fp && ilg_given) refuse_own_input(bs.ilg_fn, "Can't create transcript file %s.\n");
-    if (!bs.ind_fp && !bs.ilg_fp && ind_given && ilg_given) refuse_shared_outputs();
-    if (!bs.ind_fp) {
-        if (!ind_given) {
-            bs.ind_fn = "stdout";
-            bs.ind_fp = stdout;
-        } else if (!(bs.ind_fp = open_index(bs.ind_fn))) {
-            fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
-        }
+    in.idx_fn = "stdin";
+    in.idx_fp = stdin;
+    if (!files_named) {
+        create_outputs(ind_given, ilg_given);
+        if (sty_open) read_sty();
+        if (bs.german_sort && sp.idx_quote == '"')
+            fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
+        open_locale();
     }
-    if (!bs.ilg_fp) {
-        if (!ilg_given) {
-            bs.ilg_fn = "stderr";
-            bs.ilg_fp = stderr;
-        } else if (!(bs.ilg_fp = fopen(bs.ilg_fn.c_str(), "w"))) {
-            fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
-        }
-    }
-    if (sty_open && !files_named) scan_sty();
-    if (!files_named && bs.german_sort && sp.idx_quote == '"')
-        fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
-    if (!files_named) open_locale();
-    if (banner_due) banner();
-    scan_idx();
+    if (ds.banner_due) banner();
+    read_idx();
     bs.fn_no++;
 }
 
-void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
-                int log_wanted) {
+void run_phases(int stdin_wanted, int sty_open, int ind_given, int ilg_given, int log_wanted) {
     if (stdin_wanted || bs.fn_no < 0) note_input(fileno(stdin));
     if (bs.fn_no < 0) {
         // No log can be read without an input file, so a parity word gives no starting page.
@@ -212,31 +184,35 @@ void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, in
         read_stdin(sty_open, ind_given, ilg_given, 0);
         return;
     }
-    open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
+    open_outputs(ds.inputs[0], ind_given, ilg_given, log_wanted);
     banner();
-    if (sty_open) scan_sty();
+    if (sty_open) read_sty();
     if (bs.german_sort && sp.idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
     open_locale();
-    scan_idx();
+    read_idx();
     for (int i = 1; i <= bs.fn_no; i++) {
-        find_idx(inputs[i], 1);
-        scan_idx();
+        find_idx(ds.inputs[i], 1);
+        read_idx();
     }
     if (stdin_wanted) read_stdin(sty_open, ind_given, ilg_given, 1);
 }
 
-// Flushes and closes an output stream; a failure means the file is not what the run wrote.
-static void close_output(FILE*& fp, const char* msg, const std::string& fn) {
+// Flushes and closes an output stream, through its handle where the driver holds one (never
+// the standard error stream); a failure means the file is not what the run wrote.
+static void close_output(FILE*& fp, const char* msg, const std::string& fn,
+                         file_ptr* file = nullptr) {
     if (!fp) return;
     int bad = fflush(fp) != 0 || ferror(fp);
-    if (fp != stderr && fclose(fp) != 0) bad = 1;
+    FILE* f = fp;
     fp = nullptr;
+    if (file && file->get() == f) file->release();
+    if (f != stderr && fclose(f) != 0) bad = 1;
     if (bad) fatal(msg, fn.c_str());
 }
 
 static void check_output(FILE* fp, const char* msg, const std::string& fn) {
-    if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && stdout_closed)))
+    if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && ds.stdout_closed)))
         fatal(msg, fn.c_str());
 }
 
@@ -253,7 +229,6 @@ int driver_main(int argc, char** argv) {
     // killing the process without a word.
     signal(SIGXFSZ, SIG_IGN);
     guard_standard_streams();
-    static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
     bs.pgm_fn = slash ? slash + 1 : arg0;
@@ -266,7 +241,7 @@ int driver_main(int argc, char** argv) {
         if (arg[0] != '-' || only_files) {
             if (bs.fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
             find_idx(arg, 0);
-            inputs[++bs.fn_no] = arg;
+            ds.inputs[++bs.fn_no] = arg;
             continue;
         }
         if (arg[1] == '\0') break;
@@ -317,14 +292,14 @@ int driver_main(int argc, char** argv) {
     }
 
     if (bs.fn_no == 0 && !sty_open) {
-        std::string kst = base_fn + ".kst";
+        std::string kst = ds.base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
             find_sty(kst.c_str());
             sty_open = 1;
         }
     }
 
-    run_phases(inputs, stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
+    run_phases(stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
 
     bs.idx_gt = bs.idx_tt - bs.idx_et;
     if (bs.fn_no > 0)
@@ -344,6 +319,6 @@ int driver_main(int argc, char** argv) {
     }
     progress("Transcript written in %s.\n", bs.ilg_fn.c_str());
     close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
-    close_output(bs.ilg_fp, "Can't write transcript file %s.\n", bs.ilg_fn);
+    close_output(bs.ilg_fp, "Can't write transcript file %s.\n", bs.ilg_fn, &ds.ilg_file);
     return bs.strict_exit && bs.diag_count > 0 ? 2 : 0;
 }

@@ -6,41 +6,9 @@
 
 #include "input.h"
 
-constexpr int16_t PAGE_UNSET = -9999;
-constexpr int PAGE_FIELDS_MAX = 10;
-constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
-constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a terminator
-
-// The entry being built from one request: the fields cut from key_arg and the parsed page.
-// Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
-struct entry_draft {
-    std::string key[3];
-    std::string actual[3];
-    std::string encap;
-    char page_text[PAGE_ARG_MAX];
-    int32_t page_num[PAGE_FIELDS_MAX];
-    int16_t page_cnt;
-    int16_t page_type;
-    void clear();
-};
-
-// The entry list's first entry (entry_at(0)), and whether it is still empty.
-extern index_entry* head;
-extern int list_empty;
-
 // Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc): its
 // levels and page are found among those met before or stored as new ones.
 index_entry* append_entry(const entry_draft& d);
-// Frees every record and empties the list and the table.
-void reset_entries();
-
-// The scanner and its per-file state.
-extern long long idx_lc;
-extern long long idx_tc;
-extern long long idx_ec;
-extern char key_arg[ARG_MAX];
-extern char page_arg[PAGE_ARG_MAX];
-extern size_t page_comp_len;
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
 // totals; scan_idx starts the counts at 0 first.

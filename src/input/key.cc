@@ -44,27 +44,22 @@ int32_t group_type(const char* s) {
     return is_symbol(s) ? -1 : -2;
 }
 
-// The bytes at which a field's plain run stops: the end and the five characters with a rule,
-// kept for the parameters they were made from, which change only with a style file.
-static bool field_stop[256];
-static unsigned char stop_made_for[5];
-static bool stop_made = false;
-
+// The bytes at which a field's plain run stops: the end and the five characters with a rule.
 static void make_field_stop() {
     const unsigned char now[5] = {sp.idx_escape, sp.idx_quote, sp.idx_level, sp.idx_encap, sp.idx_actual};
-    if (stop_made && memcmp(now, stop_made_for, sizeof now) == 0) return;
-    memset(field_stop, 0, sizeof field_stop);
-    field_stop[0] = true;
-    for (unsigned char c : now) field_stop[c] = true;
-    memcpy(stop_made_for, now, sizeof now);
-    stop_made = true;
+    if (in.stop_made && memcmp(now, in.stop_made_for, sizeof now) == 0) return;
+    memset(in.field_stop, 0, sizeof in.field_stop);
+    in.field_stop[0] = true;
+    for (unsigned char c : now) in.field_stop[c] = true;
+    memcpy(in.stop_made_for, now, sizeof now);
+    in.stop_made = true;
 }
 
 // A field takes each byte of key_arg at most once, and the scanner keeps key_arg within
 // ARG_MAX - 1 bytes, so no field can outgrow the room of a key, display text or encapsulator:
 // the messages for a field too long have no case here.
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual) {
-    const char* arg = key_arg;
+    const char* arg = in.key_arg;
     const unsigned char esc = sp.idx_escape, quote = sp.idx_quote;
     const unsigned char lev = sp.idx_level, enc = sp.idx_encap, act = sp.idx_actual;
     field.clear();
@@ -76,7 +71,7 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
     for (;;) {
         // the characters that no rule touches go over in one piece
         size_t run = pos;
-        while (!field_stop[at(run)]) run++;
+        while (!in.field_stop[at(run)]) run++;
         if (run > pos) put(arg + pos, run - pos);
         pos = run;
 
@@ -135,12 +130,12 @@ void german_subst(std::string& key, std::string& actual) {
 }
 
 int parse_key(entry_draft& e) {
-    const size_t room = strlen(key_arg);
+    const size_t room = strlen(in.key_arg);
     size_t pos = 0;
     int level = 0;
     bool have_key = false;
     while (pos < room) {
-        unsigned char c = static_cast<unsigned char>(key_arg[pos]);
+        unsigned char c = static_cast<unsigned char>(in.key_arg[pos]);
         if (c == sp.idx_encap) {
             pos++;
             if (!parse_field(pos, e.encap, 0, 0, 0)) return 0;

@@ -18,14 +18,14 @@ protected:
     void SetUp() override {
         reset_all();
         bs.idx_dot = 0;
-        idx_fn = "k.idx";
-        idx_lc = 7;
+        in.idx_fn = "k.idx";
+        in.idx_lc = 7;
         run.open();
     }
     void TearDown() override { run.close(); }
     std::string take() { return run.ilg.take(); }
     int parse(const char* arg, entry_draft& d) {
-        snprintf(key_arg, sizeof key_arg, "%s", arg);
+        snprintf(in.key_arg, sizeof in.key_arg, "%s", arg);
         d.clear();
         return parse_key(d);
     }
@@ -73,7 +73,7 @@ TEST_F(KeyTest, SplitsLevelsDisplayTextsAndEncapsulator) {
         }
         EXPECT_EQ(d.encap, c.encap) << c.arg;
     }
-    EXPECT_EQ(idx_ec, 0);
+    EXPECT_EQ(in.idx_ec, 0);
 }
 
 TEST_F(KeyTest, CompressedBlanksStayOutOfTheFields) {
@@ -118,7 +118,7 @@ TEST_F(KeyTest, RejectsMalformedKeysWithTheirMessages) {
                   std::string("!! Input index error (file = k.idx, line = 7):\n   -- ") + c.msg)
             << c.arg;
     }
-    EXPECT_EQ(idx_ec, static_cast<int>(sizeof cases / sizeof cases[0]));
+    EXPECT_EQ(in.idx_ec, static_cast<int>(sizeof cases / sizeof cases[0]));
 }
 
 TEST_F(KeyTest, GermanKeysSortConvertedAndPrintAsWritten) {

@@ -22,16 +22,13 @@ protected:
     void SetUp() override {
         reset_all();
         bs.idx_dot = 0;
-        idx_fn = "p.idx";
-        idx_lc = 3;
+        in.idx_fn = "p.idx";
+        in.idx_lc = 3;
         run.open();
     }
     void TearDown() override { run.close(); }
     std::string take() { return run.ilg.take(); }
-    void use_comp(const char* comp) {
-        sp.page_comp = comp;
-        page_comp_len = sp.page_comp.size();
-    }
+    void use_comp(const char* comp) { sp.page_comp = comp; }
 
     int32_t page_num[PAGE_FIELDS_MAX];
     int16_t page_cnt;

@@ -40,14 +40,16 @@ protected:
     // Scans the bytes as the file t.idx; gives the transcript of the scan alone.
     std::string scan(const std::string& bytes, const char* name = "t.idx") {
         run.ilg.take();
-        idx_fn = name;
-        idx_fp = file_of(bytes);
+        in.idx_fn = name;
+        file_ptr input(file_of(bytes));
+        in.idx_fp = input.get();
         scan_idx();
+        in.idx_fp = nullptr;
         return run.ilg.take();
     }
     std::vector<index_entry*> entries() {
         std::vector<index_entry*> v;
-        for (size_t i = 0; i < list_len; i++) v.push_back(entry_at(i));
+        for (size_t i = 0; i < in.list_len; i++) v.push_back(entry_at(i));
         return v;
     }
 };
@@ -101,7 +103,7 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
         bs.idx_dot = 1;
         std::string t = scan(c.input);
         EXPECT_EQ(t, kHead + c.body + done(c.accepted, c.rejected)) << c.input;
-        EXPECT_EQ(idx_tc, c.accepted + c.rejected) << c.input;
+        EXPECT_EQ(in.idx_tc, c.accepted + c.rejected) << c.input;
         EXPECT_EQ(static_cast<int>(entries().size()), c.accepted) << c.input;
     }
 }
@@ -141,7 +143,7 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_STREQ(e->page_text(), "B");
     EXPECT_EQ(e->page_type(), alpha_upper);
     EXPECT_EQ(e->lc(), 3);
-    EXPECT_EQ(idx_tc, 2);
+    EXPECT_EQ(in.idx_tc, 2);
 }
 
 TEST_F(ScanTest, ArgumentAndKeywordLimits) {
@@ -215,11 +217,11 @@ TEST_F(ScanTest, RequestAcrossTheReadBlock) {
             std::string t = scan(std::string(block - k, '\n') + request);
             std::string at = "byte " + std::to_string(k) + (compress ? " with -c" : "");
             ASSERT_EQ(t, kHead + "." + done(1, 0)) << at;
-            ASSERT_EQ(list_len, 1u) << at;
-            EXPECT_STREQ(head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
-            EXPECT_STREQ(head->key(1), "e") << at;
-            EXPECT_STREQ(head->page_text(), "12") << at;
-            EXPECT_EQ(head->lc(), static_cast<int>(block - k) + 1) << at;
+            ASSERT_EQ(in.list_len, 1u) << at;
+            EXPECT_STREQ(in.head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
+            EXPECT_STREQ(in.head->key(1), "e") << at;
+            EXPECT_STREQ(in.head->page_text(), "12") << at;
+            EXPECT_EQ(in.head->lc(), static_cast<int>(block - k) + 1) << at;
         }
     }
 }
@@ -228,7 +230,7 @@ TEST_F(ScanTest, CompressedBlanks) {
     const char* input = "\\indexentry{ \t two \t  words  }{1}\n\\indexentry{a   !  b!c!d}{1}\n";
     std::string plain = scan(input);
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), " \t two \t  words  ");
+    EXPECT_STREQ(in.head->key(0), " \t two \t  words  ");
     EXPECT_EQ(plain, kHead + ".\n" + err(2, "Extra `!' at position 11 of first argument.\n") +
                          done(1, 1));
 
@@ -237,7 +239,7 @@ TEST_F(ScanTest, CompressedBlanks) {
     bs.idx_dot = 1;
     std::string compressed = scan(input);
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), "two words");
+    EXPECT_STREQ(in.head->key(0), "two words");
     // the position counts the argument as compressed: "a ! b!c!d"
     EXPECT_EQ(compressed, kHead + ".\n" + err(2, "Extra `!' at position 8 of first argument.\n") +
                               done(1, 1));
@@ -245,9 +247,9 @@ TEST_F(ScanTest, CompressedBlanks) {
     reset_input();
     scan("\\indexentry{ a  !  b  @  B  }{1}\n");
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), "a");
-    EXPECT_STREQ(head->key(1), "b");
-    EXPECT_STREQ(head->actual(1), "B");
+    EXPECT_STREQ(in.head->key(0), "a");
+    EXPECT_STREQ(in.head->key(1), "b");
+    EXPECT_STREQ(in.head->actual(1), "B");
 }
 
 TEST_F(ScanTest, EveryByteIsACharacter) {
@@ -286,7 +288,7 @@ TEST_F(ScanTest, DotsAndLineBreaksBeforeErrors) {
         reset_input();
         bs.idx_dot = c.dot;
         std::string t = scan(c.input);
-        EXPECT_EQ(t, kHead + c.body + done(idx_tc - idx_ec, idx_ec)) << c.body;
+        EXPECT_EQ(t, kHead + c.body + done(in.idx_tc - in.idx_ec, in.idx_ec)) << c.body;
     }
 }
 
@@ -310,9 +312,10 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
 // limit, as they stand after 2^31 - 2 lines and requests.
 TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     const long long near = (1LL << 31) - 2;
-    idx_fn = "t.idx";
-    idx_fp = file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n");
-    idx_lc = idx_tc = idx_ec = near;
+    in.idx_fn = "t.idx";
+    file_ptr input(file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n"));
+    in.idx_fp = input.get();
+    in.idx_lc = in.idx_tc = in.idx_ec = near;
     bs.idx_dot = 0;
     scan_lines();
     EXPECT_EQ(run.ilg.take(),
@@ -337,9 +340,9 @@ TEST_F(ScanTest, AReadErrorEndsTheRunNamingTheFile) {
         EXPECT_EXIT(
             {
                 bs.pgm_fn = "indexer";
-                idx_fn = "t.idx";
+                in.idx_fn = "t.idx";
                 failing_source src{before};
-                idx_fp = failing_after(src);
+                in.idx_fp = failing_after(src);
                 scan_idx();
             },
             testing::ExitedWithCode(1),
@@ -368,9 +371,10 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
     size_t left = size_t(100) << 20;
     cookie_io_functions_t io = {endless_read, nullptr, nullptr, nullptr};
     long before = max_rss_kib();
-    idx_fn = "t.idx";
-    idx_fp = fopencookie(&left, "r", io);
-    ASSERT_TRUE(idx_fp);
+    in.idx_fn = "t.idx";
+    file_ptr input(fopencookie(&left, "r", io));
+    in.idx_fp = input.get();
+    ASSERT_TRUE(in.idx_fp);
     bs.idx_dot = 0;
     run.ilg.take();
     scan_idx();

@@ -146,7 +146,7 @@ static void check_xrefs() {
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
     for (long long i = 0; i < bs.idx_gt; i++) {
-        const index_entry* e = idx_key[i];
+        const index_entry* e = in.idx_key[i];
         if (e->page_type() == DUPLICATE) continue;
         int from = 0;
         if (prev) {
@@ -183,14 +183,14 @@ void gen_ind() {
         // The table is in sorted order but the records lie in input order, and each refers to
         // its page and levels elsewhere: each is fetched some entries ahead, so that the walk
         // does not wait on memory at every record.
-        if (i + 24 < bs.idx_gt) __builtin_prefetch(idx_key[i + 24]);
+        if (i + 24 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 24]);
         if (i + 12 < bs.idx_gt) {
-            const index_entry* ahead = idx_key[i + 12];
-            __builtin_prefetch(&page_spots[ahead->spot]);
-            __builtin_prefetch(&level_texts[ahead->top]);
+            const index_entry* ahead = in.idx_key[i + 12];
+            __builtin_prefetch(&in.page_spots[ahead->spot]);
+            __builtin_prefetch(&in.level_texts[ahead->top]);
         }
-        if (i + 4 < bs.idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
-        index_entry* e = idx_key[i];
+        if (i + 4 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 4]->page_num());
+        index_entry* e = in.idx_key[i];
         if (e->duplicate) continue;
         write_entry(e);
     }
@@ -231,8 +231,8 @@ void write_entry(index_entry* entry) {
         if (entry->top == last_entry->top) {
             l = 3;
             if (entry->sub != last_entry->sub) {
-                const sub_levels& a = sub_pairs[entry->sub];
-                const sub_levels& b = sub_pairs[last_entry->sub];
+                const sub_levels& a = in.sub_pairs[entry->sub];
+                const sub_levels& b = in.sub_pairs[last_entry->sub];
                 l = a.level[0] != b.level[0] ? 1 : 2;
             }
         }

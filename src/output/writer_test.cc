@@ -46,14 +46,14 @@ void add(const Ent& e, int lc) {
     d.page_cnt = 0;
     EXPECT_TRUE(parse_page(d.page_text, d.page_num, d.page_cnt, d.page_type)) << e.page;
     if (e.dup) d.page_type = DUPLICATE;
-    idx_lc = lc;
+    in.idx_lc = lc;
     append_entry(d);
 }
 
 
 void fresh() {
     reset_all();
-    idx_fn = "doc.idx";
+    in.idx_fn = "doc.idx";
     bs.ind_fn = "doc.ind";
 }
 

@@ -166,6 +166,8 @@ int collate_open(const char* locale) {
     return 1;
 }
 
+void reset_sort() { collate_close(); }
+
 void collate_close() {
     ucol_close(collator);
     collator = nullptr;

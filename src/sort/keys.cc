@@ -73,8 +73,8 @@ int keyed_level_order(const void* a, const void* b) {
     const level_item* x = static_cast<const level_item*>(a);
     const level_item* y = static_cast<const level_item*>(b);
     if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = level_texts[x->number];
-    const level_text& t = level_texts[y->number];
+    const level_text& s = in.level_texts[x->number];
+    const level_text& t = in.level_texts[y->number];
     int r = keyed_text_order(s.key, x->key_cls, level_keys[2 * x->number], t.key, y->key_cls,
                              level_keys[2 * y->number]);
     if (r) return r;
@@ -86,8 +86,8 @@ int level_item_order(const void* a, const void* b) {
     const level_item* x = static_cast<const level_item*>(a);
     const level_item* y = static_cast<const level_item*>(b);
     if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = level_texts[x->number];
-    const level_text& t = level_texts[y->number];
+    const level_text& s = in.level_texts[x->number];
+    const level_text& t = in.level_texts[y->number];
     int r = text_order(s.key, x->key_cls, t.key, y->key_cls);
     if (r) return r;
     return text_order(s.actual(), x->actual_cls, t.actual(), y->actual_cls);
@@ -95,12 +95,12 @@ int level_item_order(const void* a, const void* b) {
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
-    size_t n = level_texts.size();
+    size_t n = in.level_texts.size();
     std::vector<level_item> items(n);
     std::string key;
     if (bs.locale_sort) level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
-        const level_text& lt = level_texts[k];
+        const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
         int actual_cls = lt.actual_cls;
         uint64_t prefix;
@@ -158,24 +158,24 @@ uint64_t first_key_prefix(const char* key, int cls) {
 // first_key_order orders their keys: by class, by the letter group of a letter key, then by
 // their rank. The ranks stay within those given.
 void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>& first_rank) {
-    size_t n = level_texts.size();
+    size_t n = in.level_texts.size();
     std::vector<uint8_t> first(n, 0);
-    for (size_t i = 0; i < list_len; i++) first[entry_at(i)->top] = 1;
+    for (size_t i = 0; i < in.list_len; i++) first[entry_at(i)->top] = 1;
     // The groups do not follow the collation (in zh the Latin keys come after every Han key,
     // but share its letters), so each key's group is asked of the index: once for each key,
     // which the levels of one key with several display texts share, next to each other in
     // the order of their ranks.
     std::vector<uint32_t> letters;
     for (size_t k = 0; k < n; k++)
-        if (first[k] && level_texts[k].key_cls == TEXT_LETTER)
+        if (first[k] && in.level_texts[k].key_cls == TEXT_LETTER)
             letters.push_back(static_cast<uint32_t>(k));
     std::sort(letters.begin(), letters.end(),
               [&rank](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
     std::vector<uint32_t> group(n, 0);
     for (size_t i = 0; i < letters.size(); i++) {
         uint32_t k = letters[i];
-        const char* key = level_texts[k].key;
-        if (i > 0 && strcmp(key, level_texts[letters[i - 1]].key) == 0)
+        const char* key = in.level_texts[k].key;
+        if (i > 0 && strcmp(key, in.level_texts[letters[i - 1]].key) == 0)
             group[k] = group[letters[i - 1]];
         else
             group[k] =
@@ -186,7 +186,7 @@ void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>&
     std::vector<std::pair<uint64_t, uint32_t>> order;
     for (size_t k = 0; k < n; k++) {
         if (!first[k]) continue;
-        int cls = level_texts[k].key_cls;
+        int cls = in.level_texts[k].key_cls;
         // an empty key (a display text alone, or the level not given) comes before every other
         uint64_t place = cls == TEXT_EMPTY ? 0 : static_cast<uint64_t>(class_rank(cls)) + 1;
         order.emplace_back(place << 54 | uint64_t(group[k]) << 32 | rank[k],
@@ -214,7 +214,7 @@ bool keys_only = false;
 void rank_prefixes() {
     rank.clear();
     keys_only = (bs.letter_ordering && bs.german_sort && !bs.locale_sort) ||
-                level_texts.size() > LEVELS_MAX;
+                in.level_texts.size() > LEVELS_MAX;
     if (keys_only) return;
     rank_bits = bit_width(rank_levels(rank));
     rest_bits = 63 - 2 * rank_bits;
@@ -224,7 +224,7 @@ void rank_prefixes() {
 uint64_t prefix_of(const index_entry* e) {
     if (keys_only) return first_key_prefix(e->key(0), e->cls(0));
     uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
-    const sub_levels& lower = sub_pairs[e->sub];
+    const sub_levels& lower = in.sub_pairs[e->sub];
     unsigned deep = lower.level[1] != 0;
     uint64_t rest;
     if (deep) {

@@ -118,7 +118,7 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
         sort_idx();
         EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
-            EXPECT_EQ(fast[i].entry, idx_key[i]) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast[i].entry, in.idx_key[i]) << "mode " << mode << " at " << i;
             EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
         }
     }

@@ -50,8 +50,8 @@ struct item_table {
 // The table of the n entries in list order, which is idx_key's before the sort; the entry
 // table itself is let go meanwhile, so that the run never holds both.
 table_item* make_items(size_t n) {
-    free(idx_key);
-    idx_key = nullptr;
+    free(in.idx_key);
+    in.idx_key = nullptr;
     table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
     if (!t) out_of_core();
     rank_prefixes();
@@ -91,7 +91,7 @@ void sort_idx() {
         cmp_count = table.count;
         bs.idx_dc = table.dc;
         bs.idx_dot = 1;
-        idx_key = take_entries(t, n);
+        in.idx_key = take_entries(t, n);
     }
     progress("done (%ld comparisons).\n", cmp_count);
 }

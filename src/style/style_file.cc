@@ -336,6 +336,4 @@ void scan_sty() {
     }
     progress("done (%lld %s, %lld %s).\n", sp.sty_tc - sp.sty_ec, "attributes redefined", sp.sty_ec,
              "ignored");
-    fclose(bs.sty_fp);
-    bs.sty_fp = nullptr;
 }

@@ -17,14 +17,15 @@ namespace {
 std::string run_style(const std::string& text) {
     reset_all();
     bs.sty_fn = "t.ist";
-    bs.sty_fp = file_of(text);
+    file_ptr style(file_of(text));
+    bs.sty_fp = style.get();
     test_run run;
     run.open();
     scan_sty();
+    bs.sty_fp = nullptr;
     std::string out = run.ilg.text();
     const std::string head = "Scanning style file t.ist";
     EXPECT_EQ(out.substr(0, head.size()), head);
-    EXPECT_EQ(bs.sty_fp, nullptr);
     return out.substr(head.size());
 }
 
@@ -182,7 +183,8 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
 TEST(StyleFile, CountsPastTwoToTheThirtyFirst) {
     reset_all();
     bs.sty_fn = "t.ist";
-    bs.sty_fp = file_of("preamble \"x\"\nfoo 1\n");
+    file_ptr style(file_of("preamble \"x\"\nfoo 1\n"));
+    bs.sty_fp = style.get();
     sp.sty_lc = (1LL << 31) - 1;
     sp.sty_tc = sp.sty_ec = (1LL << 31) + 5;
     test_run run;
