@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
                 std::vector<sort_item> t;
                 for (int i = 0; i < n; i++) t.push_back({0, in.idx_key[i]});
                 bs.idx_dc = 0;
-                cmp_count = 0;
+                so.cmp_count = 0;
                 qqsort(t.data(), t.size(), sizeof(sort_item), entry_order);
             }
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (s < best) best = s;
-            cmps = cmp_count;
+            cmps = so.cmp_count;
         }
         printf("%-28s %d entries: %ld comparisons, %.1f ms, %.1f ns a comparison\n",
                mode == 0 ? "with the prefixes" : "every comparison in full", n, cmps,

@@ -49,7 +49,7 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
 
 outcome describe(const std::vector<index_entry*>& input, index_entry* const* sorted) {
     outcome o;
-    o.comparisons = cmp_count;
+    o.comparisons = so.cmp_count;
     for (size_t i = 0; i < input.size(); i++) {
         for (size_t j = 0; j < input.size(); j++)
             if (sorted[i] == input[j]) o.order.push_back(static_cast<int>(j));
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = read_entries(data, size, opts);
     std::vector<sort_item> items;
     for (index_entry* e : input) items.push_back({0, e});
-    cmp_count = 0;
+    so.cmp_count = 0;
     bs.idx_dc = 0;
     qqsort(items.data(), items.size(), sizeof(sort_item), entry_order);
     std::vector<index_entry*> sorted;

@@ -10,7 +10,6 @@
 #include "sort_internal.h"
 #include "style/style.h"
 
-long cmp_count = 0;
 
 // Sign of a - b without the subtraction, which could overflow.
 static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); }
@@ -154,7 +153,7 @@ int entry_order(const void* pa, const void* pb) {
     const sort_item* a = static_cast<const sort_item*>(pa);
     const sort_item* b = static_cast<const sort_item*>(pb);
 
-    cmp_count++;
+    so.cmp_count++;
     progress_tick(CMP_PER_DOT);
     return item_order(*a, *b);
 }
@@ -201,9 +200,8 @@ uint64_t sort_key_prefix(int cls, const char* sort_key) {
 
 uint64_t text_prefix(const char* text, int cls) {
     if (bs.locale_sort && (cls == TEXT_SYMBOL || cls == TEXT_LETTER)) {
-        static std::string key;
-        collate_key(text, bs.letter_ordering, key);
-        return sort_key_prefix(cls, key.c_str());
+        collate_key(text, bs.letter_ordering, so.prefix_key);
+        return sort_key_prefix(cls, so.prefix_key.c_str());
     }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     unsigned char b[PREFIX_TEXT] = {0};
@@ -220,10 +218,9 @@ uint64_t text_prefix(const char* text, int cls) {
         // by value: the count of significant digits first (at most 1023, two bytes), then
         // the digits themselves; under a locale, the digits of any script as ASCII ones
         place = bs.german_sort ? 4 : 3;
-        static std::string ascii;
         if (bs.locale_sort) {
-            ascii = number_digits(text);
-            s = reinterpret_cast<const unsigned char*>(ascii.c_str());
+            so.prefix_digits = number_digits(text);
+            s = reinterpret_cast<const unsigned char*>(so.prefix_digits.c_str());
         }
         while (*s == '0') s++;
         size_t len = strlen(reinterpret_cast<const char*>(s));

@@ -222,11 +222,11 @@ TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {
     for (auto& c : cases) {
         transcript();
         bs.idx_dc = 0;
-        cmp_count = 0;
+        so.cmp_count = 0;
         bs.idx_dot = 0;
         for (int i = 0; i < c.calls; i++) order(a, b);
         EXPECT_EQ(transcript(), c.dots) << c.calls;
-        EXPECT_EQ(cmp_count, c.calls);
+        EXPECT_EQ(so.cmp_count, c.calls);
         EXPECT_EQ(bs.idx_dc, c.calls % 1500);
         EXPECT_EQ(bs.idx_dot, 1);
     }

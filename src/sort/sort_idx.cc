@@ -81,17 +81,17 @@ index_entry** take_entries(table_item* t, size_t n) {
 void sort_idx() {
     progress("Sorting entries...");
     bs.idx_dc = 0;
-    cmp_count = 0;
+    so.cmp_count = 0;
     size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         table_item* t = make_items(n);
         item_table table{t, 0, bs.idx_dc};
         qq::sort(table, n);
-        cmp_count = table.count;
+        so.cmp_count = table.count;
         bs.idx_dc = table.dc;
         bs.idx_dot = 1;
         in.idx_key = take_entries(t, n);
     }
-    progress("done (%ld comparisons).\n", cmp_count);
+    progress("done (%lld comparisons).\n", so.cmp_count);
 }
