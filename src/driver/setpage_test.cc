@@ -85,7 +85,7 @@ TEST_F(SetPage, TheNextPageFollowsTheLastPageOfTheLog) {
         EXPECT_EQ(run.ilg.text(), c.page ? "" : note);
         EXPECT_EQ(run.ind.text(),
                   c.page ? std::string("\n  \\setcounter{page}{") + c.page + "}\n" : "");
-        EXPECT_EQ(ind_lc, c.page ? 2 : 0);
+        EXPECT_EQ(ws.ind_lc, c.page ? 2 : 0);
         if (c.page) {
             EXPECT_EQ(bs.pageno, c.page);
         }
@@ -116,11 +116,11 @@ TEST_F(SetPage, TheStyleChangesTheCommandAndTheLineCount) {
     sp.setpage_open = "\n<<";
     sp.setpage_close = ">>\n\n\n";
     recount_lines();
-    ind_lc = 5;
+    ws.ind_lc = 5;
     bs.pageno = "7";
     put_setpage();
     EXPECT_EQ(run.ind.text(), "\n<<7>>\n\n\n");
-    EXPECT_EQ(ind_lc, 9);
+    EXPECT_EQ(ws.ind_lc, 9);
 }
 
 // A page near the end of a huge log is found without reading the log's bulk: a sparse file

@@ -25,12 +25,6 @@ int page_gap(const index_entry* a, const index_entry* b) {
 }
 
 namespace {
-// An entry of the item with its place among the item's entries.
-struct item_page {
-    const index_entry* e;
-    size_t no;
-};
-
 // The run being gathered while one item's pages are formed.
 struct run_state {
     std::vector<page_step>& steps;
@@ -46,10 +40,6 @@ struct run_state {
     int force_range = 0;  // the open range has taken pages into the run
 };
 }  // namespace
-
-// Kept between items, so that forming them costs no allocation.
-static std::vector<item_page> pages, xrefs;
-static std::vector<char> competes;
 
 static const char* without_operator(const char* encap) {
     return is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
@@ -181,8 +171,8 @@ static void range_operators(run_state& r) {
 
 // The rank of an encapsulator in encap_precedence, 0 the strongest; -1 when it is not listed.
 static int rank_of(const char* encap) {
-    for (size_t i = 0; i < precedence_words.size(); i++)
-        if (precedence_words[i] == encap) return static_cast<int>(i);
+    for (size_t i = 0; i < ws.precedence_words.size(); i++)
+        if (ws.precedence_words[i] == encap) return static_cast<int>(i);
     return -1;
 }
 
@@ -194,12 +184,12 @@ static bool same_page(const index_entry* a, const index_entry* b) {
 // strongest listed one stay. A copy with a range operator, or inside an explicit range, takes
 // no part, and neither do unlisted encapsulators: these stay and conflict as they would.
 static void choose_copies() {
-    size_t n = pages.size();
-    competes.assign(n, 0);
+    size_t n = ws.pages.size();
+    ws.competes.assign(n, 0);
     int active = 0;
     for (size_t i = 0; i < n; i++) {
-        unsigned char op = static_cast<unsigned char>(pages[i].e->encap()[0]);
-        competes[i] = !is_range_op(op) && !active;
+        unsigned char op = static_cast<unsigned char>(ws.pages[i].e->encap()[0]);
+        ws.competes[i] = !is_range_op(op) && !active;
         if (op != '\0' && op == sp.idx_ropen)
             active = 1;
         else if (op != '\0' && op == sp.idx_rclose)
@@ -208,22 +198,22 @@ static void choose_copies() {
     size_t kept = 0;
     for (size_t i = 0; i < n;) {
         size_t end = i + 1;
-        while (end < n && same_page(pages[end - 1].e, pages[end].e)) end++;
+        while (end < n && same_page(ws.pages[end - 1].e, ws.pages[end].e)) end++;
         int best = INT_MAX;
         for (size_t k = i; k < end; k++) {
-            int rank = competes[k] ? rank_of(pages[k].e->encap()) : -1;
+            int rank = ws.competes[k] ? rank_of(ws.pages[k].e->encap()) : -1;
             if (rank >= 0) best = std::min(best, rank);
         }
         for (size_t k = i; k < end; k++) {
-            const char* encap = pages[k].e->encap();
+            const char* encap = ws.pages[k].e->encap();
             int rank = rank_of(encap);
-            bool outranked = competes[k] && best != INT_MAX &&
+            bool outranked = ws.competes[k] && best != INT_MAX &&
                              (encap[0] == '\0' || (rank >= 0 && rank != best));
-            if (!outranked) pages[kept++] = pages[k];
+            if (!outranked) ws.pages[kept++] = ws.pages[k];
         }
         i = end;
     }
-    pages.resize(kept);
+    ws.pages.resize(kept);
 }
 
 // A cross-reference's name: its text up to the first brace without the blanks before it, or
@@ -239,8 +229,8 @@ static size_t xref_name_len(const char* encap, size_t* brace) {
 // The place of an encapsulator's name in crossref_names, or -1 when it is no cross-reference.
 static int xref_rank(const char* encap) {
     size_t n = xref_name_len(encap, nullptr);
-    for (size_t i = 0; i < crossref_names.size(); i++)
-        if (crossref_names[i].size() == n && memcmp(crossref_names[i].data(), encap, n) == 0)
+    for (size_t i = 0; i < ws.crossref_names.size(); i++)
+        if (ws.crossref_names[i].size() == n && memcmp(ws.crossref_names[i].data(), encap, n) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -277,9 +267,9 @@ std::string xref_target(const char* encap) {
 // and then of their lowest pages; the entries come in page order, so the first copy met is
 // the lowest.
 static void add_xrefs(std::vector<page_step>& steps, size_t item_size) {
-    for (size_t rank = 0; rank < crossref_names.size(); rank++) {
+    for (size_t rank = 0; rank < ws.crossref_names.size(); rank++) {
         size_t begin = steps.size();
-        for (const item_page& x : xrefs) {
+        for (const item_page& x : ws.xrefs) {
             const char* encap = without_operator(x.e->encap());
             if (xref_rank(encap) != static_cast<int>(rank)) continue;
             bool seen = false;
@@ -313,22 +303,22 @@ static void form_page(run_state& r, const index_entry* e, size_t no, bool first)
 
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps) {
     steps.clear();
-    xrefs.clear();
+    ws.xrefs.clear();
     run_state r{steps};
-    if (crossref_names.empty() && precedence_words.empty()) {
+    if (ws.crossref_names.empty() && ws.precedence_words.empty()) {
         // every entry is a page, as it stands
         for (size_t i = 0; i < item.size(); i++) form_page(r, item[i], i, i == 0);
     } else {
-        pages.clear();
+        ws.pages.clear();
         for (size_t i = 0; i < item.size(); i++) {
             const index_entry* e = item[i];
-            if (!crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
-                xrefs.push_back({e, i});
+            if (!ws.crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
+                ws.xrefs.push_back({e, i});
             else
-                pages.push_back({e, i});
+                ws.pages.push_back({e, i});
         }
-        if (!precedence_words.empty()) choose_copies();
-        for (size_t k = 0; k < pages.size(); k++) form_page(r, pages[k].e, pages[k].no, k == 0);
+        if (!ws.precedence_words.empty()) choose_copies();
+        for (size_t k = 0; k < ws.pages.size(); k++) form_page(r, ws.pages[k].e, ws.pages[k].no, k == 0);
     }
     r.entry_no = item.size();
     if (r.range_active) warn(r, r.range_entry, WARN_UNMATCHED_OPEN);

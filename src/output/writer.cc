@@ -14,62 +14,9 @@
 #include "output_internal.h"
 #include "style/style.h"
 
-index_entry* cur_entry = nullptr;
-index_entry* last_entry = nullptr;
-int cur_level = 0;
-int last_level = 0;
-long long ind_lc = 0;
-long long ind_wc = 0;
-std::string page_buf;
-std::string line_buf;
-int line_indent = 0;
-letter_group key_letters = {-1, 0};
-std::vector<index_entry*> item_entries;
-std::vector<page_step> page_steps;
-long long item_line = 0;
-std::vector<std::string> precedence_words;
-std::vector<std::string> crossref_names;
-std::vector<xref_check> xref_checks;
+writer_state ws;
 
-void reset_output() {
-    cur_entry = last_entry = nullptr;
-    cur_level = last_level = 0;
-    ind_lc = ind_wc = 0;
-    page_buf.clear();
-    line_buf.clear();
-    line_indent = 0;
-    key_letters = letter_group{-1, 0};
-    item_entries.clear();
-    page_steps.clear();
-    item_line = 0;
-    precedence_words.clear();
-    crossref_names.clear();
-    xref_checks.clear();
-}
-
-void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), bs.ind_fp); }
-
-static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
-    report("warning", e->fn(), e->lc(),
-           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
-                       e->fn(), e->lc(), bs.ind_fn.c_str(), out_line),
-           fmt, ap);
-    ind_wc++;
-}
-
-void ind_warning(const index_entry* e, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    warning_at(e, ind_lc + 1, fmt, ap);
-    va_end(ap);
-}
-
-void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    warning_at(e, out_line, fmt, ap);
-    va_end(ap);
-}
+void reset_output() { ws = writer_state(); }
 
 // Whether two letter keys begin one group without a locale: their first characters are the
 // same, a single byte folded to lower case, a multi-byte UTF-8 character byte for byte.
@@ -84,20 +31,20 @@ void put_setpage() {
     ind_put(sp.setpage_open);
     ind_put(bs.pageno);
     ind_put(sp.setpage_close);
-    ind_lc += sp.setpagelen;
+    ws.ind_lc += sp.setpagelen;
 }
 
 // Writes the page list of the item whose entries are gathered: its steps in order, each
 // warning after the progress of the entries before the one that gave it, as if the item were
 // written entry by entry.
 static void write_item() {
-    form_pages(item_entries, page_steps);
-    size_t last_put = page_steps.size();
-    for (size_t i = 0; i < page_steps.size(); i++)
-        if (page_steps[i].what != STEP_WARNING) last_put = i;
+    form_pages(ws.item_entries, ws.page_steps);
+    size_t last_put = ws.page_steps.size();
+    for (size_t i = 0; i < ws.page_steps.size(); i++)
+        if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
     size_t counted = 0;
-    for (size_t i = 0; i < page_steps.size(); i++) {
-        const page_step& s = page_steps[i];
+    for (size_t i = 0; i < ws.page_steps.size(); i++) {
+        const page_step& s = ws.page_steps[i];
         if (s.what == STEP_WARNING) {
             for (; counted < s.entry_no; counted++) progress_tick(1000);
             ind_warning(s.first, "%s", warning_text(s).c_str());
@@ -111,10 +58,10 @@ static void write_item() {
             put_group(s, i == last_put);
         // a cross-reference without braces has no target to check
         if (s.what == STEP_XREF && strchr(s.encap, '{'))
-            xref_checks.push_back({xref_target(s.encap), s.first, item_line});
+            ws.xref_checks.push_back({xref_target(s.encap), s.first, ws.item_line});
     }
-    for (; counted < item_entries.size(); counted++) progress_tick(1000);
-    item_entries.clear();
+    for (; counted < ws.item_entries.size(); counted++) progress_tick(1000);
+    ws.item_entries.clear();
 }
 
 // Each item's text at every level it has, as a cross-reference may name it: the display text
@@ -140,9 +87,9 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 // Warns of every cross-reference whose target names no item of the index, naming its first
 // entry and the output line of its item.
 static void check_xrefs() {
-    if (xref_checks.empty()) return;
+    if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
-    for (const xref_check& x : xref_checks) wanted.insert(x.target);
+    for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -160,7 +107,7 @@ static void check_xrefs() {
         for (const std::string& n : names)
             if (wanted.count(n)) found.insert(n);
     }
-    for (const xref_check& x : xref_checks)
+    for (const xref_check& x : ws.xref_checks)
         if (!found.count(x.target))
             ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
                            x.target.c_str());
@@ -172,11 +119,11 @@ void gen_ind() {
         json_begin();
     } else {
         ind_put(sp.preamble);
-        ind_lc += sp.prelen;
+        ws.ind_lc += sp.prelen;
         if (bs.init_page) put_setpage();
     }
-    precedence_words = blank_words(sp.encap_precedence);
-    crossref_names = blank_words(sp.crossref_encaps);
+    ws.precedence_words = blank_words(sp.encap_precedence);
+    ws.crossref_names = blank_words(sp.crossref_encaps);
 
     bs.idx_dc = 0;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -196,58 +143,58 @@ void gen_ind() {
     }
 
     // an empty table leaves no item to close
-    if (!item_entries.empty()) write_item();
+    if (!ws.item_entries.empty()) write_item();
     // the postamble's line ends are in the count, not in ind_lc
-    long long lines = ind_lc;
+    long long lines = ws.ind_lc;
     if (bs.json_output) {
         json_end();
-        lines = ind_lc;
+        lines = ws.ind_lc;
     } else {
         ind_put(sp.delim_t);
         ind_put(sp.postamble);
         lines += sp.postlen;
     }
     check_xrefs();
-    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
-             ind_wc == 1 ? "warning" : "warnings");
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
+             ws.ind_wc == 1 ? "warning" : "warnings");
 }
 
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // The pages of an item are written when the item is complete.
 void write_entry(index_entry* entry) {
-    last_entry = cur_entry;
-    cur_entry = entry;
+    ws.last_entry = ws.cur_entry;
+    ws.cur_entry = entry;
 
-    if (!last_entry) {
-        cur_level = last_level = 0;
+    if (!ws.last_entry) {
+        ws.cur_level = ws.last_level = 0;
         if (bs.locale_sort && entry->group() == -2)
-            key_letters = collate_group(entry->key(0), bs.letter_ordering);
+            ws.key_letters = collate_group(entry->key(0), bs.letter_ordering);
         write_heading();
         start_item(std::string());
     } else {
-        last_level = cur_level;
+        ws.last_level = ws.cur_level;
         // a level's number stands for its two texts, a pair's for the two lower levels
         int l = 0;
-        if (entry->top == last_entry->top) {
+        if (entry->top == ws.last_entry->top) {
             l = 3;
-            if (entry->sub != last_entry->sub) {
+            if (entry->sub != ws.last_entry->sub) {
                 const sub_levels& a = in.sub_pairs[entry->sub];
-                const sub_levels& b = in.sub_pairs[last_entry->sub];
+                const sub_levels& b = in.sub_pairs[ws.last_entry->sub];
                 l = a.level[0] != b.level[0] ? 1 : 2;
             }
         }
-        cur_level = l;
-        if (cur_level < 3) next_key();
+        ws.cur_level = l;
+        if (ws.cur_level < 3) next_key();
     }
-    item_entries.push_back(entry);
+    ws.item_entries.push_back(entry);
 }
 
 void next_key() {
     write_item();
 
-    const char* cur_key = cur_entry->key(0);
-    const char* last_key = last_entry->key(0);
-    int cur_group = cur_entry->group(), last_group = last_entry->group();
+    const char* cur_key = ws.cur_entry->key(0);
+    const char* last_key = ws.last_entry->key(0);
+    int cur_group = ws.cur_entry->group(), last_group = ws.last_entry->group();
     bool new_group;
     if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
@@ -256,8 +203,8 @@ void next_key() {
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
             letter_group g = collate_group(cur_key, bs.letter_ordering);
-            new_group = last_group != -2 || !same_letter_group(g, key_letters);
-            key_letters = g;
+            new_group = last_group != -2 || !same_letter_group(g, ws.key_letters);
+            ws.key_letters = g;
         }
     } else {
         new_group = last_group != -2 || !same_initial(cur_key, last_key);
@@ -270,7 +217,7 @@ void next_key() {
     } else if (new_group) {
         ind_put(sp.delim_t);
         ind_put(sp.group_skip);
-        ind_lc += sp.skiplen;
+        ws.ind_lc += sp.skiplen;
         write_heading();
         start_item(std::string());
     } else {

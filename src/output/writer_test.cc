@@ -115,7 +115,7 @@ TEST(Writer, LineCountsPastTwoToTheThirtyFirst) {
     make_table();
     test_run run;
     run.open();
-    ind_lc = (1LL << 31) - 1;
+    ws.ind_lc = (1LL << 31) - 1;
     gen_ind();
     EXPECT_EQ(run.ilg.text(), HEAD + "." + "\n## Warning (input = doc.idx, line = 3000000000; output = "
                                            "doc.ind, line = 2147483650):\n   -- " + CONFLICT +
