@@ -14,7 +14,7 @@
 namespace {
 
 struct outcome {
-    long comparisons;
+    long long comparisons;
     std::vector<int> order;  // input positions of the entries in sorted order
     std::vector<int> marked; // input positions of the entries marked as duplicates
 };

@@ -160,7 +160,7 @@ static void note_locale() {
         progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());
 }
 
-// The standard input as an input, after the named files or on its own (steps B1 to B7).
+// The standard input as an input, after the named files or on its own.
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
     in.idx_fn = "stdin";
     in.idx_fp = stdin;

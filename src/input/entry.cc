@@ -12,6 +12,11 @@
 
 
 static_assert(sizeof(index_entry) == 20, "index_entry grew");
+// The lengths of a level's key and of a page text fit 16 bits: a key is cut from key_arg, and
+// the German substitution keeps its length, so it holds at most ARG_MAX - 1 bytes; a page text
+// at most PAGE_ARG_MAX - 1.
+static_assert(ARG_MAX - 1 <= UINT16_MAX && PAGE_ARG_MAX - 1 <= UINT16_MAX,
+              "text lengths outgrow 16 bits");
 
 void entry_draft::clear() {
     for (int l = 0; l < 3; l++) {

@@ -100,7 +100,7 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
         for (sort_item& s : slow) s.prefix = 0;
         so.cmp_count = 0;
         qqsort(fast.data(), fast.size(), sizeof(sort_item), entry_order);
-        long fast_count = so.cmp_count;
+        long long fast_count = so.cmp_count;
         std::vector<int16_t> fast_marks;
         for (index_entry* e : made) fast_marks.push_back(e->page_type());
         for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;

@@ -23,7 +23,7 @@ struct table_item {
 // and handed to cmp_count and idx_dc when the sort ends, the same counts entry_order keeps.
 struct item_table {
     table_item* t;
-    long count;
+    long long count;
     int dc;
 
     int compare(size_t a, size_t b) {
