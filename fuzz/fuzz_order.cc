@@ -2,7 +2,7 @@
 // of an arbitrary raw index are sorted twice, once as the program does and once with every
 // prefix equal, so that each comparison goes to the entries; both sorts must make the same
 // comparisons, leave the same order and mark the same duplicates. The first byte picks -c, -l,
-// -g and a locale (none, fr, sv or ja), under which the texts are collated.
+// -g, a locale (none, fr, sv or ja), under which the texts are collated, and --strip-markup.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -29,6 +29,7 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     if (bs.german_sort) sp.idx_quote = '+';
     static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
     if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
+    bs.strip_keys = (opts >> 5) & 1;
     static char empty = 0;
     file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
     in.idx_fp = input.get();

@@ -1,13 +1,16 @@
 // Fuzz target: a whole run on an arbitrary raw index file, style file, log and option set,
-// made twice; both runs must end the same way and write the same index and transcript. A third
-// run writes the index as JSON: it must end as the others did, with a well-formed document in
-// UTF-8 where they wrote an index.
+// made twice; both runs must end the same way and write the same indexes and transcript. A
+// third run writes the index as JSON: it must end as the others did, with a well-formed document
+// in UTF-8 where they wrote an index.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,13 +42,32 @@ std::string read_file(const std::string& name) {
 struct outcome {
     int status;
     std::string ind, ilg;
+    std::map<std::string, std::string> named;  // the indexes of --split, by file name
 };
+
+// The files of the named indexes a run left, doc-NAME.ind; with remove set they go.
+std::map<std::string, std::string> named_indexes(bool remove) {
+    std::map<std::string, std::string> files;
+    DIR* d = opendir(dir.c_str());
+    if (!d) abort();
+    while (dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, "doc-", 4) != 0) continue;
+        std::string fn = dir + "/" + e->d_name;
+        if (remove)
+            unlink(fn.c_str());
+        else
+            files[e->d_name] = read_file(fn);
+    }
+    closedir(d);
+    return files;
+}
 
 outcome run(std::vector<std::string> args) {
     reset_all();
     fatal_hook = throw_fatal_exit;
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());
+    named_indexes(true);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -60,6 +82,7 @@ outcome run(std::vector<std::string> args) {
     close_run_files();
     o.ind = read_file(dir + "/doc.ind");
     o.ilg = read_file(dir + "/doc.ilg");
+    o.named = named_indexes(false);
     return o;
 }
 
@@ -108,10 +131,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    uint8_t opts = data[0];
-    data++;
-    size--;
+    if (size < 2) return 0;
+    // the first byte picks the single-letter options, the second the long ones
+    uint8_t opts = data[0], long_opts = data[1];
+    data += 2;
+    size -= 2;
     // Up to three pieces separated by 0xff bytes: the last is the raw index; with two or
     // more, the first is the style file; with three, the middle one is the log.
     std::vector<std::pair<const uint8_t*, size_t>> pieces;
@@ -144,11 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("-p");
         args.push_back(pages[(opts >> 6) & 3]);
     }
+    if (long_opts & 1) args.push_back("--strip-markup");
+    if (long_opts & 2) args.push_back("--split");
     args.push_back(dir + "/doc.idx");
 
     outcome a = run(args);
     outcome b = run(args);
-    if (a.status != b.status || a.ind != b.ind || a.ilg != b.ilg) __builtin_trap();
+    if (a.status != b.status || a.ind != b.ind || a.ilg != b.ilg || a.named != b.named)
+        __builtin_trap();
 
     // the JSON index under the same name, so that the run reads and writes the same files
     args.insert(args.end() - 1, {"--json", "-o", dir + "/doc.ind"});

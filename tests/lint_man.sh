@@ -7,8 +7,8 @@ found=0
 status=0
 if command -v groff >/dev/null; then
   found=1
-  out=$(groff -ww -man -z "$page" 2>&1)
-  if [ -n "$out" ]; then echo "groff -ww -man -z:"; echo "$out"; status=1; fi
+  out=$(groff -t -ww -man -z "$page" 2>&1)
+  if [ -n "$out" ]; then echo "groff -t -ww -man -z:"; echo "$out"; status=1; fi
 fi
 if command -v mandoc >/dev/null; then
   found=1

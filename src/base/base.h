@@ -23,6 +23,13 @@ struct base_state {
     // the letter class goes by the Unicode Alphabetic property, the locale's collation orders
     // letter and symbol texts, and its alphabetic index makes the letter groups.
     int locale_sort = 0;
+    // Set when a level without a display text of its own sorts by its text with the
+    // typesetter's markup taken out (--strip-markup, or the style's strip_markup without
+    // --no-strip-markup).
+    int strip_keys = 0;
+    // Set by --split: a request whose keyword is followed by [NAME] goes to the index NAME,
+    // written beside the index of the requests without a name.
+    int split_indexes = 0;
     int init_page = 0;
     int even_odd = -1;
     std::string pageno;
@@ -80,11 +87,12 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 // The output index. open_index opens fn for writing, or returns null when it cannot be created.
 // An existing regular file of one name (reached through its symbolic links) is left whole: the
 // index is written to a new file beside it, which commit_index, once the index is complete, puts
-// in its place, and which a fatal condition removes (discard_indexes). A name of no file yet
-// gets an empty file at once, filled the same way. A device, a FIFO, a file of several names,
-// or a file whose folder takes no new file is written directly. commit_index closes and
-// clears fp when it was written beside its file, and returns 0 when that file cannot be
-// completed; a stream written directly it leaves to the caller, returning 1.
+// in its place, and which a fatal condition (discard_indexes) or a signal that ends the run
+// removes. A name of no file yet gets an empty file at once, filled the same way. A device, a
+// FIFO, a file of several names, or a file whose folder takes no new file is written directly.
+// commit_index closes and clears fp when it was written beside its file, and returns 0 when
+// that file cannot be completed; a stream written directly it leaves to the caller, returning 1.
+// Each output index of a run goes through this pair.
 FILE* open_index(const std::string& fn);
 int commit_index(FILE*& fp);
 void discard_indexes();

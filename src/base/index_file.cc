@@ -2,14 +2,14 @@
 // puts it in the old one's place only once the index is complete, so a failed run leaves the
 // last good index as it was.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base.h"
@@ -26,6 +26,45 @@ struct pending_index {
 };
 std::vector<pending_index> pending;
 
+// The signals that end a run from outside: the new file goes with the run, as at a fatal
+// condition.
+const int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+void remove_and_end(int sig) {
+    for (const pending_index& p : pending)
+        if (p.made) unlink(p.tmp_fn.c_str());
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as the handler returns, with its usual end
+}
+
+// Holds the ending signals off while the list of new files changes, so that their handler
+// finds it whole.
+struct signals_held {
+    sigset_t was;
+    signals_held() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : ending_signals) sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &was);
+    }
+    ~signals_held() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+};
+
+void catch_ending_signals() {
+    static int caught = 0;
+    if (caught) return;
+    caught = 1;
+    for (int sig : ending_signals) {
+        struct sigaction sa, was;
+        // a run started to ignore hangups goes on ignoring them
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        memset(&sa, 0, sizeof sa);
+        sa.sa_handler = remove_and_end;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
 // The new file takes the old one's mode, not the private mode of a fresh temporary file, and
 // its owner as far as the process may give it: a process that is not the superuser keeps at
 // least the group when it belongs to it, and otherwise the new file is its own.
@@ -39,8 +78,9 @@ void take_over(int fd, const struct stat& old) {
     }
 }
 
-// A file that cannot be renamed over (a file mounted on its own name) gets the bytes written
-// in place instead.
+// A file that cannot be renamed over gets the complete index copied into it instead: a file
+// mounted on its own name, or another user's file that the run may write, in a folder whose
+// sticky bit keeps the run from replacing it.
 int copy_in_place(const std::string& from, const std::string& to) {
     FILE* in = fopen(from.c_str(), "rb");
     if (!in) return 0;
@@ -99,11 +139,16 @@ FILE* open_index(const std::string& fn) {
         // The entry is made before the file, so that a failed allocation cannot leave the file
         // behind unknown.
         std::string tmp_fn = dir + (dir == "/" ? "." : "/.") + last_of(dest) + ".XXXXXX";
+        catch_ending_signals();
+        signals_held held;
         pending.push_back({nullptr, tmp_fn, dest});
         // a folder closed to new files, or a name too long for six more characters, leaves
         // the index written in place
         tmp = mkostemp(&pending.back().tmp_fn[0], O_CLOEXEC);
-        if (tmp < 0) pending.pop_back();
+        if (tmp < 0)
+            pending.pop_back();
+        else
+            pending.back().made = 1;
     }
     if (tmp < 0) {
         if (regular && ftruncate(fd, 0) != 0) {
@@ -116,7 +161,7 @@ FILE* open_index(const std::string& fn) {
     }
     close(fd);
     take_over(tmp, st);
-    pending.back().made = 1;
+    signals_held held;
     FILE* fp = fdopen(tmp, "w");
     if (!fp) {
         close(tmp);
@@ -129,22 +174,27 @@ FILE* open_index(const std::string& fn) {
 }
 
 int commit_index(FILE*& fp) {
+    signals_held held;
     for (size_t k = 0; k < pending.size(); k++) {
-        if (pending[k].fp != fp) continue;
-        pending_index p = std::move(pending[k]);
-        pending.erase(pending.begin() + static_cast<long>(k));
+        pending_index& p = pending[k];
+        if (p.fp != fp) continue;
         int ok = fflush(fp) == 0 && !ferror(fp);
         if (fclose(fp) != 0) ok = 0;
-        fp = nullptr;
-        if (ok && rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) == 0) return 1;
-        if (ok) ok = (errno == EBUSY || errno == EXDEV) && copy_in_place(p.tmp_fn, p.dest_fn);
-        unlink(p.tmp_fn.c_str());
+        fp = p.fp = nullptr;
+        if (ok && rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) != 0) {
+            ok = copy_in_place(p.tmp_fn, p.dest_fn);
+            unlink(p.tmp_fn.c_str());
+        } else if (!ok) {
+            unlink(p.tmp_fn.c_str());
+        }
+        pending.erase(pending.begin() + static_cast<long>(k));
         return ok;
     }
     return 1;  // written directly: the caller closes it
 }
 
 void discard_indexes() {
+    signals_held held;
     for (const pending_index& p : pending)
         if (p.made) unlink(p.tmp_fn.c_str());
     pending.clear();

@@ -7,9 +7,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -203,6 +205,26 @@ TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
     }
 }
 
+// A run ended from outside takes its new file with it: here it is stopped while it waits for
+// its second input, a FIFO that nobody writes.
+TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
+    ASSERT_EQ(mkfifo("wait.idx", 0644), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        write_whole_file("doc.ind", kOld);
+        pid_t pid = fork();
+        if (pid == 0) _exit(run({"indexer", "-q", "doc.idx", "wait.idx"}));
+        for (int i = 0; i < 1000 && hidden_in(".").empty(); i++) usleep(5000);
+        EXPECT_THAT(hidden_in("."), testing::SizeIs(1));  // the new index, being written
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(read_whole_file("doc.ind"), kOld);
+        EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+    }
+}
+
 TEST_F(IndexFile, AFullDiskLeavesTheLastIndex) {
     write_whole_file("big.idx", raw_index(3000));
     mkdir("disk", 0755);
@@ -254,6 +276,25 @@ TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
     EXPECT_THAT(read_whole_file("ro/doc.ind"), testing::HasSubstr("key number 2"));
     EXPECT_EQ(stat_of("ro/doc.ind").st_ino, before);
     EXPECT_THAT(names_in("ro"), testing::ElementsAre("doc.ind"));
+}
+
+// Another user's index that the run may write, in a folder whose sticky bit keeps the run from
+// replacing it, gets the complete index copied in.
+TEST_F(IndexFile, AnotherUsersIndexInAStickyFolderGetsTheIndexCopiedIn) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's file takes the superuser";
+    chmod(".", 01777);
+    write_whole_file("doc.ind", kOld);
+    chown("doc.ind", 65534, 65534);
+    chmod("doc.ind", 0666);
+    EXPECT_EXIT(
+        {
+            if (setgid(1000) != 0 || setuid(1000) != 0) exit(2);
+            exit(run({"indexer", "-q", "-t", "/dev/null", "doc.idx"}));
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_THAT(read_whole_file("doc.ind"), testing::HasSubstr("key number 2"));
+    EXPECT_EQ(stat_of("doc.ind").st_uid, 65534u);
+    EXPECT_THAT(hidden_in("."), testing::IsEmpty());
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ size_t utf8_char_len(const char* text) {
     return len;
 }
 
+void append_utf8(std::string& s, char32_t c) {
+    char buf[U8_MAX_LENGTH];
+    int32_t n = 0;
+    UBool bad = false;
+    U8_APPEND(buf, n, U8_MAX_LENGTH, static_cast<UChar32>(c), bad);
+    if (!bad) s.append(buf, n);
+}
+
 int starts_with_letter(const char* s) {
     int32_t i = 0;
     UChar32 c;

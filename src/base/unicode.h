@@ -10,6 +10,9 @@
 // begins with anything else, a Latin-1 byte or a stray continuation byte say; 0 for "".
 size_t utf8_char_len(const char* s);
 
+// Appends the UTF-8 form of the code point c.
+void append_utf8(std::string& s, char32_t c);
+
 // Whether the first character of s is a letter to Unicode (the Alphabetic property: Latin,
 // Greek, Cyrillic, Han, kana, Hangul...). A text beginning with ill-formed UTF-8 begins with
 // U+FFFD, which is not.

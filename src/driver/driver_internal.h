@@ -29,6 +29,12 @@ struct driver_state {
     int cmd_locale_given = 0;
     // The first input's name without its extension, which names the outputs and the log.
     std::string base_fn;
+    // The name the indexes of --split are named after: the output index's without its
+    // extension, or the first input's base name.
+    std::string split_base;
+    // --strip-markup (1) or --no-strip-markup (0), the last one given; -1 leaves strip_markup
+    // to the style file.
+    int cmd_strip = -1;
     // Identities of the regular files the run reads: every input found, the standard input
     // when it is read, the log. The style file has a slot of its own, since a later -s
     // replaces the earlier file.
@@ -65,6 +71,15 @@ void refuse_own_input(const std::string& fn, const char* msg);
 // The output index and the transcript are two files: ends the run when ind_fn and ilg_fn name
 // one regular file, or will create one.
 void refuse_shared_outputs();
+// The extension of an index file named after its input: .ind, or .json with --json.
+const char* index_extension();
+// Several indexes (--split): index NAME goes to BASE-NAME.ind (or .json), BASE being
+// split_base, the -o file's name without its extension or else the first input's base name.
+// index_file_name gives the file of a named index; refuse_index_file ends the run when that
+// name is too long for its folder, names a file the run reads, or the index or the transcript.
+std::string without_extension(const std::string& fn);
+std::string index_file_name(const std::string& name);
+void refuse_index_file(const std::string& fn);
 // A run whose standard stream is closed would lend its descriptor to the first file it opens:
 // each closed one of descriptors 0 to 2 gets /dev/null, and stdout_closed remembers the index
 // has nowhere to go on the standard output.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -64,16 +65,43 @@ static bool same_place(const std::string& a, const std::string& b) {
     return place_of(a, da, na) && place_of(b, db, nb) && da == db && na == nb;
 }
 
-void refuse_shared_outputs() {
+// Whether two outputs would be one regular file, or will create one.
+static bool one_file(const std::string& x, const std::string& y) {
     struct stat a, b;
-    int a_there = stat(bs.ind_fn.c_str(), &a) == 0, b_there = stat(bs.ilg_fn.c_str(), &b) == 0;
-    bool clash;
+    int a_there = stat(x.c_str(), &a) == 0, b_there = stat(y.c_str(), &b) == 0;
     if (a_there && b_there)
         // devices such as /dev/null lose nothing by taking both
-        clash = S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    else
-        clash = !a_there && !b_there && same_place(bs.ind_fn, bs.ilg_fn);
-    if (clash) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
+        return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return !a_there && !b_there && same_place(x, y);
+}
+
+void refuse_shared_outputs() {
+    if (one_file(bs.ind_fn, bs.ilg_fn)) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
+}
+
+// The extension is what follows the last '.' of the file's own name, unless that '.' begins it.
+std::string without_extension(const std::string& fn) {
+    size_t slash = fn.rfind('/');
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = fn.rfind('.');
+    if (dot == std::string::npos || dot <= name) return fn;
+    return fn.substr(0, dot);
+}
+
+const char* index_extension() { return bs.json_output ? ".json" : ".ind"; }
+
+std::string index_file_name(const std::string& name) {
+    return ds.split_base + "-" + name + index_extension();
+}
+
+void refuse_index_file(const std::string& fn) {
+    long name_max = pathconf(folder_of(fn).c_str(), _PC_NAME_MAX);
+    if (name_max <= 0) name_max = NAME_MAX;
+    if (last_of(fn).size() > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
+        fatal("Output index file name %s too long (max %ld).\n", fn.c_str(), name_max);
+    refuse_own_input(fn, "Can't create output index file %s.\n");
+    if (one_file(fn, bs.ind_fn) || one_file(fn, bs.ilg_fn))
+        fatal("Can't create output index file %s.\n", fn.c_str());
 }
 
 void guard_standard_streams() {
@@ -152,7 +180,7 @@ void create_outputs(int ind_named, int ilg_named) {
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
-    if (!ind_given) bs.ind_fn = ds.base_fn + (bs.json_output ? ".json" : ".ind");
+    if (!ind_given) bs.ind_fn = ds.base_fn + index_extension();
     if (!ilg_given) bs.ilg_fn = ds.base_fn + ".ilg";
     if (log_wanted) {
         bs.log_fn = ds.base_fn + ".log";

@@ -259,6 +259,42 @@ TEST_F(Files, OutputsNamedAlikeThroughAnotherNameOfTheirFolderAreRefused) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(Files, NamedIndexesGoBesideTheIndexOfTheRun) {
+    const struct {
+        const char* ind;
+        const char* base;
+    } cases[] = {
+        {"doc.ind", "doc"}, {"out/doc.v2.ind", "out/doc.v2"}, {"out.d/index", "out.d/index"},
+        {"out/.ind", "out/.ind"}, {"index", "index"},
+    };
+    for (const auto& c : cases) {
+        ds.split_base = without_extension(c.ind);
+        EXPECT_EQ(index_file_name("names"), std::string(c.base) + "-names.ind") << c.ind;
+    }
+    bs.json_output = 1;
+    EXPECT_EQ(index_file_name("names"), "index-names.json");
+}
+
+// A named index is refused like an output that is an input, and also when it would be the
+// run's own index or transcript.
+TEST_F(Files, ANamedIndexThatIsAnotherFileOfTheRunIsRefused) {
+    make("doc.idx");
+    make("doc-names.ind", "an input");
+    find_idx("doc.idx", 0);
+    find_idx("doc-names.ind", 0);
+    bs.ind_fn = "doc.ind";
+    bs.ilg_fn = "doc-subjects.ind";
+    EXPECT_EXIT(refuse_index_file("doc-names.ind"), testing::ExitedWithCode(1),
+                fatal_text("Can't create output index file doc-names.ind.\n"));
+    EXPECT_EXIT(refuse_index_file("doc-subjects.ind"), testing::ExitedWithCode(1),
+                fatal_text("Can't create output index file doc-subjects.ind.\n"));
+    ASSERT_EQ(symlink("doc.ind", "doc-link.ind"), 0);
+    EXPECT_EXIT(refuse_index_file("doc-link.ind"), testing::ExitedWithCode(1),
+                fatal_text("Can't create output index file doc-link.ind.\n"));
+    refuse_index_file("doc-other.ind");
+    EXPECT_FALSE(exists("doc-other.ind"));
+}
+
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {
     make("sub/my.kst");
     find_sty("sub/my.kst");

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "base/unicode.h"
 #include "driver_internal.h"
@@ -57,6 +59,11 @@ static const char* const option_help[][2] = {
     {"", "the last page in the typesetter's log, or the next odd or even one"},
     {"--locale=LOCALE", ""},
     {"", "order and group by the rules of a language (fr, de, sv, zh, ja, ...)"},
+    {"--strip-markup", ""},
+    {"", "sort keys without their markup: \\emph{Zebra} sorts as Zebra"},
+    {"--no-strip-markup", ""},
+    {"", "sort keys as written, whatever the style file says"},
+    {"--split", "write the requests of \\indexentry[NAME] to the index BASE-NAME.ind"},
     {"--strict", "exit with status 2 when a request was rejected or a style error"},
     {"", "or a warning was reported"},
     {"--file-line-error", ""},
@@ -116,11 +123,16 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         ds.cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
+    if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
+        ds.cmd_strip = name[0] != 'n';
+        return NEXT_ARGUMENT;
+    }
     static const struct {
         const char* name;
         int* flag;
     } switches[] = {
-        {"strict", &bs.strict_exit}, {"file-line-error", &bs.file_line_error}, {"json", &bs.json_output}};
+        {"strict", &bs.strict_exit}, {"file-line-error", &bs.file_line_error}, {"json", &bs.json_output},
+        {"split", &bs.split_indexes}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;
@@ -146,6 +158,7 @@ static void open_locale() {
     const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
+    bs.strip_keys = ds.cmd_strip >= 0 ? ds.cmd_strip : sp.strip_markup != 0;
 }
 
 // The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
@@ -182,9 +195,11 @@ void run_phases(int stdin_wanted, int sty_open, int ind_given, int ilg_given, in
         // No log can be read without an input file, so a parity word gives no starting page.
         if (log_wanted) bs.init_page = 0;
         read_stdin(sty_open, ind_given, ilg_given, 0);
+        ds.split_base = without_extension(bs.ind_fn);
         return;
     }
     open_outputs(ds.inputs[0], ind_given, ilg_given, log_wanted);
+    ds.split_base = ind_given ? without_extension(bs.ind_fn) : ds.base_fn;
     banner();
     if (sty_open) read_sty();
     if (bs.german_sort && sp.idx_quote == '"')
@@ -219,6 +234,50 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 // The index of a complete run takes the place of the old one.
 static void commit_output() {
     if (!commit_index(bs.ind_fp)) fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
+}
+
+// The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
+// the old index.
+static void write_index() {
+    sort_idx();
+    gen_ind();
+    check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+    commit_output();
+    progress("Output written in %s.\n", bs.ind_fn.c_str());
+}
+
+// With --split, each index in turn as a run of its own would write it: the requests without a
+// name to the index file of the run, then each named index to its own file, every one of which
+// is checked before the first is written.
+static void write_indexes() {
+    std::vector<std::string> files(in.index_names.size());
+    for (size_t k = 1; k < files.size(); k++) {
+        files[k] = index_file_name(in.index_names[k]);
+        refuse_index_file(files[k]);
+    }
+    if (bs.idx_gt > 0) note_locale();
+    // the run's own index, once written (commit_output closes one written beside its file)
+    FILE* run_fp = nullptr;
+    std::string run_fn = bs.ind_fn;
+    for (size_t k = 0; k < files.size(); k++) {
+        if (k > 0) {
+            bs.ind_fn = files[k];
+            if (!(bs.ind_fp = open_index(bs.ind_fn)))
+                fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
+            reset_output();
+        }
+        bs.idx_gt = make_index_table(static_cast<uint32_t>(k));
+        if (bs.idx_gt < 1) {
+            commit_output();
+            progress("Nothing written in %s.\n", bs.ind_fn.c_str());
+        } else {
+            write_index();
+        }
+        if (k == 0) run_fp = bs.ind_fp;
+        if (k > 0) close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+    }
+    bs.ind_fp = run_fp;
+    bs.ind_fn = run_fn;
 }
 
 int driver_main(int argc, char** argv) {
@@ -291,6 +350,9 @@ int driver_main(int argc, char** argv) {
         }
     }
 
+    if (bs.split_indexes && bs.fn_no < 0 && !ind_given)
+        fatal("Option --split invalid, the index goes to the standard output.\n");
+
     if (bs.fn_no == 0 && !sty_open) {
         std::string kst = ds.base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
@@ -305,17 +367,15 @@ int driver_main(int argc, char** argv) {
     if (bs.fn_no > 0)
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", bs.fn_no + 1, bs.idx_gt,
                  bs.idx_et);
-    if (bs.idx_gt < 1) {
+    if (bs.split_indexes) {
+        write_indexes();
+    } else if (bs.idx_gt < 1) {
         commit_output();
         progress("Nothing written in %s.\n", bs.ind_fn.c_str());
     } else {
         make_table();
         note_locale();
-        sort_idx();
-        gen_ind();
-        check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
-        commit_output();
-        progress("Output written in %s.\n", bs.ind_fn.c_str());
+        write_index();
     }
     progress("Transcript written in %s.\n", bs.ilg_fn.c_str());
     close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/unicode.h"
 #include "input_internal.h"
 
 
@@ -115,6 +116,17 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
                strcmp(t.actual(), actual.c_str()) == 0;
     });
     if (in.level_table.taken(i)) return in.level_table.number_at(i);
+    // Under a locale a text typed composed and the same text typed with combining accents are
+    // one text, sorted and written in the composed form, the only form a level is kept in: a
+    // level found as typed is composed already, and only the others are put into that form.
+    // The limits of the key parser were those of the text as typed.
+    if (bs.locale_sort) {
+        std::string nfc_key = key, nfc_actual = actual;
+        nfc_text(nfc_key);
+        nfc_text(nfc_actual);
+        if (nfc_key != key || nfc_actual != actual)
+            return level_number(nfc_key, nfc_actual, level_hash(nfc_key, nfc_actual));
+    }
     if (in.level_texts.size() >= NUMBERS_MAX) out_of_core();
 
     char* text = static_cast<char*>(arena_alloc(key.size() + actual.size() + 2, 1));
@@ -226,6 +238,7 @@ index_entry* append_entry(const entry_draft& d) {
     e->file = idx_fn_file() & 2047;
     // a draft may come marked already (the writer's tests make such tables)
     e->duplicate = d.page_type == DUPLICATE;
+    if (bs.split_indexes) in.entry_index.push_back(in.request_index);
     if (in.list_empty) {
         in.head = e;
         in.list_empty = 0;
@@ -245,4 +258,21 @@ void make_table() {
     if (!in.idx_key) out_of_core();
     // slots past the entries listed (none, while the counts agree) stay empty
     for (size_t i = 0; i < n; i++) in.idx_key[i] = i < in.list_len ? entry_at(i) : nullptr;
+    std::vector<uint32_t>().swap(in.table_members);
+}
+
+long long make_index_table(uint32_t k) {
+    in.level_table.clear();
+    in.spot_table.clear();
+    free(in.idx_key);
+    in.idx_key = nullptr;
+    in.table_members.clear();
+    for (size_t i = 0; i < in.entry_index.size(); i++)
+        if (in.entry_index[i] == k) in.table_members.push_back(static_cast<uint32_t>(i));
+    size_t n = in.table_members.size();
+    if (n == 0) return 0;
+    in.idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
+    if (!in.idx_key) out_of_core();
+    for (size_t i = 0; i < n; i++) in.idx_key[i] = entry_at(in.table_members[i]);
+    return static_cast<long long>(n);
 }

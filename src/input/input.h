@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 int32_t group_type(const char* s);
@@ -187,6 +188,19 @@ struct input_state {
     std::vector<const char*> input_names;
     std::string last_name;
     uint16_t last_file = 0;
+
+    // Several indexes from one raw file (--split): the names in the order of their first
+    // request, after "" for the requests without a name, with their numbers; the index of the
+    // request being read; each entry's index; and the numbers in the entry list of the entries
+    // of the table make_index_table made, in input order, empty when the table holds the whole
+    // list (make_table).
+    std::vector<std::string> index_names = {std::string()};
+    std::unordered_map<std::string, uint32_t> index_numbers;
+    uint32_t request_index = 0;
+    std::vector<uint32_t> entry_index;
+    std::vector<uint32_t> table_members;
+    // The key texts stripped of markup so far, each stripped once.
+    std::unordered_map<std::string, std::string> stripped;
 };
 extern input_state in;
 
@@ -237,6 +251,14 @@ inline index_entry* entry_at(size_t i) {
 void make_table();
 
 // Reads in.idx_fp to its end.
+
+// Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
+// belongs to the index NAME. index_names holds the names in the order of their first request,
+// after "" for the requests without a name; make_index_table makes idx_key of the entries of
+// index k, in input order, leaving the entry list for the other indexes, and gives their number.
+constexpr size_t INDEX_NAME_MAX = 64;
+long long make_index_table(uint32_t k);
+
 void scan_idx();
 
 // Value of the decimal digits at the head of s (at most n of them), saturated at INT32_MAX.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "input.h"
 
@@ -18,6 +19,11 @@ int read_page_arg();
 void discard_line();
 int add_entry();
 
+// The index of the request being read, and of each entry of the list with --split.
+// With a keyword of len bytes that is idx_keyword followed by '[': 1 when [NAME] follows it and
+// names an index (request_index set, the name noted), -1 for a bad name; 0 for any other.
+int named_keyword(const char* keyword, size_t len);
+
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
 void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -25,7 +31,17 @@ void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Key parsing.
 int parse_key(entry_draft& e);
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual);
+// Converts the key in place; a display text already set (the key as written, before its
+// markup was taken out) stays, else it becomes the key as written when the key changed.
 void german_subst(std::string& key, std::string& actual);
+
+// Markup in keys. strip_markup_text gives the text without the typesetter's markup (control
+// words, accent commands composed into their characters, groups, math shifts). strip_level,
+// for a level without a display text of its own, makes that the sort key and the text as
+// written its display text, unless the text is markup alone; each distinct text is converted
+// once a run.
+void strip_markup_text(const std::string& text, std::string& key);
+void strip_level(std::string& key, std::string& actual);
 
 // Page numbers.
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);

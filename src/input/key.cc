@@ -107,7 +107,8 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
 }
 
 void german_subst(std::string& key, std::string& actual) {
-    actual = key;
+    bool written = !actual.empty();
+    if (!written) actual = key;
     bool replaced = false;
     for (size_t i = 0; i + 1 < key.size(); i++) {
         if (key[i] != '"') continue;
@@ -126,7 +127,7 @@ void german_subst(std::string& key, std::string& actual) {
         key[i + 1] = with[1];
         replaced = true;
     }
-    if (!replaced) actual.clear();
+    if (!replaced && !written) actual.clear();
 }
 
 int parse_key(entry_draft& e) {
@@ -155,6 +156,9 @@ int parse_key(entry_draft& e) {
         }
         if (!parse_field(pos, e.key[level], level < 2, 1, 1)) return 0;
         have_key = true;
+        // a level with a display text of its own has its sort key as written
+        if (bs.strip_keys && !(in.key_arg[pos] && static_cast<unsigned char>(in.key_arg[pos]) == sp.idx_actual))
+            strip_level(e.key[level], e.actual[level]);
         if (bs.german_sort && e.key[level].find('"') != std::string::npos)
             german_subst(e.key[level], e.actual[level]);
     }
@@ -163,13 +167,5 @@ int parse_key(entry_draft& e) {
         idx_error("Illegal null field.\n");
         return 0;
     }
-    // Under a locale a text typed composed and the same text typed with combining accents are
-    // one text, sorted and written in the composed form; the limits above were those of the
-    // text as typed.
-    if (bs.locale_sort)
-        for (int l = 0; l < 3; l++) {
-            if (!e.key[l].empty()) nfc_text(e.key[l]);
-            if (!e.actual[l].empty()) nfc_text(e.actual[l]);
-        }
     return 1;
 }

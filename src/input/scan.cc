@@ -237,9 +237,17 @@ void scan_lines() {
             } else if (c == sp.idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
+                int named = 0;
                 if (static_cast<size_t>(kw_len) == sp.idx_keyword.size() &&
                     memcmp(keyword, sp.idx_keyword.data(), kw_len) == 0) {
+                    in.request_index = 0;
                     if (read_key_arg()) state = AFTER_KEY;
+                } else if (bs.split_indexes && (named = named_keyword(keyword, kw_len)) != 0) {
+                    if (named > 0 && read_key_arg()) state = AFTER_KEY;
+                    if (named < 0) {
+                        drop_line(c);
+                        idx_error("Illegal index name in keyword %s.\n", keyword);
+                    }
                 } else {
                     drop_line(c);
                     idx_error("Unknown index keyword %s.\n", keyword);

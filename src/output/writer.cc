@@ -168,7 +168,7 @@ void write_entry(index_entry* entry) {
     if (!ws.last_entry) {
         ws.cur_level = ws.last_level = 0;
         if (bs.locale_sort && entry->group() == -2)
-            ws.key_letters = collate_group(entry->key(0), bs.letter_ordering);
+            ws.key_letters = first_level_group(entry->top, entry->key(0));
         write_heading();
         start_item(std::string());
     } else {
@@ -202,7 +202,7 @@ void next_key() {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
-            letter_group g = collate_group(cur_key, bs.letter_ordering);
+            letter_group g = first_level_group(ws.cur_entry->top, cur_key);
             new_group = last_group != -2 || !same_letter_group(g, ws.key_letters);
             ws.key_letters = g;
         }

@@ -48,12 +48,11 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
 }
 
 int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
-    std::vector<uint8_t>& key_buf = so.key_buf;
-    int32_t need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, key_buf.data(),
-                                   static_cast<int32_t>(key_buf.size()));
-    if (need > static_cast<int32_t>(key_buf.size())) {
-        key_buf.resize(std::max<size_t>(need, 256));
-        need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, key_buf.data(), need);
+    int32_t need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(),
+                                   static_cast<int32_t>(so.key_buf.size()));
+    if (need > static_cast<int32_t>(so.key_buf.size())) {
+        so.key_buf.resize(std::max<size_t>(need, 256));
+        need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(), need);
     }
     return need;  // with the NUL that ends the key
 }
@@ -158,6 +157,7 @@ void collate_close() {
     so.collator.adoptInstead(nullptr);
     so.open_locale.reset();
     so.alpha_index.reset();
+    std::vector<int32_t>().swap(so.first_buckets);
     bs.locale_sort = 0;
 }
 
@@ -178,18 +178,30 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
 }
 
-letter_group collate_group(const char* key, int skip_blanks) {
-    letter_group g = {-1, 0};
-    if (!so.alpha_index) return g;
-    int32_t len = collation_form(key, skip_blanks, so.form_s);
-    UErrorCode st = U_ZERO_ERROR;
-    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
-    g.bucket = so.alpha_index->getBucketIndex(text, st);
-    if (U_FAILURE(st)) g.bucket = 0;
-    const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(g.bucket);
+// The group of a key in a bucket: outside every alphabet, its first letter tells it apart.
+static letter_group group_in(const char* key, int bucket) {
+    letter_group g = {bucket, 0};
+    const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(bucket);
     if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
         g.letter = base_letter(first_code_point(skip_ignorables(key)));
     return g;
+}
+
+letter_group collate_group(const char* key, int skip_blanks) {
+    if (!so.alpha_index) return letter_group{-1, 0};
+    int32_t len = collation_form(key, skip_blanks, so.form_s);
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
+    int bucket = so.alpha_index->getBucketIndex(text, st);
+    return group_in(key, U_FAILURE(st) ? 0 : bucket);
+}
+
+void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }
+
+letter_group first_level_group(uint32_t level, const char* key) {
+    if (so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
+        return group_in(key, so.first_buckets[level]);
+    return collate_group(key, bs.letter_ordering);
 }
 
 std::string group_heading(const letter_group& g, int upper) {

@@ -151,47 +151,58 @@ uint64_t first_key_prefix(const char* key, int cls) {
 // Under a locale the ranks of the levels that stand first in an entry, ordered as
 // first_key_order orders their keys: by class, by the letter group of a letter key, then by
 // their rank. The ranks stay within those given.
-void rank_first_levels(const std::vector<uint32_t>& rank, std::vector<uint32_t>& first_rank) {
+void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
+                       std::vector<uint32_t>& first_rank) {
     size_t n = in.level_texts.size();
     std::vector<uint8_t> first(n, 0);
     for (size_t i = 0; i < in.list_len; i++) first[entry_at(i)->top] = 1;
+    // the first levels in the order of their ranks, which puts the classes in their order
+    std::vector<uint32_t> at(top + 2, 0);
+    for (size_t k = 0; k < n; k++)
+        if (first[k]) at[rank[k] + 1]++;
+    for (size_t r = 1; r < at.size(); r++) at[r] += at[r - 1];
+    std::vector<uint32_t> by_rank(at.back());
+    for (size_t k = 0; k < n; k++)
+        if (first[k]) by_rank[at[rank[k]]++] = static_cast<uint32_t>(k);
+
     // The groups do not follow the collation (in zh the Latin keys come after every Han key,
     // but share its letters), so each key's group is asked of the index: once for each key,
-    // which the levels of one key with several display texts share, next to each other in
-    // the order of their ranks.
-    std::vector<uint32_t> letters;
-    for (size_t k = 0; k < n; k++)
-        if (first[k] && in.level_texts[k].key_cls == TEXT_LETTER)
-            letters.push_back(static_cast<uint32_t>(k));
-    std::sort(letters.begin(), letters.end(),
-              [&rank](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
-    std::vector<uint32_t> group(n, 0);
-    for (size_t i = 0; i < letters.size(); i++) {
-        uint32_t k = letters[i];
+    // which the levels of one key with several display texts share, next to each other here.
+    std::vector<int32_t> bucket(n, -1);
+    size_t letters_from = by_rank.size(), letters_to = 0;
+    int32_t buckets = 0;
+    for (size_t i = 0; i < by_rank.size(); i++) {
+        uint32_t k = by_rank[i];
+        if (in.level_texts[k].key_cls != TEXT_LETTER) continue;
+        if (i < letters_from) letters_from = i;
+        letters_to = i + 1;
+        uint32_t before = i > 0 ? by_rank[i - 1] : 0;
         const char* key = in.level_texts[k].key;
-        if (i > 0 && strcmp(key, in.level_texts[letters[i - 1]].key) == 0)
-            group[k] = group[letters[i - 1]];
+        if (i > 0 && bucket[before] >= 0 && strcmp(key, in.level_texts[before].key) == 0)
+            bucket[k] = bucket[before];
         else
-            group[k] =
-                static_cast<uint32_t>(collate_group(key, bs.letter_ordering).bucket) & 0x3fffff;
+            bucket[k] = collate_group(key, bs.letter_ordering).bucket;
+        if (bucket[k] + 1 > buckets) buckets = bucket[k] + 1;
     }
+    // the letter keys, one stretch of the ranks, put in the order of their groups, each
+    // group's keys in the order of their ranks
+    if (letters_from < letters_to) {
+        std::vector<uint32_t> start(static_cast<size_t>(buckets) + 1, 0);
+        for (size_t i = letters_from; i < letters_to; i++) start[bucket[by_rank[i]] + 1]++;
+        for (size_t g = 1; g < start.size(); g++) start[g] += start[g - 1];
+        std::vector<uint32_t> letters(letters_to - letters_from);
+        for (size_t i = letters_from; i < letters_to; i++)
+            letters[start[bucket[by_rank[i]]]++] = by_rank[i];
+        std::copy(letters.begin(), letters.end(), by_rank.begin() + letters_from);
+    }
+    keep_first_buckets(bucket);
 
-    // class place (2 bits), group (22 bits), rank (32 bits), as one integer
-    std::vector<std::pair<uint64_t, uint32_t>> order;
-    for (size_t k = 0; k < n; k++) {
-        if (!first[k]) continue;
-        int cls = in.level_texts[k].key_cls;
-        // an empty key (a display text alone, or the level not given) comes before every other
-        uint64_t place = cls == TEXT_EMPTY ? 0 : static_cast<uint64_t>(class_rank(cls)) + 1;
-        order.emplace_back(place << 54 | uint64_t(group[k]) << 32 | rank[k],
-                           static_cast<uint32_t>(k));
-    }
-    std::sort(order.begin(), order.end());
     first_rank = rank;
     uint32_t r = 0;
-    for (size_t i = 0; i < order.size(); i++) {
-        if (i == 0 || order[i].first != order[i - 1].first) r++;
-        first_rank[order[i].second] = r;
+    for (size_t i = 0; i < by_rank.size(); i++) {
+        uint32_t k = by_rank[i];
+        if (i == 0 || rank[k] != rank[by_rank[i - 1]]) r++;
+        first_rank[k] = r;
     }
 }
 
@@ -203,9 +214,10 @@ void rank_prefixes() {
     so.keys_only = (bs.letter_ordering && bs.german_sort && !bs.locale_sort) ||
                 in.level_texts.size() > LEVELS_MAX;
     if (so.keys_only) return;
-    so.rank_bits = bit_width(rank_levels(so.rank));
+    uint32_t top = rank_levels(so.rank);
+    so.rank_bits = bit_width(top);
     so.rest_bits = 63 - 2 * so.rank_bits;
-    if (bs.locale_sort) rank_first_levels(so.rank, so.first_rank);
+    if (bs.locale_sort) rank_first_levels(so.rank, top, so.first_rank);
 }
 
 uint64_t prefix_of(const index_entry* e) {

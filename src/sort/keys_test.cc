@@ -28,6 +28,8 @@ const char* const stems[] = {
     // UTF-8 that a locale collates: accents, decomposed accents, other scripts, a symbol
     "\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\xa9", "e\xcc\x81t\xc3\xa9", "\xc3\xa6", "ae",
     "\xce\xb1", "\xe4\xb8\xad", "\xe2\x82\xac", "\xc3\xa9 t",
+    // Han keys that zh files under A, T and Z among the Latin keys
+    "\xe9\x98\xbf", "\xe5\xa4\xa9\xe7\xa9\xba", "TeX", "zebra",
 };
 const char tail_chars[] = "aAbB z0!~\xfe\xff";
 
@@ -60,12 +62,15 @@ index_entry* random_entry(std::mt19937& rng, int line) {
 
 class PrefixTest : public SortTest {};
 
-// Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr.
+// Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr, 8 to 11 under zh,
+// whose letter groups do not follow its collation (Han keys before Latin ones, the same letters).
 TEST_F(PrefixTest, AgreeWithTheFullOrder) {
-    for (int mode = 0; mode < 8; mode++) {
+    for (int mode = 0; mode < 12; mode++) {
         bs.letter_ordering = mode & 1;
         bs.german_sort = mode >> 1 & 1;
-        if (mode & 4)
+        if (mode & 8)
+            ASSERT_TRUE(collate_open("zh"));
+        else if (mode & 4)
             ASSERT_TRUE(collate_open("fr"));
         else
             collate_close();

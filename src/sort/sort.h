@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Sorts idx_key with the entry order, which marks duplicates, reporting the comparisons in the
 // transcript.
@@ -35,6 +36,12 @@ struct letter_group {
 };
 // The key as collated (skip_blanks: as -l collates it) decides the bucket.
 letter_group collate_group(const char* key, int skip_blanks);
+// The sort keeps the buckets it found for the distinct first-level keys, by level number
+// (-1 for a level not looked up), until the locale is closed: the writer takes a key's group
+// from there rather than asking the index again.
+void keep_first_buckets(std::vector<int32_t>& buckets);
+// The letter group of a first-level key of the given level number, as the sort found it.
+letter_group first_level_group(uint32_t level, const char* key);
 inline bool same_letter_group(const letter_group& a, const letter_group& b) {
     return a.bucket == b.bucket && a.letter == b.letter;
 }

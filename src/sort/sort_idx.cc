@@ -47,8 +47,9 @@ struct item_table {
     }
 };
 
-// The table of the n entries in list order, which is idx_key's before the sort; the entry
-// table itself is let go meanwhile, so that the run never holds both.
+// The table of the n entries in list order, which is idx_key's before the sort (of one index's
+// entries, table_members, with --split); the entry table itself is let go meanwhile, so that
+// the run never holds both.
 table_item* make_items(size_t n) {
     free(in.idx_key);
     in.idx_key = nullptr;
@@ -56,9 +57,9 @@ table_item* make_items(size_t n) {
     if (!t) out_of_core();
     rank_prefixes();
     for (size_t i = 0; i < n; i++) {
-        uint64_t p = prefix_of(entry_at(i));
-        t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p),
-                          static_cast<uint32_t>(i)};
+        uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
+        uint64_t p = prefix_of(entry_at(k));
+        t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p), k};
     }
     clear_prefixes();
     return t;

@@ -26,6 +26,8 @@ struct sort_state {
     icu::LocalUCollatorPointer collator;
     std::unique_ptr<icu::Locale> open_locale;
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
+    // The buckets the sort found for the first-level keys, by level number (-1: not looked up).
+    std::vector<int32_t> first_buckets;
     // The texts of a comparison as collated; they only grow, so a run allocates them a few
     // times.
     std::vector<UChar> form_s;

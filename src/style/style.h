@@ -42,6 +42,9 @@ struct style_params {
     // The locale that orders the index and makes its letter groups (a BCP 47 tag or an ICU
     // locale ID, known to locale_id); empty for none. The command line's --locale wins over it.
     std::string sort_locale;
+    // Nonzero: sort keys without the typesetter's markup. The command line's --strip-markup and
+    // --no-strip-markup win over it.
+    int32_t strip_markup = 0;
 
     // Output parameters and the line counts derived from them.
     std::string preamble = "\\begin{theindex}\n";

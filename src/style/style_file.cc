@@ -157,7 +157,7 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP };
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -181,6 +181,7 @@ static const specifier specifiers[] = {
     {"page_compositor", STR, &sp.page_comp, nullptr, nullptr},
     {"page_precedence", STR, &sp.page_prec, nullptr, nullptr},
     {"sort_locale", LOCALE, &sp.sort_locale, nullptr, nullptr},
+    {"strip_markup", STRIP, nullptr, nullptr, nullptr},
     {"preamble", STR, &sp.preamble, nullptr, &sp.prelen},
     {"postamble", STR, &sp.postamble, nullptr, &sp.postlen},
     {"setpage_prefix", STR, &sp.setpage_open, nullptr, &sp.setpagelen},
@@ -287,6 +288,9 @@ static void set_attr(const specifier& s) {
         break;
     case HEADINGS:
         if (get_number(v)) sp.headings_flag = v;
+        break;
+    case STRIP:
+        if (get_number(v)) sp.strip_markup = v;
         break;
     case LINE_MAX:
         if (!get_number(v)) break;

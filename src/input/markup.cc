@@ -1,0 +1,208 @@
+// Sort keys without the typesetter's markup: control words, accents, groups and math shifts
+// taken out of a key text, so that \emph{Zebra} sorts as Zebra and \'Ecole as École.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "base/unicode.h"
+#include "input_internal.h"
+
+namespace {
+
+bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// The control words that stand for a letter of their own.
+struct letter_word {
+    const char* name;
+    const char* letter;
+};
+const letter_word letter_words[] = {
+    {"ss", "ß"}, {"ae", "æ"}, {"AE", "Æ"}, {"oe", "œ"}, {"OE", "Œ"}, {"aa", "å"}, {"AA", "Å"},
+    {"o", "ø"},  {"O", "Ø"},  {"l", "ł"},  {"L", "Ł"},  {"i", "ı"},  {"j", "ȷ"},
+};
+
+const char* letter_of(const std::string& name) {
+    for (const letter_word& w : letter_words)
+        if (name == w.name) return w.letter;
+    return nullptr;
+}
+
+// The combining mark an accent command puts on its argument: the control symbols \' \` \^ \"
+// \~ \= \. and the one-letter control words \u \v \H \c \k \r \d \b; 0 for any other.
+char32_t accent_mark(const std::string& name) {
+    if (name.size() != 1) return 0;
+    switch (name[0]) {
+    case '\'': return 0x301;
+    case '`': return 0x300;
+    case '^': return 0x302;
+    case '"': return 0x308;
+    case '~': return 0x303;
+    case '=': return 0x304;
+    case '.': return 0x307;
+    case 'u': return 0x306;
+    case 'v': return 0x30c;
+    case 'H': return 0x30b;
+    case 'c': return 0x327;
+    case 'k': return 0x328;
+    case 'r': return 0x30a;
+    case 'd': return 0x323;
+    case 'b': return 0x331;
+    }
+    return 0;
+}
+
+struct reader {
+    const char* p;
+    const char* end;
+};
+
+void skip_blanks(reader& r) {
+    while (r.p < r.end && (*r.p == ' ' || *r.p == '\t' || *r.p == '\n')) r.p++;
+}
+
+// The three call each other: an accent's argument may be a group or a control sequence.
+void convert(reader& r, std::string& out, bool in_group);
+void control(reader& r, std::string& out);
+
+// The accented character: the argument's first character with the mark, composed where
+// Unicode has the composed character. The dotless i and j take the accent as i and j.
+void put_accented(std::string arg, char32_t mark, std::string& out) {
+    if (arg.empty()) return;
+    if (arg.compare(0, 2, "ı") == 0) arg.replace(0, 2, "i");
+    if (arg.compare(0, 2, "ȷ") == 0) arg.replace(0, 2, "j");
+    size_t first = utf8_char_len(arg.c_str());
+    // a byte that begins no UTF-8 character cannot carry a mark: it stays as it is
+    if (first == 1 && static_cast<unsigned char>(arg[0]) >= 0x80) {
+        out += arg;
+        return;
+    }
+    std::string piece = arg.substr(0, first);
+    append_utf8(piece, mark);
+    nfc_text(piece);
+    out += piece;
+    out.append(arg, first, std::string::npos);
+}
+
+// The argument of an accent: a group, a control sequence or one character, converted.
+void accent(reader& r, char32_t mark, std::string& out) {
+    skip_blanks(r);
+    std::string arg;
+    if (r.p == r.end || *r.p == '}') return;
+    if (*r.p == '{') {
+        r.p++;
+        convert(r, arg, true);
+    } else if (*r.p == '\\') {
+        r.p++;
+        control(r, arg);
+    } else {
+        size_t n = utf8_char_len(r.p);
+        if (n > static_cast<size_t>(r.end - r.p)) n = r.end - r.p;
+        arg.assign(r.p, n);
+        r.p += n;
+    }
+    put_accented(arg, mark, out);
+}
+
+// A control sequence, the backslash already read.
+void control(reader& r, std::string& out) {
+    if (r.p == r.end) return;
+    unsigned char c = static_cast<unsigned char>(*r.p);
+    if (!is_ascii_letter(c)) {
+        // a control symbol
+        r.p++;
+        std::string name(1, static_cast<char>(c));
+        if (char32_t mark = accent_mark(name)) {
+            accent(r, mark, out);
+        } else if (strchr("&%$#_{}", c)) {
+            out += static_cast<char>(c);
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            out += ' ';
+        } else if (c >= 0x80) {
+            // the rest of a UTF-8 character goes with its first byte
+            size_t n = utf8_char_len(r.p - 1);
+            if (n > static_cast<size_t>(r.end - r.p) + 1) n = r.end - r.p + 1;
+            r.p += n - 1;
+        }
+        return;
+    }
+    const char* start = r.p;
+    while (r.p < r.end && is_ascii_letter(static_cast<unsigned char>(*r.p))) r.p++;
+    std::string name(start, r.p);
+    skip_blanks(r);
+    if (const char* letter = letter_of(name)) {
+        out += letter;
+    } else if (char32_t mark = accent_mark(name)) {
+        accent(r, mark, out);
+    } else if (r.p < r.end && *r.p == '{') {
+        // the group's content stands for the word, converted where it stands; an empty group
+        // only ends the word
+        if (r.p + 1 < r.end && r.p[1] == '}') {
+            out += name;
+            r.p += 2;
+        }
+    } else {
+        out += name;
+    }
+}
+
+// Converts up to the end, or with in_group up to the '}' that closes the group just opened.
+void convert(reader& r, std::string& out, bool in_group) {
+    int depth = 0;
+    while (r.p < r.end) {
+        unsigned char c = static_cast<unsigned char>(*r.p++);
+        switch (c) {
+        case '\\':
+            control(r, out);
+            break;
+        case '{':
+            depth++;
+            break;
+        case '}':
+            if (depth == 0 && in_group) return;
+            if (depth > 0) depth--;
+            break;
+        case '$':
+            break;
+        case '~':
+            out += ' ';
+            break;
+        default:
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+}  // namespace
+
+void strip_markup_text(const std::string& text, std::string& key) {
+    key.clear();
+    reader r = {text.data(), text.data() + text.size()};
+    convert(r, key, false);
+}
+
+// Each distinct text is converted once: an index names most of its terms many times. A text
+// without a character that markup begins with needs no conversion and no entry.
+
+// The characters markup begins with, by byte.
+static bool markup_start(unsigned char c) {
+    return c == '\\' || c == '{' || c == '}' || c == '$' || c == '~';
+}
+
+void strip_level(std::string& key, std::string& actual) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(key.data());
+    const unsigned char* end = p + key.size();
+    while (p < end && !markup_start(*p)) p++;
+    if (p == end) return;
+    auto found = in.stripped.find(key);
+    if (found == in.stripped.end()) {
+        std::string s;
+        strip_markup_text(key, s);
+        found = in.stripped.emplace(key, std::move(s)).first;
+    }
+    const std::string& s = found->second;
+    // a key that markup alone makes up sorts as written
+    if (s.empty() || s == key) return;
+    actual = key;
+    key = s;
+}

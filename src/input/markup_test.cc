@@ -1,0 +1,138 @@
+// Tests of the sort keys made without markup: the conversion of every kind of markup, and the
+// levels that get such a key.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "input/input_internal.h"
+#include "style/style.h"
+#include "tests/harness.h"
+
+namespace {
+
+struct strip_case {
+    const char* text;
+    const char* key;
+};
+
+TEST(StripMarkup, Conversions) {
+    const strip_case cases[] = {
+        // a control word with a group gives the group, converted; nested groups too
+        {"\\emph{Zebra}", "Zebra"},
+        {"\\textbf{\\emph{ap}ple}s", "apples"},
+        {"\\IeC {\\'e}t\\IeC {\\'e}", "été"},
+        {"{\\em x}", "emx"},
+        {"a{b{c}}d", "abcd"},
+        // a lone word gives its name, blanks after it dropped; an empty group only ends it
+        {"$\\alpha$-helix", "alpha-helix"},
+        {"\\TeX", "TeX"},
+        {"\\TeX{} book", "TeX book"},
+        {"\\alpha   beta", "alphabeta"},
+        // the letters, with or without a group after them
+        {"Stra\\ss{}e", "Straße"},
+        {"\\ae\\AE\\oe\\OE\\aa\\AA\\o\\O\\l\\L\\i\\j", "æÆœŒåÅøØłŁıȷ"},
+        {"\\ss x", "ßx"},
+        {"\\o{x}", "øx"},
+        // every accent, with a character, a group, a blank or a control word as its argument,
+        // composed
+        {"\\'Ecole", "École"},
+        {"\\'{e}\\`{e}\\^{e}\\\"{e}\\~{n}\\={o}\\.{z}", "éèêëñōż"},
+        {"\\u{g}\\v{s}\\H{o}\\c{c}\\k{a}\\r{a}\\d{o}\\b{b}", "ğšőçąåọḇ"},
+        {"\\c c\\v s\\' e", "çšé"},
+        {"\\'{\\i}\\\"\\i\\v\\j", "íïǰ"},
+        {"\\'{\\\"u}", "ǘ"},
+        {"\\d{\\'a}", "\xe1\xba\xa1\xcc\x81"},
+        // no composed character: the mark follows the letter
+        {"\\v{x}", "x\xcc\x8c"},
+        // an accent without an argument, or on a byte that begins no UTF-8 character
+        {"a\\'{}b\\'", "ab"},
+        {"\\'\xe9t\xe9", "\xe9t\xe9"},
+        // control symbols
+        {"\\&\\%\\$\\#\\_\\{\\}", "&%$#_{}"},
+        {"a\\ b~c", "a b c"},
+        {"a\\,b\\-c\\@d\\/e\\\\f", "abcdef"},
+        {"x\\\xc3\xa9y", "xy"},
+        // math shifts and braces go, unbalanced ones too; a backslash at the end is dropped
+        {"$x^2$", "x^2"},
+        {"}a{b", "ab"},
+        {"a\\", "a"},
+        // no markup: the text as it is
+        {"plain key", "plain key"},
+    };
+    for (const strip_case& c : cases) {
+        std::string key;
+        strip_markup_text(c.text, key);
+        EXPECT_EQ(key, c.key) << c.text;
+    }
+}
+
+class StripLevelTest : public ::testing::Test {
+protected:
+    test_run run;
+
+    void SetUp() override {
+        reset_all();
+        bs.idx_dot = 0;
+        in.idx_fn = "k.idx";
+        run.open();
+        bs.strip_keys = 1;
+    }
+    void TearDown() override { run.close(); }
+    entry_draft parse(const char* arg) {
+        snprintf(in.key_arg, sizeof in.key_arg, "%s", arg);
+        entry_draft d;
+        d.clear();
+        EXPECT_EQ(parse_key(d), 1) << arg;
+        return d;
+    }
+};
+
+struct level_case {
+    const char* arg;
+    const char* key[3];
+    const char* actual[3];
+};
+
+TEST_F(StripLevelTest, LevelsWithoutDisplayTextLoseTheirMarkup) {
+    const level_case cases[] = {
+        // every level on its own; the printed text stays as written
+        {"\\emph{A}!b!\\'c", {"A", "b", "ć"}, {"\\emph{A}", "", "\\'c"}},
+        // a level with a display text keeps its sort key as written
+        {"\\emph{A}@x!\\'c@y", {"\\emph{A}", "\\'c"}, {"x", "y"}},
+        {"\\emph{A}@\\emph{A}", {"\\emph{A}"}, {"\\emph{A}"}},
+        // markup alone sorts as written, and is printed so
+        {"$$!\\,", {"$$", "\\,"}, {"", ""}},
+        // quoting comes first: the quoted separators and braces belong to the text converted
+        {"\\emph{a\"!b\"}}", {"a!b"}, {"\\emph{a!b}}"}},
+        // the encapsulator keeps its markup
+        {"\\'e|\\textbf", {"é"}, {"\\'e"}},
+    };
+    for (const level_case& c : cases) {
+        entry_draft d = parse(c.arg);
+        for (int l = 0; l < 3; l++) {
+            EXPECT_EQ(d.key[l], c.key[l] ? c.key[l] : "") << c.arg << " level " << l;
+            EXPECT_EQ(d.actual[l], c.actual[l] ? c.actual[l] : "") << c.arg << " level " << l;
+        }
+    }
+    EXPECT_EQ(parse("\\'e|\\textbf").encap, "\\textbf");
+}
+
+TEST_F(StripLevelTest, GermanConversionAppliesToTheKeyWithoutMarkup) {
+    bs.german_sort = 1;
+    sp.idx_quote = '+';
+    const level_case cases[] = {
+        // the accent is taken out first; the German quote in what is left is converted
+        {"\\emph{M\"uller}", {"Mueller"}, {"\\emph{M\"uller}"}},
+        {"\\\"{a}rger", {"ärger"}, {"\\\"{a}rger"}},
+        // no markup: the German conversion alone, as without stripping
+        {"M\"uller", {"Mueller"}, {"M\"uller"}},
+        {"plain", {"plain"}, {""}},
+    };
+    for (const level_case& c : cases) {
+        entry_draft d = parse(c.arg);
+        EXPECT_EQ(d.key[0], c.key[0]) << c.arg;
+        EXPECT_EQ(d.actual[0], c.actual[0]) << c.arg;
+    }
+}
+
+}  // namespace
