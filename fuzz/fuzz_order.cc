@@ -2,7 +2,8 @@
 // of an arbitrary raw index are sorted twice, once as the program does and once with every
 // prefix equal, so that each comparison goes to the entries; both sorts must make the same
 // comparisons, leave the same order and mark the same duplicates. The first byte picks -c, -l,
-// -g, a locale (none, fr, sv or ja), under which the texts are collated, and --strip-markup.
+// -g, a locale (none, fr, sv, ja, zh or ru), under which the texts are collated, and
+// --strip-markup.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -27,8 +28,10 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     bs.letter_ordering = (opts >> 1) & 1;
     bs.german_sort = (opts >> 2) & 1;
     if (bs.german_sort) sp.idx_quote = '+';
-    static const char* const locales[] = {nullptr, "fr", "sv", "ja"};
-    if (const char* locale = locales[(opts >> 3) & 3]) collate_open(locale);
+    // zh's letter groups do not follow its collation; ja's kanji stand outside every alphabet;
+    // bits 3, 4 and 6 pick the locale
+    static const char* const locales[] = {nullptr, "fr", "sv", "ja", nullptr, "zh", "ru", "ja"};
+    if (const char* locale = locales[((opts >> 3) & 3) | ((opts >> 4) & 4)]) collate_open(locale);
     bs.strip_keys = (opts >> 5) & 1;
     static char empty = 0;
     file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));

@@ -92,9 +92,14 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 // FIFO, a file of several names, or a file whose folder takes no new file is written directly.
 // commit_index closes and clears fp when it was written beside its file, and returns 0 when
 // that file cannot be completed; a stream written directly it leaves to the caller, returning 1.
-// Each output index of a run goes through this pair.
+// Each output index of a run goes through this pair. A run of several indexes completes each
+// with finish_index, which closes it as commit_index does but keeps the new file beside the old
+// one, and puts them all in place at the end with put_indexes, which gives the name of one that
+// could not be put there, or "": a failed run leaves every last index as it was.
 FILE* open_index(const std::string& fn);
 int commit_index(FILE*& fp);
+int finish_index(FILE*& fp);
+std::string put_indexes();
 void discard_indexes();
 // The path a name reaches when a file is opened under it for writing: every symbolic link it
 // names is followed, also one whose target does not exist yet.

@@ -19,10 +19,11 @@ namespace {
 // An index being written to a file of its own: the stream, that file's name, and the file it
 // replaces when the run is done.
 struct pending_index {
-    FILE* fp;
+    FILE* fp;  // null once the index is complete (finish_index)
     std::string tmp_fn;
     std::string dest_fn;
-    int made = 0;  // tmp_fn names a file
+    std::string name;  // as the run was given it
+    int made = 0;      // tmp_fn names a file
 };
 std::vector<pending_index> pending;
 
@@ -141,7 +142,7 @@ FILE* open_index(const std::string& fn) {
         std::string tmp_fn = dir + (dir == "/" ? "." : "/.") + last_of(dest) + ".XXXXXX";
         catch_ending_signals();
         signals_held held;
-        pending.push_back({nullptr, tmp_fn, dest});
+        pending.push_back({nullptr, tmp_fn, dest, fn});
         // a folder closed to new files, or a name too long for six more characters, leaves
         // the index written in place
         tmp = mkostemp(&pending.back().tmp_fn[0], O_CLOEXEC);
@@ -173,24 +174,61 @@ FILE* open_index(const std::string& fn) {
     return fp;
 }
 
-int commit_index(FILE*& fp) {
+namespace {
+
+// The new file in the old one's place.
+int put_in_place(const pending_index& p) {
+    int ok = 1;
+    if (rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) != 0) {
+        ok = copy_in_place(p.tmp_fn, p.dest_fn);
+        unlink(p.tmp_fn.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+int finish_index(FILE*& fp) {
     signals_held held;
     for (size_t k = 0; k < pending.size(); k++) {
         pending_index& p = pending[k];
-        if (p.fp != fp) continue;
+        if (!fp || p.fp != fp) continue;
         int ok = fflush(fp) == 0 && !ferror(fp);
         if (fclose(fp) != 0) ok = 0;
         fp = p.fp = nullptr;
-        if (ok && rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) != 0) {
-            ok = copy_in_place(p.tmp_fn, p.dest_fn);
+        if (!ok) {
             unlink(p.tmp_fn.c_str());
-        } else if (!ok) {
-            unlink(p.tmp_fn.c_str());
+            pending.erase(pending.begin() + static_cast<long>(k));
         }
-        pending.erase(pending.begin() + static_cast<long>(k));
         return ok;
     }
     return 1;  // written directly: the caller closes it
+}
+
+int commit_index(FILE*& fp) {
+    signals_held held;
+    for (size_t k = 0; k < pending.size(); k++) {
+        if (!fp || pending[k].fp != fp) continue;
+        if (!finish_index(fp)) return 0;
+        pending_index p = pending[k];
+        pending.erase(pending.begin() + static_cast<long>(k));
+        return put_in_place(p);
+    }
+    return 1;  // written directly: the caller closes it
+}
+
+std::string put_indexes() {
+    signals_held held;
+    std::string failed;
+    for (const pending_index& p : pending) {
+        if (p.fp) continue;  // still being written
+        if (!put_in_place(p) && failed.empty()) failed = p.name;
+    }
+    std::vector<pending_index> open;
+    for (pending_index& p : pending)
+        if (p.fp) open.push_back(std::move(p));
+    pending.swap(open);
+    return failed;
 }
 
 void discard_indexes() {

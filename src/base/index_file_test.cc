@@ -297,4 +297,34 @@ TEST_F(IndexFile, AnotherUsersIndexInAStickyFolderGetsTheIndexCopiedIn) {
     EXPECT_THAT(hidden_in("."), testing::IsEmpty());
 }
 
+// Indexes completed one by one stay beside their old files until all are put in place.
+TEST_F(IndexFile, FinishedIndexesTakeTheirPlacesTogether) {
+    write_whole_file("a.ind", kOld);
+    write_whole_file("b.ind", kOld);
+    FILE* a = open_index("a.ind");
+    FILE* b = open_index("b.ind");
+    ASSERT_TRUE(a && b);
+    fputs("new a\n", a);
+    fputs("new b\n", b);
+    ASSERT_EQ(finish_index(a), 1);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(read_whole_file("a.ind"), kOld);
+    ASSERT_EQ(finish_index(b), 1);
+    EXPECT_EQ(read_whole_file("b.ind"), kOld);
+    EXPECT_EQ(put_indexes(), "");
+    EXPECT_EQ(read_whole_file("a.ind"), "new a\n");
+    EXPECT_EQ(read_whole_file("b.ind"), "new b\n");
+    EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+    // one still open at a fatal condition takes the finished ones with it
+    FILE* c = open_index("a.ind");
+    FILE* d = open_index("b.ind");
+    ASSERT_TRUE(c && d);
+    fputs("newer a\n", c);
+    ASSERT_EQ(finish_index(c), 1);
+    discard_indexes();
+    fclose(d);
+    EXPECT_EQ(read_whole_file("a.ind"), "new a\n");
+    EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+}
+
 }  // namespace

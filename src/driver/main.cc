@@ -232,8 +232,11 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 }
 
 // The index of a complete run takes the place of the old one.
+// With --split the index is only completed here: every index of the run takes its place at
+// the end, once all are written.
 static void commit_output() {
-    if (!commit_index(bs.ind_fp)) fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
+    if (!(bs.split_indexes ? finish_index(bs.ind_fp) : commit_index(bs.ind_fp)))
+        fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
 }
 
 // The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
@@ -278,6 +281,8 @@ static void write_indexes() {
     }
     bs.ind_fp = run_fp;
     bs.ind_fn = run_fn;
+    std::string failed = put_indexes();
+    if (!failed.empty()) fatal("Can't write output index file %s.\n", failed.c_str());
 }
 
 int driver_main(int argc, char** argv) {

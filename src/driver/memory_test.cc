@@ -96,23 +96,26 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(scratch.leave()); }
     // Every allocation of the run made to fail in turn ends it with the message, and leaves the
-    // last index as it was, with nothing of the run's own beside it.
-    void expect_every_failure_ends_the_run(const std::vector<std::string>& args) {
-        std::ofstream("doc.ind") << kLastIndex;
+    // last indexes as they were, with nothing of the run's own beside them.
+    void expect_every_failure_ends_the_run(const std::vector<std::string>& args,
+                                           const std::vector<std::string>& indexes = {"doc.ind"}) {
+        for (const std::string& fn : indexes) std::ofstream(fn) << kLastIndex;
         const long calls = calls_of_a_run(args);
         ASSERT_GT(calls, 20);
         for (long k = 1; k <= calls; k++) {
             SCOPED_TRACE(k);
-            std::ofstream("doc.ind") << kLastIndex;
+            for (const std::string& fn : indexes) std::ofstream(fn) << kLastIndex;
             EXPECT_EXIT(
                 {
                     run_failing_at(k, args);
                     exit(0);
                 },
                 testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
-            std::ifstream in("doc.ind");
-            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ASSERT_EQ(kept, kLastIndex);
+            for (const std::string& fn : indexes) {
+                std::ifstream in(fn);
+                std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                ASSERT_EQ(kept, kLastIndex) << fn;
+            }
             ASSERT_EQ(system("test -z \"$(ls -A | grep '^\\.')\""), 0) << "a file of the run is left";
         }
     }
@@ -140,6 +143,18 @@ TEST_F(OutOfMemory, EveryAllocationOfALocaleRunEndsItWithTheMessage) {
     // ICU's allocations are among those counted: opening the locale alone takes hundreds
     EXPECT_GT(calls_of_a_run(fr), calls_of_a_run({"indexer", "-q", "-o", "doc.ind", "fr.idx"}) + 200);
     expect_every_failure_ends_the_run(fr);
+}
+
+// Keys converted without their markup, and several indexes each written beside its last one.
+TEST_F(OutOfMemory, EveryAllocationOfASplitRunWithoutMarkupEndsItWithTheMessage) {
+    std::ofstream idx("split.idx");
+    for (int i = 0; i < 60; i++)
+        idx << "\\indexentry" << (i % 3 ? "[names]" : (i % 5 ? "" : "[notation]")) << "{\\emph{k"
+            << i % 20 << "}!\\'e" << i % 4 << "}{" << i + 1 << "}\n";
+    idx.close();
+    expect_every_failure_ends_the_run(
+        {"indexer", "-q", "--strip-markup", "--split", "-o", "doc.ind", "split.idx"},
+        {"doc.ind", "doc-names.ind", "doc-notation.ind"});
 }
 
 }  // namespace
