@@ -1,5 +1,6 @@
 // Entry point: the command line, the default style file, the phases of a run and its
 // closing lines.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -289,6 +290,13 @@ int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core_new);
+#ifdef M_MMAP_THRESHOLD
+    // Every large table gets pages of its own, which go back to the system when it is freed:
+    // the phases free one table before they make the next, and the peak is the sum of the
+    // tables held at once, not of every table made. (The library would otherwise raise the
+    // threshold past the size of each table freed and keep the next ones in its heap.)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // A file size limit fails the write that passes it, which the run reports, instead of
     // killing the process without a word.
     signal(SIGXFSZ, SIG_IGN);

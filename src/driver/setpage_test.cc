@@ -81,7 +81,10 @@ TEST_F(SetPage, TheNextPageFollowsTheLastPageOfTheLog) {
         fresh();
         read_log(c.log, c.word);
         EXPECT_EQ(bs.init_page, c.page ? 1 : 0);
-        if (bs.init_page) put_setpage();
+        if (bs.init_page) {
+            put_setpage();
+            ind_flush();
+        }
         EXPECT_EQ(run.ilg.text(), c.page ? "" : note);
         EXPECT_EQ(run.ind.text(),
                   c.page ? std::string("\n  \\setcounter{page}{") + c.page + "}\n" : "");
@@ -106,6 +109,7 @@ TEST_F(SetPage, APageGivenOutrightIsWrittenAsItStands) {
         bs.pageno = p;
         bs.init_page = 1;
         put_setpage();
+        ind_flush();
         EXPECT_EQ(run.ind.text(), std::string("\n  \\setcounter{page}{") + p + "}\n");
         EXPECT_EQ(bs.pageno, p);
     }
@@ -119,6 +123,7 @@ TEST_F(SetPage, TheStyleChangesTheCommandAndTheLineCount) {
     ws.ind_lc = 5;
     bs.pageno = "7";
     put_setpage();
+    ind_flush();
     EXPECT_EQ(run.ind.text(), "\n<<7>>\n\n\n");
     EXPECT_EQ(ws.ind_lc, 9);
 }

@@ -110,10 +110,9 @@ uint32_t level_hash(const std::string& key, const std::string& actual) {
 
 uint32_t level_number(const std::string& key, const std::string& actual, uint32_t h) {
     if (key.empty() && actual.empty()) return 0;
-    size_t i = in.level_table.find(h, [&](uint32_t k) {
-        const level_text& t = in.level_texts[k];
-        return t.key_len == key.size() && memcmp(t.key, key.data(), key.size()) == 0 &&
-               strcmp(t.actual(), actual.c_str()) == 0;
+    size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
+        const char* t = reinterpret_cast<const char*>(word);
+        return strcmp(t, key.c_str()) == 0 && strcmp(t + key.size() + 1, actual.c_str()) == 0;
     });
     if (in.level_table.taken(i)) return in.level_table.number_at(i);
     // Under a locale a text typed composed and the same text typed with combining accents are
@@ -137,7 +136,7 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
                  static_cast<uint8_t>(text_class(text + key.size() + 1))};
     uint32_t number = static_cast<uint32_t>(in.level_texts.size());
     in.level_texts.push_back(t);
-    in.level_table.put(i, h, number);
+    in.level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
     return number;
 }
 
@@ -156,7 +155,7 @@ uint32_t spot_number(const entry_draft& d) {
     if (in.last_spot < in.page_spots.size() && same(in.last_spot)) return in.last_spot;
     uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
     uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
-    size_t i = in.spot_table.find(h, same);
+    size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
     if (in.spot_table.taken(i)) return in.last_spot = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
 
@@ -178,14 +177,12 @@ uint32_t sub_number(uint32_t l1, uint32_t l2) {
     if (!l1 && !l2) return 0;
     uint64_t pair = uint64_t(l1) << 32 | l2;
     uint32_t h = static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
-    size_t i = in.sub_table.find(h, [&](uint32_t k) {
-        return in.sub_pairs[k].level[0] == l1 && in.sub_pairs[k].level[1] == l2;
-    });
+    size_t i = in.sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
     if (in.sub_table.taken(i)) return in.sub_table.number_at(i);
     if (in.sub_pairs.size() >= NUMBERS_MAX) out_of_core();
     uint32_t number = static_cast<uint32_t>(in.sub_pairs.size());
     in.sub_pairs.push_back(sub_levels{{l1, l2}});
-    in.sub_table.put(i, h, number);
+    in.sub_table.put(i, h, number, pair);
     return number;
 }
 
@@ -230,6 +227,9 @@ index_entry* append_entry(const entry_draft& d) {
         in.level_table.fetch(h[l]);
     }
     uint32_t n[3];
+    // then the texts they most likely name, before any is compared
+    for (int l = 0; l < 3; l++)
+        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(h[l])));
     for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
     e->top = n[0];
     e->sub = sub_number(n[1], n[2]);

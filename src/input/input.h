@@ -69,48 +69,70 @@ struct entry_draft {
 };
 
 // An open-addressing table of numbers into a store: each slot holds the text's hash in its
-// high half and its number + 1 in its low half, 0 when free. At most seven slots in ten are
-// taken, so a search ends after a few steps. Only the reading of the input uses the tables.
+// high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
+// the search can compare without a look into the store (the text's place, a pair of numbers).
+// At most seven slots in ten are taken, so a search ends after a few steps. Only the reading
+// of the input uses the tables.
 struct number_table {
+    size_t stride;
     std::vector<uint64_t> slots;
     size_t used = 0;
+    size_t mask = 0;  // the number of slots - 1
 
-    // The slot of the number with hash h for which same(number) holds, or the free slot where
-    // it goes.
+    explicit number_table(size_t words) : stride(words) {}
+    size_t count() const { return mask + 1; }
+
+    // The slot of the number with hash h for which same(number, word) holds, or the free slot
+    // where it goes.
     template <class Same>
     size_t find(uint32_t h, Same same) {
-        if (slots.empty()) slots.assign(1024, 0);
-        size_t mask = slots.size() - 1;
+        if (slots.empty()) {
+            slots.assign(1024 * stride, 0);
+            mask = 1023;
+        }
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i];
+            uint64_t s = slots[i * stride];
             if (!s) return i;
-            if (static_cast<uint32_t>(s >> 32) == h && same(static_cast<uint32_t>(s) - 1)) return i;
+            if (static_cast<uint32_t>(s >> 32) == h &&
+                same(static_cast<uint32_t>(s) - 1, stride > 1 ? slots[i * stride + 1] : 0))
+                return i;
         }
     }
-    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i]) - 1; }
-    void fetch(uint32_t h) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[h & (slots.size() - 1)]);
+    // The second word of the first slot of hash h, the one a search most likely ends at, or 0.
+    uint64_t likely_word(uint32_t h) const {
+        if (slots.empty() || stride < 2) return 0;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i * stride];
+            if (!s) return 0;
+            if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
+        }
     }
-    bool taken(size_t i) const { return slots[i] != 0; }
+    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
+    void fetch(uint32_t h) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
+    }
+    bool taken(size_t i) const { return slots[i * stride] != 0; }
 
-    void put(size_t i, uint32_t h, uint32_t number) {
-        slots[i] = uint64_t(h) << 32 | (uint64_t(number) + 1);
-        if (++used * 10 > slots.size() * 7) grow();
+    void put(size_t i, uint32_t h, uint32_t number, uint64_t word = 0) {
+        slots[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
+        if (stride > 1) slots[i * stride + 1] = word;
+        if (++used * 10 > count() * 7) grow();
     }
     void grow() {
         std::vector<uint64_t> old(slots.size() * 2, 0);
         old.swap(slots);
-        size_t mask = slots.size() - 1;
-        for (uint64_t s : old) {
-            if (!s) continue;
-            size_t i = static_cast<uint32_t>(s >> 32) & mask;
-            while (slots[i]) i = (i + 1) & mask;
-            slots[i] = s;
+        mask = 2 * mask + 1;
+        for (size_t k = 0; k < old.size(); k += stride) {
+            if (!old[k]) continue;
+            size_t i = static_cast<uint32_t>(old[k] >> 32) & mask;
+            while (slots[i * stride]) i = (i + 1) & mask;
+            for (size_t w = 0; w < stride; w++) slots[i * stride + w] = old[k + w];
         }
     }
     void clear() {
         std::vector<uint64_t>().swap(slots);
         used = 0;
+        mask = 0;
     }
 };
 
@@ -160,9 +182,9 @@ struct input_state {
     std::vector<level_text> level_texts;
     std::vector<page_spot> page_spots;
     std::vector<sub_levels> sub_pairs;
-    number_table level_table;
-    number_table spot_table;
-    number_table sub_table;
+    number_table level_table{2};
+    number_table spot_table{1};
+    number_table sub_table{2};
     uint64_t hash_key[2] = {};
     bool hash_key_set = false;
     // The number of the spot met last: the requests of a page mostly follow each other, so

@@ -7,7 +7,19 @@
 #include "input/input.h"
 #include "output_internal.h"
 
-void ind_put(const std::string& s) { fwrite(s.data(), 1, s.size(), bs.ind_fp); }
+constexpr size_t IND_BUF_FULL = 1 << 16;
+
+void ind_flush() {
+    if (!ws.ind_buf.empty()) fwrite(ws.ind_buf.data(), 1, ws.ind_buf.size(), bs.ind_fp);
+    ws.ind_buf.clear();
+}
+
+void ind_write(const char* s, size_t n) {
+    ws.ind_buf.append(s, n);
+    if (ws.ind_buf.size() >= IND_BUF_FULL) ind_flush();
+}
+
+void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
 
 static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
     report("warning", e->fn(), e->lc(),

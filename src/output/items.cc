@@ -76,11 +76,11 @@ void write_heading() {
         size_t n = utf8_char_len(key);
         unsigned char c = static_cast<unsigned char>(key[0]);
         if (n > 1) {
-            fwrite(key, 1, n, bs.ind_fp);
+            ind_write(key, n);
         } else {
             if (sp.headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
             if (sp.headings_flag < 0) c = fold(c);
-            fputc(c, bs.ind_fp);
+            ind_write(reinterpret_cast<const char*>(&c), 1);
         }
     } else if (group == -1) {
         ind_put(sp.headings_flag > 0 ? sp.symhead_pos : sp.symhead_neg);
@@ -99,7 +99,7 @@ void place_pages(int final) {
     if (final) {
         ind_put(ws.line_buf);
         if (wrap) {
-            fputc('\n', bs.ind_fp);
+            ind_write("\n", 1);
             ind_put(sp.indent_space);
             ws.ind_lc++;
             ws.line_indent = sp.indent_length;
@@ -108,7 +108,7 @@ void place_pages(int final) {
         ws.line_buf.clear();
     } else if (wrap) {
         ind_put(ws.line_buf);
-        fputc('\n', bs.ind_fp);
+        ind_write("\n", 1);
         ws.ind_lc++;
         ws.line_buf = sp.indent_space;
         ws.line_buf += ws.page_buf;

@@ -119,6 +119,9 @@ struct writer_state {
     std::vector<item_page> xrefs;
     std::vector<char> competes;
     std::string group;
+    // The typeset index's buffer: a piece of an item costs a copy into it rather than a call
+    // into the stream.
+    std::string ind_buf;
 
     json_doc json;
 };
@@ -164,6 +167,9 @@ void json_end();
 
 // Writes a text to the output index.
 void ind_put(const std::string& s);
-
+// The typeset index goes out through one buffer: ind_write adds bytes to it, ind_flush hands it
+// to the output stream (at the end of the index, and whenever it is full).
+void ind_write(const char* s, size_t n);
+void ind_flush();
 // The command that sets the page counter at the head of the index, to the page in pageno.
 void put_setpage();

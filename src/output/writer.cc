@@ -152,6 +152,7 @@ void gen_ind() {
     } else {
         ind_put(sp.delim_t);
         ind_put(sp.postamble);
+        ind_flush();
         lines += sp.postlen;
     }
     check_xrefs();

@@ -53,9 +53,10 @@ struct item_table {
 table_item* make_items(size_t n) {
     free(in.idx_key);
     in.idx_key = nullptr;
+    // the ranking's own tables are gone before the items take their room
+    rank_prefixes();
     table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
     if (!t) out_of_core();
-    rank_prefixes();
     for (size_t i = 0; i < n; i++) {
         uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
         uint64_t p = prefix_of(entry_at(k));
