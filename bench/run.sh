@@ -86,28 +86,34 @@ default_runs() { case $1 in 10000) echo 9 ;; 100000) echo 7 ;; 1000000) echo 5 ;
 label() { case $1 in 10000) echo "10^4" ;; 100000) echo "10^5" ;; 1000000) echo "10^6" ;; 10000000) echo "10^7" ;; *) echo "$1" ;; esac; }
 
 book_rows=()
-declare -A time_of
+declare -A time_of ratio_of memory_of rejected_of locale_of
 for n in "${sizes[@]}"; do
   runs=${BENCH_RUNS:-$(default_runs "$n")}
   idx=$tmp/book-$n.idx
   echo "== $(label "$n") requests: generating, then $runs runs each" >&2
   "$gen" "$n" "$seed" > "$idx"
   bytes=$(stat -c %s "$idx")
-  it=() st=() irss=0 srss=0 irc=0
+  it=() st=() pr=() irss=0 srss=0 irc=0
   for ((r = 0; r < runs; r++)); do
     timed "$indexer" -q -o "$tmp/book-$n.ind" -t "$tmp/book-$n.ilg" "$idx"
     it+=("$wall")
+    iw=$wall
     irss=$((rss > irss ? rss : irss))
     if [ "$rc" != 0 ]; then irc=$rc; fi
     timed sort -f --parallel=1 "$idx"
     st+=("$wall")
+    pr+=("$(ratio "$iw" "$wall")")
     srss=$((rss > srss ? rss : srss))
   done
   ti=$(printf '%s\n' "${it[@]}" | median)
   ts=$(printf '%s\n' "${st[@]}" | median)
+  tr=$(printf '%s\n' "${pr[@]}" | median)
   time_of[$n]=$ti
+  ratio_of[$n]=$tr
+  memory_of[$n]=$(ratio $((irss * 1024)) "$bytes")
   read -r acc rej < <(scanned "$tmp/book-$n.ilg")
-  book_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$ti") | $(secs "$ts") | $(ratio "$ti" "$ts") | $(mb $((irss * 1024))) | $(ratio $((irss * 1024)) "$bytes") | $(mb $((srss * 1024))) | $(comparisons "$tmp/book-$n.ilg") | $acc | $rej | $(status "$irc") |")
+  rejected_of[$n]=$rej
+  book_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$ti") | $(secs "$ts") | $tr | $(mb $((irss * 1024))) | ${memory_of[$n]} | $(mb $((srss * 1024))) | $(comparisons "$tmp/book-$n.ilg") | $acc | $rej | $(status "$irc") |")
   echo "${book_rows[-1]}" >&2
   rm -f "$idx" "$tmp/book-$n.ind"
 done
@@ -121,20 +127,23 @@ for n in "${sizes[@]}"; do
   echo "== $(label "$n") UTF-8 requests: generating, then $runs runs each" >&2
   "$gen" utf8 "$n" "$seed" > "$idx"
   bytes=$(stat -c %s "$idx")
-  pt=() lt=() prss=0 lrss=0 prc=0 lrc=0
+  pt=() lt=() pr=() prss=0 lrss=0 prc=0 lrc=0
   for ((r = 0; r < runs; r++)); do
     timed "$indexer" -q -o "$tmp/utf8-$n.ind" -t "$tmp/utf8-$n.ilg" "$idx"
     pt+=("$wall")
+    pw=$wall
     prss=$((rss > prss ? rss : prss))
     if [ "$rc" != 0 ]; then prc=$rc; fi
     timed "$indexer" -q --locale=fr -o "$tmp/utf8-$n-fr.ind" -t "$tmp/utf8-$n-fr.ilg" "$idx"
     lt+=("$wall")
+    pr+=("$(ratio "$wall" "$pw")")
     lrss=$((rss > lrss ? rss : lrss))
     if [ "$rc" != 0 ]; then lrc=$rc; fi
   done
   tp=$(printf '%s\n' "${pt[@]}" | median)
   tl=$(printf '%s\n' "${lt[@]}" | median)
-  utf8_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$tp") | $(secs "$tl") | $(ratio "$tl" "$tp") | $(mb $((prss * 1024))) | $(mb $((lrss * 1024))) | $(comparisons "$tmp/utf8-$n.ilg") | $(comparisons "$tmp/utf8-$n-fr.ilg") | $(status "$prc") | $(status "$lrc") |")
+  locale_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
+  utf8_rows+=("| $(label "$n") | $(mb "$bytes") | $(secs "$tp") | $(secs "$tl") | ${locale_of[$n]} | $(mb $((prss * 1024))) | $(mb $((lrss * 1024))) | $(comparisons "$tmp/utf8-$n.ilg") | $(comparisons "$tmp/utf8-$n-fr.ilg") | $(status "$prc") | $(status "$lrc") |")
   echo "${utf8_rows[-1]}" >&2
   rm -f "$idx" "$tmp/utf8-$n.ind" "$tmp/utf8-$n-fr.ind"
 done
@@ -210,6 +219,27 @@ cxx=$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$build/CMakeCache.txt")
 growth="-"
 if [ -n "${time_of[1000000]:-}" ]; then growth=$(ratio "${time_of[1000000]}" "${time_of[100000]}"); fi
 
+# The targets, each against the figure of this run: met when the figure is within the bound.
+target_rows=()
+target() {  # WHAT FIGURE BOUND
+  local verdict=-
+  if [ "$2" != - ] && [ -n "$2" ]; then
+    verdict=$(awk -v f="$2" -v b="$3" 'BEGIN { print f <= b ? "met" : "missed" }')
+  fi
+  target_rows+=("| $1 | ${2:--} | $3 | $verdict |")
+}
+accepted() {  # the size's rejected count as the targets' table says it
+  case ${rejected_of[$1]:-} in 0) echo "every request accepted" ;; "") echo "not run" ;; *) echo "${rejected_of[$1]} rejected" ;; esac
+}
+target "10^6 book-like requests ($(accepted 1000000)): time / yardstick" "${ratio_of[1000000]:-}" 0.35
+target "10^6: peak memory / input" "${memory_of[1000000]:-}" 1.25
+target "10^7 book-like requests ($(accepted 10000000)): time / yardstick" "${ratio_of[10000000]:-}" 0.30
+target "10^7: peak memory / input" "${memory_of[10000000]:-}" 1.25
+growth_big=-
+if [ -n "${time_of[10000000]:-}" ]; then growth_big=$(ratio "${time_of[10000000]}" "${time_of[1000000]}"); fi
+target "time for 10^7 requests / time for 10^6" "$growth_big" 12
+target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.3
+
 report() {
   cat <<EOF
 # Performance
@@ -220,7 +250,8 @@ skewed frequency, a third of the requests with a sub-item, display texts, encaps
 front-matter and appendix pages. The yardstick is \`LC_ALL=C sort -f --parallel=1 FILE > /dev/null\`
 on the same file, run alternately with \`indexer -q\`. Times are the median wall time of several
 runs (9, 7, 5 and 3 runs for 10^4 to 10^7, unless \`BENCH_RUNS\` is set), process start included;
-memory is the peak resident set from GNU time; ratio is indexer time / yardstick time.
+memory is the peak resident set from GNU time; ratio is the median of indexer time / yardstick
+time over the pairs of runs.
 
 ## Machine
 
@@ -231,6 +262,17 @@ memory is the peak resident set from GNU time; ratio is indexer time / yardstick
 - system: $(uname -sr)
 - compiler: $("$cxx" --version 2> /dev/null | head -1) (Release)
 - yardstick: $(sort --version | head -1)
+
+## Targets
+
+Each bound against this run's figure; the time ratios are medians of the ratios of runs made
+one after the other, so that a machine busy with other work slows both sides of a ratio alike.
+The book-like inputs have every page within the accepted range, so they are also the inputs of
+all accepted requests (the rejected column below shows it). Rows of 10^7 need \`--big\`.
+
+| target | figure | bound | |
+|---|---:|---:|---|
+$(printf '%s\n' "${target_rows[@]}")
 
 ## Book-like indexes
 
@@ -245,7 +287,8 @@ Time for 10^6 requests over the time for 10^5: $growth (n log n alone gives 12).
 The same kind of book in UTF-8, made by \`gen_idx utf8 N $seed\`: French and German terms with
 their accents, Chinese terms in Han characters and made words with accented vowels among the
 plain keys. Each size is run without a locale and with \`--locale=fr\` (the order and letter
-groups of French collation), alternately; ratio is the time with the locale / the time without.
+groups of French collation), alternately; ratio is the median of the time with the locale / the
+time without over the pairs of runs.
 
 | N | input | no locale | --locale=fr | ratio | memory, no locale | memory, --locale=fr | comparisons, no locale | comparisons, --locale=fr | exit | exit, --locale=fr |
 |---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|

@@ -30,8 +30,8 @@ std::string number_digits(const char* s);
 int number_value_order(const char* s, const char* t);
 
 // Puts a text into the composed normal form (NFC), so that é typed as one character or as e
-// and an accent is one text. A byte that begins no well-formed character stays as it is, and
-// so do the texts already composed, the ASCII ones first.
+// and an accent is one text. A byte that begins no well-formed character stays as it is, where
+// it is; a text composed already is left untouched.
 void nfc_text(std::string& text);
 
 // Whether a name asks for no locale: "", and C and POSIX, which a Unix user reads as the order

@@ -23,7 +23,7 @@ struct table_item {
 // and handed to cmp_count and idx_dc when the sort ends, the same counts entry_order keeps.
 struct item_table {
     table_item* t;
-    long count;
+    long long count;
     int dc;
 
     int compare(size_t a, size_t b) {
@@ -51,13 +51,14 @@ struct item_table {
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
 table_item* make_items(size_t n) {
-    free(idx_key);
-    idx_key = nullptr;
+    free(in.idx_key);
+    in.idx_key = nullptr;
+    // the ranking's own tables are gone before the items take their room
+    rank_prefixes();
     table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
     if (!t) out_of_core();
-    rank_prefixes();
     for (size_t i = 0; i < n; i++) {
-        uint32_t k = table_members.empty() ? static_cast<uint32_t>(i) : table_members[i];
+        uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
         uint64_t p = prefix_of(entry_at(k));
         t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p), k};
     }
@@ -81,18 +82,18 @@ index_entry** take_entries(table_item* t, size_t n) {
 
 void sort_idx() {
     progress("Sorting entries...");
-    idx_dc = 0;
-    cmp_count = 0;
-    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    bs.idx_dc = 0;
+    so.cmp_count = 0;
+    size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         table_item* t = make_items(n);
-        item_table table{t, 0, idx_dc};
+        item_table table{t, 0, bs.idx_dc};
         qq::sort(table, n);
-        cmp_count = table.count;
-        idx_dc = table.dc;
-        idx_dot = 1;
-        idx_key = take_entries(t, n);
+        so.cmp_count = table.count;
+        bs.idx_dc = table.dc;
+        bs.idx_dot = 1;
+        in.idx_key = take_entries(t, n);
     }
-    progress("done (%ld comparisons).\n", cmp_count);
+    progress("done (%lld comparisons).\n", so.cmp_count);
 }
