@@ -45,13 +45,13 @@ static void build(int n, unsigned seed) {
         if (rng() % 10 == 0) d.actual[0] = "\\textit{" + d.key[0] + "}";
         if (rng() % 10 == 0) d.encap = rng() % 2 ? "textbf" : "(";
         d.page_cnt = 1;
-        d.page_num[0] = page_offset[arabic] + static_cast<int32_t>(rng() % 400);
+        d.page_num[0] = sp.page_offset[arabic] + static_cast<int32_t>(rng() % 400);
         d.page_type = arabic;
-        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - page_offset[arabic]);
-        idx_lc = i + 1;
+        snprintf(d.page_text, sizeof d.page_text, "%d", d.page_num[0] - sp.page_offset[arabic]);
+        in.idx_lc = i + 1;
         append_entry(d);
     }
-    idx_gt = n;
+    bs.idx_gt = n;
     make_table();
 }
 
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     int n = argc > 1 ? atoi(argv[1]) : 200000;
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     reset_all();
-    idx_fn = "bench.idx";
-    ilg_fp = fopen("/dev/null", "w");
+    in.idx_fn = "bench.idx";
+    bs.ilg_fp = fopen("/dev/null", "w");
     for (int mode = 0; mode < 2; mode++) {
         double best = 1e30;
         long cmps = 0;
@@ -72,14 +72,14 @@ int main(int argc, char** argv) {
             } else {
                 // prefixes all equal: each comparison goes to the entries
                 std::vector<sort_item> t;
-                for (int i = 0; i < n; i++) t.push_back({0, idx_key[i]});
-                idx_dc = 0;
-                cmp_count = 0;
+                for (int i = 0; i < n; i++) t.push_back({0, in.idx_key[i]});
+                bs.idx_dc = 0;
+                so.cmp_count = 0;
                 qqsort(t.data(), t.size(), sizeof(sort_item), entry_order);
             }
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (s < best) best = s;
-            cmps = cmp_count;
+            cmps = so.cmp_count;
         }
         printf("%-28s %d entries: %ld comparisons, %.1f ms, %.1f ns a comparison\n",
                mode == 0 ? "with the prefixes" : "every comparison in full", n, cmps,

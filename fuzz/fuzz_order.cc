@@ -15,7 +15,7 @@
 namespace {
 
 struct outcome {
-    long comparisons;
+    long long comparisons;
     std::vector<int> order;  // input positions of the entries in sorted order
     std::vector<int> marked; // input positions of the entries marked as duplicates
 };
@@ -23,33 +23,37 @@ struct outcome {
 // Reads the bytes as a raw index; gives the table in input order.
 std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t opts) {
     reset_all();
-    fatal_throws = 1;
-    compress_blanks = opts & 1;
-    letter_ordering = (opts >> 1) & 1;
-    german_sort = (opts >> 2) & 1;
-    if (german_sort) idx_quote = '+';
+    fatal_hook = throw_fatal_exit;
+    bs.compress_blanks = opts & 1;
+    bs.letter_ordering = (opts >> 1) & 1;
+    bs.german_sort = (opts >> 2) & 1;
+    if (bs.german_sort) sp.idx_quote = '+';
     // zh's letter groups do not follow its collation; ja's kanji stand outside every alphabet;
     // bits 3, 4 and 6 pick the locale
     static const char* const locales[] = {nullptr, "fr", "sv", "ja", nullptr, "zh", "ru", "ja"};
     if (const char* locale = locales[((opts >> 3) & 3) | ((opts >> 4) & 4)]) collate_open(locale);
-    strip_keys = (opts >> 5) & 1;
+    bs.strip_keys = (opts >> 5) & 1;
     static char empty = 0;
-    idx_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
-    if (!size && idx_fp) fgetc(idx_fp);
-    ilg_fp = fopen("/dev/null", "w");
-    idx_fn = "fuzz.idx";
+    file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
+    in.idx_fp = input.get();
+    if (!size && in.idx_fp) fgetc(in.idx_fp);
+    // the transcript goes nowhere, through one stream for the whole process
+    static FILE* nowhere = fopen("/dev/null", "w");
+    bs.ilg_fp = nowhere;
+    in.idx_fn = "fuzz.idx";
     scan_idx();
-    idx_gt = idx_tt - idx_et;
+    in.idx_fp = nullptr;
+    bs.idx_gt = bs.idx_tt - bs.idx_et;
     std::vector<index_entry*> entries;
-    if (idx_gt < 1) return entries;
+    if (bs.idx_gt < 1) return entries;
     make_table();
-    entries.assign(idx_key, idx_key + idx_gt);
+    entries.assign(in.idx_key, in.idx_key + bs.idx_gt);
     return entries;
 }
 
 outcome describe(const std::vector<index_entry*>& input, index_entry* const* sorted) {
     outcome o;
-    o.comparisons = cmp_count;
+    o.comparisons = so.cmp_count;
     for (size_t i = 0; i < input.size(); i++) {
         for (size_t j = 0; j < input.size(); j++)
             if (sorted[i] == input[j]) o.order.push_back(static_cast<int>(j));
@@ -72,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     sort_idx();
-    outcome fast = describe(input, idx_key);
+    outcome fast = describe(input, in.idx_key);
     close_run_files();
 
     input = read_entries(data, size, opts);
     std::vector<sort_item> items;
     for (index_entry* e : input) items.push_back({0, e});
-    cmp_count = 0;
-    idx_dc = 0;
+    so.cmp_count = 0;
+    bs.idx_dc = 0;
     qqsort(items.data(), items.size(), sizeof(sort_item), entry_order);
     std::vector<index_entry*> sorted;
     for (const sort_item& it : items) sorted.push_back(it.entry);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <map>
 #include <string>
@@ -63,7 +64,7 @@ std::map<std::string, std::string> named_indexes(bool remove) {
 
 outcome run(std::vector<std::string> args) {
     reset_all();
-    fatal_throws = 1;
+    fatal_hook = throw_fatal_exit;
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());
     named_indexes(true);
@@ -75,6 +76,8 @@ outcome run(std::vector<std::string> args) {
         o.status = driver_main(static_cast<int>(args.size()), argv.data());
     } catch (const fatal_exit& e) {
         o.status = e.status;
+    } catch (const std::bad_alloc&) {
+        o.status = 1;
     }
     close_run_files();
     o.ind = read_file(dir + "/doc.ind");

@@ -6,20 +6,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all();
-    fatal_throws = 1;
+    fatal_hook = throw_fatal_exit;
     static char empty = 0;
-    sty_fp = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r");
-    if (!size && sty_fp) fgetc(sty_fp);
-    ilg_fp = fopen("/dev/null", "w");
-    sty_fn = "fuzz.ist";
+    file_ptr style(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
+    bs.sty_fp = style.get();
+    if (!size && bs.sty_fp) fgetc(bs.sty_fp);
+    file_ptr transcript(fopen("/dev/null", "w"));
+    bs.ilg_fp = transcript.get();
+    bs.sty_fn = "fuzz.ist";
     try {
         scan_sty();
     } catch (const fatal_exit&) {
     }
     // what the reader leaves must hold for the rest of the run
-    if (idx_quote == idx_escape || linemax < 1 || indent_length < 0) __builtin_trap();
+    if (sp.idx_quote == sp.idx_escape || sp.linemax < 1 || sp.indent_length < 0) __builtin_trap();
     for (int k = 0; k < PAGE_KINDS; k++)
-        if (page_offset[k] < 0) __builtin_trap();
+        if (sp.page_offset[k] < 0) __builtin_trap();
     close_run_files();
     return 0;
 }

@@ -21,17 +21,19 @@
 #include "driver/driver.h"
 #include "input/input.h"
 #include "output/output.h"
+#include "sort/sort.h"
 #include "style/style.h"
 
-// Every subsystem back to its start values, in the order their state depends on: the driver
-// with the shared settings first, the style before the input (reset_input reads the page
-// compositor), the writer last. Progress stays off the standard error stream.
+// Every subsystem back to its start values. Each reset puts one state object back and reads no
+// other, so their order does not matter. Progress stays off the standard error stream.
 inline void reset_all() {
-    reset_driver();
+    reset_base();
     reset_style();
     reset_input();
+    reset_sort();
     reset_output();
-    verbose = 0;
+    reset_driver();
+    bs.verbose = 0;
 }
 
 // A stream whose bytes stay in memory.
@@ -76,12 +78,12 @@ struct test_run {
 
     void open() {
         close();
-        ilg_fp = ilg.open();
-        ind_fp = ind.open();
+        bs.ilg_fp = ilg.open();
+        bs.ind_fp = ind.open();
     }
     void close() {
-        if (ilg_fp && ilg_fp == ilg.fp) ilg_fp = nullptr;
-        if (ind_fp && ind_fp == ind.fp) ind_fp = nullptr;
+        if (bs.ilg_fp && bs.ilg_fp == ilg.fp) bs.ilg_fp = nullptr;
+        if (bs.ind_fp && bs.ind_fp == ind.fp) bs.ind_fp = nullptr;
         ilg.close();
         ind.close();
     }
@@ -177,3 +179,10 @@ inline std::string read_whole_file(const std::string& fn) {
 inline void write_whole_file(const std::string& fn, const std::string& text) {
     std::ofstream(fn, std::ios::binary) << text;
 }
+
+// For a harness that must not exit (the fuzz targets): set as fatal_hook, it leaves a run
+// that meets a fatal condition as a fatal_exit, after the message.
+struct fatal_exit {
+    int status;
+};
+inline void throw_fatal_exit(int status) { throw fatal_exit{status}; }

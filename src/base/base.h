@@ -5,63 +5,84 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-
-// Run settings, set from the command line.
-extern std::string pgm_fn;
-extern int verbose;
-extern int letter_ordering;
-extern int compress_blanks;
-extern int merge_page;
-extern int german_sort;
-// Set while a locale orders the texts (--locale or sort_locale, opened by collate_open): the
-// letter class goes by the Unicode Alphabetic property, the locale's collation orders letter
-// and symbol texts, and its alphabetic index makes the letter groups.
-extern int locale_sort;
-// Set when a level without a display text of its own sorts by its text with the typesetter's
-// markup taken out (--strip-markup, or the style's strip_markup without --no-strip-markup).
-extern int strip_keys;
-// Set by --split: a request whose keyword is followed by [NAME] goes to the index NAME, written
-// beside the index of the requests without a name.
-extern int split_indexes;
-extern int init_page;
-extern int even_odd;
-extern std::string pageno;
-extern int fn_no;
-// For build tools and editors: --strict (exit status 2 after any input error, style error or
-// writer warning), --file-line-error (each of them also on the standard error stream as
-// FILE:LINE: error: MESSAGE) and --json (the index as a JSON document).
-extern int strict_exit;
-extern int file_line_error;
-extern int json_output;
-
-// Run totals over every input file. Every count of lines, requests, entries and comparisons
-// is 64 bits wide: an input of more than 2^31 lines is a matter of disk space alone.
-extern long long idx_tt;
-extern long long idx_et;
-extern long long idx_gt;
 
 constexpr int FILES_MAX = 1024;
 
-// Progress state shared by the phases.
-extern int idx_dc;
-extern int idx_dot;
-// Input errors, style errors and writer warnings reported so far in the run.
-extern long long diag_count;
-// Set while the standard error stream's last line is open (a progress header or dot), so that
-// a diagnostic written there starts on a line of its own.
-extern int err_line_open;
+// The base state: the run settings, set from the command line, the run totals, the progress
+// and message state shared by the phases, and the files every phase may name or write.
+struct base_state {
+    std::string pgm_fn;
+    int verbose = 1;
+    int letter_ordering = 0;
+    int compress_blanks = 0;
+    int merge_page = 1;
+    int german_sort = 0;
+    // Set while a locale orders the texts (--locale or sort_locale, opened by collate_open):
+    // the letter class goes by the Unicode Alphabetic property, the locale's collation orders
+    // letter and symbol texts, and its alphabetic index makes the letter groups.
+    int locale_sort = 0;
+    // Set when a level without a display text of its own sorts by its text with the
+    // typesetter's markup taken out (--strip-markup, or the style's strip_markup without
+    // --no-strip-markup).
+    int strip_keys = 0;
+    // Set by --split: a request whose keyword is followed by [NAME] goes to the index NAME,
+    // written beside the index of the requests without a name.
+    int split_indexes = 0;
+    int init_page = 0;
+    int even_odd = -1;
+    std::string pageno;
+    int fn_no = -1;
+    // For build tools and editors: --strict (exit status 2 after any input error, style error
+    // or writer warning), --file-line-error (each of them also on the standard error stream as
+    // FILE:LINE: error: MESSAGE) and --json (the index as a JSON document).
+    int strict_exit = 0;
+    int file_line_error = 0;
+    int json_output = 0;
 
-// The files every phase may name or write: the output index, the transcript, the style file
-// and the typesetter's log. The driver opens them.
-extern std::string ind_fn;
-extern FILE* ind_fp;
-extern std::string ilg_fn;
-extern FILE* ilg_fp;
-extern std::string sty_fn;
-extern FILE* sty_fp;
-extern std::string log_fn;
-extern FILE* log_fp;
+    // Run totals over every input file. Every count of lines, requests, entries and
+    // comparisons is 64 bits wide: an input of more than 2^31 lines is a matter of disk space
+    // alone.
+    long long idx_tt = 0;
+    long long idx_et = 0;
+    long long idx_gt = 0;
+
+    // Progress.
+    int idx_dc = 0;
+    int idx_dot = 1;
+    // Input errors, style errors and writer warnings reported so far in the run.
+    long long diag_count = 0;
+    // Set while the standard error stream's last line is open (a progress header or dot), so
+    // that a diagnostic written there starts on a line of its own.
+    int err_line_open = 0;
+    // The text of the latest message, formatted once and then written to each stream it goes
+    // to; the line of a diagnostic on the standard error stream; the text format_kept gives.
+    // Kept for the run, so that a message costs no allocation.
+    std::string message;
+    std::string diag;
+    std::string kept;
+
+    // The output index, the transcript, the style file and the typesetter's log. The driver
+    // opens and closes them and holds their handles; every other subsystem only reads or
+    // writes them through these streams.
+    std::string ind_fn;
+    FILE* ind_fp = nullptr;
+    std::string ilg_fn;
+    FILE* ilg_fp = nullptr;
+    std::string sty_fn;
+    FILE* sty_fp = nullptr;
+    std::string log_fn;
+    FILE* log_fp = nullptr;
+
+};
+extern base_state bs;
+
+// The owning handle of a file the run opened: the file is closed with its handle.
+struct file_closer {
+    void operator()(FILE* fp) const { fclose(fp); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 // The output index. open_index opens fn for writing, or returns null when it cannot be created.
 // An existing regular file of one name (reached through its symbolic links) is left whole: the
@@ -94,15 +115,16 @@ std::string last_of(const std::string& fn);
 void write_usage(FILE* fp);
 void write_usage(FILE* fp, const char* name);
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Fatal exit for a failed allocation, the run's new-handler. Until the run sets it, a handler of
-// the same message is in place from before the first static object is made.
+// Fatal exit for a failed allocation.
 [[noreturn]] void out_of_core();
-// When set, fatal throws fatal_exit instead of ending the process, so that a harness can run
-// many runs in one process (the fuzz targets).
-extern int fatal_throws;
-struct fatal_exit {
-    int status;
-};
+// Set only by a harness that runs many runs in one process and must not exit (the fuzz
+// targets): fatal calls it with the exit status after its message, and it may throw to leave
+// the run. It belongs to the process, not to a run, so no reset clears it.
+extern void (*fatal_hook)(int status);
+// The run's new-handler: a failed operator new ends the run as out_of_core does, or, with a
+// fatal_hook set, leaves it as std::bad_alloc after the same message. Until the run sets it, a
+// handler of the same message is in place from before the first static object is made.
+void out_of_core_new();
 
 // Progress and summary lines: to the standard error stream when verbose, and to the transcript.
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -111,9 +133,9 @@ void progress_dot();
 // One unit of a phase's work counted in idx_dc: a dot for the first unit and again each time
 // the count wraps to 0 after per_dot units.
 inline void progress_tick(int per_dot) {
-    idx_dot = 1;
-    if (++idx_dc == 1) progress_dot();
-    if (idx_dc == per_dot) idx_dc = 0;
+    bs.idx_dot = 1;
+    if (++bs.idx_dc == 1) progress_dot();
+    if (bs.idx_dc == per_dot) bs.idx_dc = 0;
 }
 
 // Writes to the transcript only.
@@ -130,6 +152,6 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // allocation.
 const std::string& format_kept(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Puts the settings, totals, progress state and file names back to their start values;
-// streams are forgotten, not closed.
+// Removes the index files left unfinished (discard_indexes) and puts the base state back to its
+// start values; streams are forgotten, not closed.
 void reset_base();

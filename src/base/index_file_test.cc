@@ -69,7 +69,7 @@ int run(std::vector<std::string> args) {
 
 // A run in this process whose fatal condition comes back as its exit status.
 int run_caught(const std::vector<std::string>& args) {
-    fatal_throws = 1;
+    fatal_hook = throw_fatal_exit;
     int status;
     try {
         status = run(args);
@@ -77,7 +77,7 @@ int run_caught(const std::vector<std::string>& args) {
         close_run_files();
         status = e.status;
     }
-    fatal_throws = 0;
+    fatal_hook = nullptr;
     return status;
 }
 
@@ -92,11 +92,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.enter());
         reset_all();
-        pgm_fn = "indexer";
+        bs.pgm_fn = "indexer";
         write_whole_file("doc.idx", raw_index(3));
     }
     void TearDown() override {
-        fatal_throws = 0;
+        fatal_hook = nullptr;
         EXPECT_TRUE(scratch.leave());
     }
     scratch_dir scratch;

@@ -13,7 +13,19 @@
 
 #include "base.h"
 
-void out_of_core() { fatal("Not enough core...abort.\n"); }
+static const char* const no_core = "Not enough core...abort.\n";
+
+void out_of_core() { fatal("%s", no_core); }
+
+void out_of_core_new() {
+    // Nothing but std::bad_alloc may leave a new-handler: a harness that must not exit gets
+    // the failure as the one exception operator new may throw, after the same message.
+    if (!fatal_hook) out_of_core();
+    fputs(no_core, stderr);
+    write_usage(stderr);
+    discard_indexes();
+    throw std::bad_alloc();
+}
 
 namespace {
 
@@ -46,7 +58,7 @@ void* icu_realloc(const void* context, void* mem, size_t size) {
 // Before the run begins, pgm_fn may not be made yet: the usage line takes the name that the C
 // library keeps from argument 0, which is the same text after its last '/'.
 [[noreturn]] void out_of_core_at_start() {
-    fputs("Not enough core...abort.\n", stderr);
+    fputs(no_core, stderr);
     write_usage(stderr, program_invocation_short_name);
     exit(1);
 }

@@ -7,13 +7,13 @@
 
 #include "base.h"
 
-int fatal_throws = 0;
+void (*fatal_hook)(int status) = nullptr;
 
 void write_usage(FILE* fp, const char* name) {
     fprintf(fp, "Usage: %s [-ilqrcg] [-s sty] [-o ind] [-t log] [-p num] [idx0 idx1 ...]\n", name);
 }
 
-void write_usage(FILE* fp) { write_usage(fp, pgm_fn.c_str()); }
+void write_usage(FILE* fp) { write_usage(fp, bs.pgm_fn.c_str()); }
 
 void fatal(const char* fmt, ...) {
     va_list ap;
@@ -22,7 +22,7 @@ void fatal(const char* fmt, ...) {
     va_end(ap);
     write_usage(stderr);
     discard_indexes();
-    if (fatal_throws) throw fatal_exit{1};
+    if (fatal_hook) fatal_hook(1);
     exit(1);
 }
 
@@ -98,38 +98,34 @@ static void append_formatted(std::string& out, const char* fmt, va_list ap) {
     }
 }
 
-// The text of the latest message: formatted here once, then written to each stream it goes
-// to. Kept for the run, so that a message costs no allocation.
-static std::string message;
-
-static void write_message(FILE* fp) { fwrite(message.data(), 1, message.size(), fp); }
+static void write_message(FILE* fp) { fwrite(bs.message.data(), 1, bs.message.size(), fp); }
 
 // Whether the message just written on the standard error stream left its line open.
-static void note_err_line() { err_line_open = !message.empty() && message.back() != '\n'; }
+static void note_err_line() { bs.err_line_open = !bs.message.empty() && bs.message.back() != '\n'; }
 
 void progress(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    message.clear();
-    append_formatted(message, fmt, ap);
+    bs.message.clear();
+    append_formatted(bs.message, fmt, ap);
     va_end(ap);
-    if (verbose) write_message(stderr);
-    if (ilg_fp) write_message(ilg_fp);
-    if (verbose || ilg_fp == stderr) note_err_line();
+    if (bs.verbose) write_message(stderr);
+    if (bs.ilg_fp) write_message(bs.ilg_fp);
+    if (bs.verbose || bs.ilg_fp == stderr) note_err_line();
 }
 
 void progress_dot() {
-    idx_dot = 1;
-    if (verbose) fputc('.', stderr);
-    if (ilg_fp) fputc('.', ilg_fp);
-    if (verbose || ilg_fp == stderr) err_line_open = 1;
+    bs.idx_dot = 1;
+    if (bs.verbose) fputc('.', stderr);
+    if (bs.ilg_fp) fputc('.', bs.ilg_fp);
+    if (bs.verbose || bs.ilg_fp == stderr) bs.err_line_open = 1;
 }
 
 void ilg_vprintf(const char* fmt, va_list ap) {
-    if (!ilg_fp) return;
-    message.clear();
-    append_formatted(message, fmt, ap);
-    write_message(ilg_fp);
+    if (!bs.ilg_fp) return;
+    bs.message.clear();
+    append_formatted(bs.message, fmt, ap);
+    write_message(bs.ilg_fp);
 }
 
 void ilg_printf(const char* fmt, ...) {
@@ -142,48 +138,46 @@ void ilg_printf(const char* fmt, ...) {
 // The message after its head as one line on the standard error stream: its line breaks become
 // blanks, and the line break that ends it, where it has one, ends the line.
 static void write_diagnostic(const char* kind, const char* file, long long line, size_t head_len) {
-    static std::string diag;
-    diag.clear();
-    if (err_line_open) diag += '\n';
-    diag += file;
-    diag += ':';
-    append_number(diag, line);
-    diag += ": ";
-    diag += kind;
-    diag += ": ";
-    size_t end = message.size();
-    if (end > head_len && message[end - 1] == '\n') end--;
-    for (size_t i = head_len; i < end; i++) diag += message[i] == '\n' ? ' ' : message[i];
-    diag += '\n';
-    fwrite(diag.data(), 1, diag.size(), stderr);
-    err_line_open = 0;
+    bs.diag.clear();
+    if (bs.err_line_open) bs.diag += '\n';
+    bs.diag += file;
+    bs.diag += ':';
+    append_number(bs.diag, line);
+    bs.diag += ": ";
+    bs.diag += kind;
+    bs.diag += ": ";
+    size_t end = bs.message.size();
+    if (end > head_len && bs.message[end - 1] == '\n') end--;
+    for (size_t i = head_len; i < end; i++) bs.diag += bs.message[i] == '\n' ? ' ' : bs.message[i];
+    bs.diag += '\n';
+    fwrite(bs.diag.data(), 1, bs.diag.size(), stderr);
+    bs.err_line_open = 0;
 }
 
 void report(const char* kind, const char* file, long long line, const std::string& head,
             const char* fmt, va_list ap) {
-    diag_count++;
-    if (idx_dot) {
-        if (ilg_fp) fputc('\n', ilg_fp);
-        idx_dot = 0;
+    bs.diag_count++;
+    if (bs.idx_dot) {
+        if (bs.ilg_fp) fputc('\n', bs.ilg_fp);
+        bs.idx_dot = 0;
     }
-    if (!ilg_fp && !file_line_error) return;
-    message = head;
-    append_formatted(message, fmt, ap);
-    if (ilg_fp) {
-        write_message(ilg_fp);
-        if (ilg_fp == stderr) note_err_line();
+    if (!bs.ilg_fp && !bs.file_line_error) return;
+    bs.message = head;
+    append_formatted(bs.message, fmt, ap);
+    if (bs.ilg_fp) {
+        write_message(bs.ilg_fp);
+        if (bs.ilg_fp == stderr) note_err_line();
     }
-    if (file_line_error) write_diagnostic(kind, file, line, head.size());
+    if (bs.file_line_error) write_diagnostic(kind, file, line, head.size());
 }
 
 const std::string& format_kept(const char* fmt, ...) {
-    static std::string kept;
     va_list ap;
     va_start(ap, fmt);
-    kept.clear();
-    append_formatted(kept, fmt, ap);
+    bs.kept.clear();
+    append_formatted(bs.kept, fmt, ap);
     va_end(ap);
-    return kept;
+    return bs.kept;
 }
 
 std::string format(const char* fmt, ...) {

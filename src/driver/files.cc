@@ -13,21 +13,12 @@
 
 #include "driver_internal.h"
 #include "input/input.h"
-
-std::string base_fn;
+#include "style/style.h"
 
 // A base name must be shorter than BASE_MAX; a style file path fits PATH_MAX_STY with its
 // terminator.
 constexpr size_t BASE_MAX = 256;
 constexpr size_t PATH_MAX_STY = 1024;
-
-// Identities (device, inode) of the regular files the run reads: every input found, the
-// standard input when it is read. The style file has a slot of its own, since a later -s
-// replaces the earlier file.
-using file_id = std::pair<dev_t, ino_t>;
-static std::vector<file_id> input_ids;
-static file_id sty_id;
-static int sty_id_set = 0;
 
 static int regular_id(const struct stat& st, file_id& id) {
     if (!S_ISREG(st.st_mode)) return 0;
@@ -38,21 +29,21 @@ static int regular_id(const struct stat& st, file_id& id) {
 static void note_path(const std::string& fn) {
     struct stat st;
     file_id id;
-    if (stat(fn.c_str(), &st) == 0 && regular_id(st, id)) input_ids.push_back(id);
+    if (stat(fn.c_str(), &st) == 0 && regular_id(st, id)) ds.input_ids.push_back(id);
 }
 
 void note_input(int fd) {
     struct stat st;
     file_id id;
-    if (fstat(fd, &st) == 0 && regular_id(st, id)) input_ids.push_back(id);
+    if (fstat(fd, &st) == 0 && regular_id(st, id)) ds.input_ids.push_back(id);
 }
 
 void refuse_own_input(const std::string& fn, const char* msg) {
     struct stat st;
     file_id id;
     if (stat(fn.c_str(), &st) != 0 || !regular_id(st, id)) return;
-    int clash = sty_id_set && id == sty_id;
-    for (const file_id& in : input_ids) clash |= id == in;
+    int clash = ds.sty_id_set && id == ds.sty_id;
+    for (const file_id& in : ds.input_ids) clash |= id == in;
     if (clash) fatal(msg, fn.c_str());
 }
 
@@ -85,10 +76,8 @@ static bool one_file(const std::string& x, const std::string& y) {
 }
 
 void refuse_shared_outputs() {
-    if (one_file(ind_fn, ilg_fn)) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+    if (one_file(bs.ind_fn, bs.ilg_fn)) fatal("Can't create transcript file %s.\n", bs.ilg_fn.c_str());
 }
-
-std::string split_base;
 
 // The extension is what follows the last '.' of the file's own name, unless that '.' begins it.
 std::string without_extension(const std::string& fn) {
@@ -99,10 +88,10 @@ std::string without_extension(const std::string& fn) {
     return fn.substr(0, dot);
 }
 
-const char* index_extension() { return json_output ? ".json" : ".ind"; }
+const char* index_extension() { return bs.json_output ? ".json" : ".ind"; }
 
 std::string index_file_name(const std::string& name) {
-    return split_base + "-" + name + index_extension();
+    return ds.split_base + "-" + name + index_extension();
 }
 
 void refuse_index_file(const std::string& fn) {
@@ -111,28 +100,19 @@ void refuse_index_file(const std::string& fn) {
     if (last_of(fn).size() > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
         fatal("Output index file name %s too long (max %ld).\n", fn.c_str(), name_max);
     refuse_own_input(fn, "Can't create output index file %s.\n");
-    if (one_file(fn, ind_fn) || one_file(fn, ilg_fn))
+    if (one_file(fn, bs.ind_fn) || one_file(fn, bs.ilg_fn))
         fatal("Can't create output index file %s.\n", fn.c_str());
 }
 
-int stdout_closed = 0;
-
 void guard_standard_streams() {
-    stdout_closed = 0;
+    ds.stdout_closed = 0;
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // open takes the lowest free descriptor, which is this one
         int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (null != fd && null >= 0) close(null);
-        if (fd == 1) stdout_closed = 1;
+        if (fd == 1) ds.stdout_closed = 1;
     }
-}
-
-void reset_files() {
-    base_fn.clear();
-    split_base.clear();
-    input_ids.clear();
-    sty_id_set = 0;
 }
 
 // A directory passes the tests for reading and opens, but holds no index or style: it would
@@ -144,16 +124,17 @@ static int is_directory(const struct stat& st) { return S_ISDIR(st.st_mode); }
 static int try_idx(int open) {
     struct stat st;
     if (!open) {
-        if (access(idx_fn.c_str(), R_OK) != 0) return 0;
-        if (stat(idx_fn.c_str(), &st) == 0 && is_directory(st))
-            fatal("Can't read input file %s.\n", idx_fn.c_str());
-        note_path(idx_fn);
+        if (access(in.idx_fn.c_str(), R_OK) != 0) return 0;
+        if (stat(in.idx_fn.c_str(), &st) == 0 && is_directory(st))
+            fatal("Can't read input file %s.\n", in.idx_fn.c_str());
+        note_path(in.idx_fn);
         return 1;
     }
-    if (!(idx_fp = fopen(idx_fn.c_str(), "r"))) return 0;
-    if (fstat(fileno(idx_fp), &st) == 0 && is_directory(st))
-        fatal("Can't read input file %s.\n", idx_fn.c_str());
-    note_input(fileno(idx_fp));
+    ds.idx_file.reset(fopen(in.idx_fn.c_str(), "r"));
+    if (!(in.idx_fp = ds.idx_file.get())) return 0;
+    if (fstat(fileno(in.idx_fp), &st) == 0 && is_directory(st))
+        fatal("Can't read input file %s.\n", in.idx_fn.c_str());
+    note_input(fileno(in.idx_fp));
     return 1;
 }
 
@@ -165,60 +146,88 @@ void find_idx(const char* name, int open) {
     if (base_len >= BASE_MAX)
         fatal("Index file name %.*s too long (max %d).\n", static_cast<int>(BASE_MAX), name,
               static_cast<int>(BASE_MAX));
-    base_fn.assign(name, base_len);
+    ds.base_fn.assign(name, base_len);
 
-    idx_fn = name;
+    in.idx_fn = name;
     if (try_idx(open)) return;
     if (has_ext) fatal("Input index file %s not found.\n", name);
-    idx_fn = base_fn + ".idx";
+    in.idx_fn = ds.base_fn + ".idx";
     if (try_idx(open)) return;
-    fatal("Couldn't find input index file %s nor %s.\n", base_fn.c_str(), idx_fn.c_str());
+    fatal("Couldn't find input index file %s nor %s.\n", ds.base_fn.c_str(), in.idx_fn.c_str());
+}
+
+static const char* const ind_refused = "Can't create output index file %s.\n";
+static const char* const ilg_refused = "Can't create transcript file %s.\n";
+
+void create_outputs(int ind_named, int ilg_named) {
+    if (ind_named) refuse_own_input(bs.ind_fn, ind_refused);
+    if (ilg_named) refuse_own_input(bs.ilg_fn, ilg_refused);
+    if (ind_named && ilg_named) refuse_shared_outputs();
+    if (!ind_named) {
+        bs.ind_fn = "stdout";
+        bs.ind_fp = stdout;
+    } else if (!(bs.ind_fp = open_index(bs.ind_fn))) {
+        fatal(ind_refused, bs.ind_fn.c_str());
+    }
+    if (!ilg_named) {
+        bs.ilg_fn = "stderr";
+        bs.ilg_fp = stderr;
+    } else {
+        ds.ilg_file.reset(fopen(bs.ilg_fn.c_str(), "w"));
+        if (!(bs.ilg_fp = ds.ilg_file.get())) fatal(ilg_refused, bs.ilg_fn.c_str());
+    }
 }
 
 void open_outputs(const char* first, int ind_given, int ilg_given, int log_wanted) {
     find_idx(first, 1);
-    if (!ind_given) ind_fn = base_fn + index_extension();
-    if (!ilg_given) ilg_fn = base_fn + ".ilg";
+    if (!ind_given) bs.ind_fn = ds.base_fn + index_extension();
+    if (!ilg_given) bs.ilg_fn = ds.base_fn + ".ilg";
     if (log_wanted) {
-        log_fn = base_fn + ".log";
-        note_path(log_fn);
+        bs.log_fn = ds.base_fn + ".log";
+        note_path(bs.log_fn);
     }
-    // Both names are checked before either file is created, so a refused run leaves every
-    // file as it was.
-    refuse_own_input(ind_fn, "Can't create output index file %s.\n");
-    refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
-    refuse_shared_outputs();
-    ind_fp = open_index(ind_fn);
-    if (!ind_fp) fatal("Can't create output index file %s.\n", ind_fn.c_str());
-    ilg_fp = fopen(ilg_fn.c_str(), "w");
-    if (!ilg_fp) fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
+    create_outputs(1, 1);
     if (!log_wanted) return;
-    if (!(log_fp = fopen(log_fn.c_str(), "r"))) fatal("Source log file %s not found.\n", log_fn.c_str());
+    ds.log_file.reset(fopen(bs.log_fn.c_str(), "r"));
+    if (!(bs.log_fp = ds.log_file.get())) fatal("Source log file %s not found.\n", bs.log_fn.c_str());
     read_log_page();
-    fclose(log_fp);
-    log_fp = nullptr;
+    ds.log_file.reset();
+    bs.log_fp = nullptr;
+}
+
+void read_idx() {
+    scan_idx();
+    ds.idx_file.reset();
+    in.idx_fp = nullptr;
+}
+
+void read_sty() {
+    scan_sty();
+    ds.sty_file.reset();
+    bs.sty_fp = nullptr;
 }
 
 // Opens sty_fn; 1 when it opened. A directory found on the way ends the run, as it was found.
 static int open_sty() {
-    if (!(sty_fp = fopen(sty_fn.c_str(), "r"))) return 0;
+    ds.sty_file.reset(fopen(bs.sty_fn.c_str(), "r"));
+    if (!(bs.sty_fp = ds.sty_file.get())) return 0;
     struct stat st;
-    int known = fstat(fileno(sty_fp), &st) == 0;
-    if (known && is_directory(st)) fatal("Can't read style file %s.\n", sty_fn.c_str());
-    sty_id_set = known && regular_id(st, sty_id);
+    int known = fstat(fileno(bs.sty_fp), &st) == 0;
+    if (known && is_directory(st)) fatal("Can't read style file %s.\n", bs.sty_fn.c_str());
+    ds.sty_id_set = known && regular_id(st, ds.sty_id);
     return 1;
 }
 
 void find_sty(const char* name) {
-    if (sty_fp) {
-        fclose(sty_fp);
-        sty_fp = nullptr;
-        sty_id_set = 0;
+    if (bs.sty_fp) {
+        ds.sty_file.reset();
+        bs.sty_fp = nullptr;
+        ds.sty_id_set = 0;
     }
     const char* path = getenv("INDEXSTYLE");
     if (!path) {
         // The name is the path, however long: the system refuses it if it cannot be opened.
-        sty_fn = name;
+        bs.sty_fn = name;
         if (open_sty()) return;
         fatal("Index style file %s not found.\n", name);
     }
@@ -232,9 +241,9 @@ void find_sty(const char* name) {
             int shown = n >= PATH_MAX_STY - 1 ? 0 : static_cast<int>(PATH_MAX_STY - 1 - n);
             fatal("Path %.*s too long (max %d).\n", shown, p, static_cast<int>(PATH_MAX_STY));
         }
-        sty_fn.assign(p, len);
-        if (len == 0 || p[len - 1] != ']') sty_fn += '/';
-        sty_fn += name;
+        bs.sty_fn.assign(p, len);
+        if (len == 0 || p[len - 1] != ']') bs.sty_fn += '/';
+        bs.sty_fn += name;
         if (open_sty()) return;
         p += len;
         if (*p == ':') p++;

@@ -26,15 +26,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.enter());
         reset_all();
-        pgm_fn = "indexer";
+        bs.pgm_fn = "indexer";
         unsetenv("INDEXSTYLE");
     }
     void TearDown() override {
-        for (FILE** fp : {&ind_fp, &ilg_fp, &sty_fp, &idx_fp})
-            if (*fp) {
-                fclose(*fp);
-                *fp = nullptr;
-            }
+        close_run_files();
         unsetenv("INDEXSTYLE");
         EXPECT_TRUE(scratch.leave());
     }
@@ -69,15 +65,14 @@ TEST_F(Files, FindIdxAppliesTheBaseNameRuleAndTheIdxVariant) {
         for (const char* f : c.files) make(f);
         for (int open : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (open ? " opened" : " tested"));
-            idx_fn.clear();
-            base_fn.clear();
+            in.idx_fn.clear();
+            ds.base_fn.clear();
             find_idx(c.name, open);
-            EXPECT_EQ(idx_fn, c.idx_fn);
-            EXPECT_EQ(base_fn, c.base_fn);
+            EXPECT_EQ(in.idx_fn, c.idx_fn);
+            EXPECT_EQ(ds.base_fn, c.base_fn);
             if (open) {
-                ASSERT_NE(idx_fp, nullptr);
-                fclose(idx_fp);
-                idx_fp = nullptr;
+                ASSERT_NE(in.idx_fp, nullptr);
+                close_run_files();
             }
         }
         for (const char* f : c.files) unlink(f);
@@ -89,8 +84,8 @@ TEST_F(Files, FindIdxAcceptsABaseNameOf255Characters) {
     ASSERT_EQ(base.size(), 255u);
     make(base + ".idx");
     find_idx(base.c_str(), 0);
-    EXPECT_EQ(base_fn, base);
-    EXPECT_EQ(idx_fn, base + ".idx");
+    EXPECT_EQ(ds.base_fn, base);
+    EXPECT_EQ(in.idx_fn, base + ".idx");
 }
 
 TEST_F(Files, FindIdxStopsTheRunWhenNoFileIsFound) {
@@ -142,18 +137,18 @@ TEST_F(Files, OutputsAreNamedAfterTheFirstInputAndItsDirectory) {
     find_idx("dir/doc", 0);
     find_idx("second.idx", 0);  // base_fn now follows the later file
     open_outputs("dir/doc", 0, 0, 0);
-    EXPECT_EQ(idx_fn, "dir/doc.idx");
-    EXPECT_NE(idx_fp, nullptr);
-    EXPECT_EQ(ind_fn, "dir/doc.ind");
-    EXPECT_EQ(ilg_fn, "dir/doc.ilg");
+    EXPECT_EQ(in.idx_fn, "dir/doc.idx");
+    EXPECT_NE(in.idx_fp, nullptr);
+    EXPECT_EQ(bs.ind_fn, "dir/doc.ind");
+    EXPECT_EQ(bs.ilg_fn, "dir/doc.ilg");
     EXPECT_TRUE(exists("dir/doc.ind"));
     EXPECT_TRUE(exists("dir/doc.ilg"));
 }
 
 TEST_F(Files, GivenOutputNamesAreUsedAsTheyStand) {
     make("x.idx");
-    ind_fn = "out";
-    ilg_fn = "t.ilg";
+    bs.ind_fn = "out";
+    bs.ilg_fn = "t.ilg";
     open_outputs("x.idx", 1, 1, 0);
     EXPECT_TRUE(exists("out"));
     EXPECT_TRUE(exists("t.ilg"));
@@ -172,10 +167,10 @@ TEST_F(Files, AMissingLogLeavesEmptyOutputs) {
 
 TEST_F(Files, AnOutputThatCannotBeCreatedStopsTheRun) {
     make("doc.idx");
-    ind_fn = "nodir/x.ind";
+    bs.ind_fn = "nodir/x.ind";
     EXPECT_EXIT(open_outputs("doc.idx", 1, 0, 0), testing::ExitedWithCode(1),
                 fatal_text("Can't create output index file nodir/x.ind.\n"));
-    ilg_fn = "nodir/x.ilg";
+    bs.ilg_fn = "nodir/x.ilg";
     EXPECT_EXIT(open_outputs("doc.idx", 0, 1, 0), testing::ExitedWithCode(1),
                 fatal_text("Can't create transcript file nodir/x.ilg.\n"));
 }
@@ -219,8 +214,8 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
             {
                 for (const char* in : c.inputs) find_idx(in, 0);
                 if (c.sty) find_sty(c.sty);
-                if (c.ind) ind_fn = c.ind;
-                if (c.ilg) ilg_fn = c.ilg;
+                if (c.ind) bs.ind_fn = c.ind;
+                if (c.ilg) bs.ilg_fn = c.ilg;
                 open_outputs(c.inputs[0], c.ind != nullptr, c.ilg != nullptr, c.log_wanted);
             },
             testing::ExitedWithCode(1), fatal_text(c.msg));
@@ -231,7 +226,7 @@ TEST_F(Files, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsCreated) {
     // With none of these, the same files are written over freely: doc.ind is no input.
     find_idx("doc.idx", 0);
     open_outputs("doc.idx", 0, 0, 0);
-    ASSERT_TRUE(commit_index(ind_fp));
+    ASSERT_TRUE(commit_index(bs.ind_fp));
     EXPECT_EQ(read_whole_file("doc.ind"), "");
 }
 
@@ -244,11 +239,11 @@ TEST_F(Files, OutputsNamedAlikeThroughAnotherNameOfTheirFolderAreRefused) {
     symlink("m1", "l1");
     int status = with_own_mounts([] {
         if (mount("m1", "m2", nullptr, MS_BIND, nullptr) != 0) return 77;
-        fatal_throws = 1;
+        fatal_hook = throw_fatal_exit;
         int refused = 0;
         for (const char* ilg : {"l1/n.ind", "m2/n.ind", "m2/../m1/n.ind"}) {
-            ind_fn = "m1/n.ind";
-            ilg_fn = ilg;
+            bs.ind_fn = "m1/n.ind";
+            bs.ilg_fn = ilg;
             try {
                 refuse_shared_outputs();
             } catch (const fatal_exit&) {
@@ -256,7 +251,7 @@ TEST_F(Files, OutputsNamedAlikeThroughAnotherNameOfTheirFolderAreRefused) {
             }
         }
         // another name in the same folder is another file
-        ilg_fn = "m2/n.ilg";
+        bs.ilg_fn = "m2/n.ilg";
         refuse_shared_outputs();
         return refused == 3 && access("m1/n.ind", F_OK) != 0 ? 0 : 1;
     });
@@ -273,10 +268,10 @@ TEST_F(Files, NamedIndexesGoBesideTheIndexOfTheRun) {
         {"out/.ind", "out/.ind"}, {"index", "index"},
     };
     for (const auto& c : cases) {
-        split_base = without_extension(c.ind);
+        ds.split_base = without_extension(c.ind);
         EXPECT_EQ(index_file_name("names"), std::string(c.base) + "-names.ind") << c.ind;
     }
-    json_output = 1;
+    bs.json_output = 1;
     EXPECT_EQ(index_file_name("names"), "index-names.json");
 }
 
@@ -287,8 +282,8 @@ TEST_F(Files, ANamedIndexThatIsAnotherFileOfTheRunIsRefused) {
     make("doc-names.ind", "an input");
     find_idx("doc.idx", 0);
     find_idx("doc-names.ind", 0);
-    ind_fn = "doc.ind";
-    ilg_fn = "doc-subjects.ind";
+    bs.ind_fn = "doc.ind";
+    bs.ilg_fn = "doc-subjects.ind";
     EXPECT_EXIT(refuse_index_file("doc-names.ind"), testing::ExitedWithCode(1),
                 fatal_text("Can't create output index file doc-names.ind.\n"));
     EXPECT_EXIT(refuse_index_file("doc-subjects.ind"), testing::ExitedWithCode(1),
@@ -303,8 +298,8 @@ TEST_F(Files, ANamedIndexThatIsAnotherFileOfTheRunIsRefused) {
 TEST_F(Files, FindStyWithoutSearchPathOpensTheNameAsGiven) {
     make("sub/my.kst");
     find_sty("sub/my.kst");
-    EXPECT_EQ(sty_fn, "sub/my.kst");
-    EXPECT_NE(sty_fp, nullptr);
+    EXPECT_EQ(bs.sty_fn, "sub/my.kst");
+    EXPECT_NE(bs.sty_fp, nullptr);
     // A long name is refused as a whole, never cut down to a shorter one that exists: here
     // its first 1023 characters name a file.
     const std::string part(200, 'k');
@@ -348,8 +343,8 @@ TEST_F(Files, FindStySearchesTheElementsOfIndexstyle) {
         setenv("INDEXSTYLE", c.path, 1);
         if (!c.found.empty()) {
             find_sty(c.name.c_str());
-            EXPECT_EQ(sty_fn, c.found);
-            EXPECT_NE(sty_fp, nullptr);
+            EXPECT_EQ(bs.sty_fn, c.found);
+            EXPECT_NE(bs.sty_fp, nullptr);
         } else {
             EXPECT_EXIT(find_sty(c.name.c_str()), testing::ExitedWithCode(1),
                         fatal_text("Index style file " + c.name + " not found.\n"));
@@ -364,10 +359,10 @@ TEST_F(Files, FindStyRefusesAnElementTooLongForThePath) {
     const std::string e1016(1016, 'e'), e1017(1017, 'e'), e1030(1030, 'e');
     setenv("INDEXSTYLE", (e1016 + ":b").c_str(), 1);
     find_sty("my.kst");
-    EXPECT_EQ(sty_fn, "b/my.kst");
+    EXPECT_EQ(bs.sty_fn, "b/my.kst");
     setenv("INDEXSTYLE", ("b:" + e1030).c_str(), 1);  // found before the long element is met
     find_sty("my.kst");
-    EXPECT_EQ(sty_fn, "b/my.kst");
+    EXPECT_EQ(bs.sty_fn, "b/my.kst");
     for (const std::string& e : {e1017, e1030 + ":b"}) {
         setenv("INDEXSTYLE", e.c_str(), 1);
         EXPECT_EXIT(find_sty("my.kst"), testing::ExitedWithCode(1),

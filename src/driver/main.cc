@@ -17,15 +17,7 @@
 #include "sort/sort.h"
 #include "style/style.h"
 
-// The banner opens the transcript once, before the first input is read.
-static int banner_due = 1;
-
-// The value of --locale, which wins over the style file's sort_locale; "" asks for no locale.
-static std::string cmd_locale;
-static int cmd_locale_given = 0;
-// --strip-markup (1) or --no-strip-markup (0), the last one given; -1 leaves strip_markup to
-// the style file.
-static int cmd_strip = -1;
+driver_state ds;
 
 static void close_stream(FILE*& fp) {
     if (fp && fp != stdin && fp != stdout && fp != stderr) fclose(fp);
@@ -33,30 +25,23 @@ static void close_stream(FILE*& fp) {
 }
 
 void close_run_files() {
-    close_stream(ind_fp);
-    close_stream(ilg_fp);
-    close_stream(sty_fp);
-    close_stream(log_fp);
-    close_stream(idx_fp);
+    close_stream(bs.ind_fp);
+    bs.ilg_fp = bs.sty_fp = bs.log_fp = nullptr;
+    in.idx_fp = nullptr;
+    ds.ilg_file.reset();
+    ds.sty_file.reset();
+    ds.log_file.reset();
+    ds.idx_file.reset();
 }
 
-void reset_driver() {
-    collate_close();
-    reset_base();
-    banner_due = 1;
-    cmd_locale.clear();
-    cmd_locale_given = 0;
-    cmd_strip = -1;
-    reset_files();
-    idx_fp = nullptr;
-}
+void reset_driver() { ds = driver_state(); }
 
 static const char* const banner_version = "portable version 2.12 [26-May-1993]";
 
 static void banner() {
-    progress("This is %s, ", pgm_fn.c_str());
+    progress("This is %s, ", bs.pgm_fn.c_str());
     progress("%s.\n", banner_version);
-    banner_due = 0;
+    ds.banner_due = 0;
 }
 
 // One line of --help for each option: the letters, then the long options; a form of ""
@@ -115,7 +100,7 @@ enum long_next { NEXT_ARGUMENT, ONLY_FILES, RUN_DONE };
 // --help and --version are done once their text has reached the standard output; a closed one
 // reaches nothing.
 static long_next stdout_written() {
-    if (fflush(stdout) != 0 || ferror(stdout) || stdout_closed)
+    if (fflush(stdout) != 0 || ferror(stdout) || ds.stdout_closed)
         fatal("Can't write standard output.\n");
     return RUN_DONE;
 }
@@ -135,20 +120,20 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             value = argv[next++];
         }
         if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
-        cmd_locale = value;
-        cmd_locale_given = 1;
+        ds.cmd_locale = value;
+        ds.cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
     if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
-        cmd_strip = name[0] != 'n';
+        ds.cmd_strip = name[0] != 'n';
         return NEXT_ARGUMENT;
     }
     static const struct {
         const char* name;
         int* flag;
     } switches[] = {
-        {"strict", &strict_exit}, {"file-line-error", &file_line_error}, {"json", &json_output},
-        {"split", &split_indexes}};
+        {"strict", &bs.strict_exit}, {"file-line-error", &bs.file_line_error}, {"json", &bs.json_output},
+        {"split", &bs.split_indexes}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;
@@ -161,7 +146,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     }
     if (strcmp(name, "version") == 0) {
         printf("indexer %s\n", INDEXER_VERSION);
-        printf("This is %s, %s.\n", pgm_fn.c_str(), banner_version);
+        printf("This is %s, %s.\n", bs.pgm_fn.c_str(), banner_version);
         return stdout_written();
     }
     fatal("Unknown option %s.\n", arg);
@@ -171,92 +156,79 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // entry's texts get their classes by it. Its name was known when it was read, so a locale that
 // ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
-    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
-    strip_keys = cmd_strip >= 0 ? cmd_strip : strip_markup != 0;
+    bs.strip_keys = ds.cmd_strip >= 0 ? ds.cmd_strip : sp.strip_markup != 0;
 }
 
 // The locale in force, as ICU names it, and where it was asked for: a user sees that the phone
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
-    if (!locale_sort) return;
-    const std::string& locale = cmd_locale_given ? cmd_locale : sort_locale;
+    if (!bs.locale_sort) return;
+    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
     std::string id = locale_id(locale.c_str());
-    if (cmd_locale_given)
+    if (ds.cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
     else
-        progress("Locale %s from sort_locale in %s.\n", id.c_str(), sty_fn.c_str());
+        progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());
 }
 
-// The standard input as an input, after the named files or on its own (steps B1 to B7).
+// The standard input as an input, after the named files or on its own.
 static void read_stdin(int sty_open, int ind_given, int ilg_given, int files_named) {
-    idx_fn = "stdin";
-    idx_fp = stdin;
-    if (!ind_fp && ind_given) refuse_own_input(ind_fn, "Can't create output index file %s.\n");
-    if (!ilg_fp && ilg_given) refuse_own_input(ilg_fn, "Can't create transcript file %s.\n");
-    if (!ind_fp && !ilg_fp && ind_given && ilg_given) refuse_shared_outputs();
-    if (!ind_fp) {
-        if (!ind_given) {
-            ind_fn = "stdout";
-            ind_fp = stdout;
-        } else if (!(ind_fp = open_index(ind_fn))) {
-            fatal("Can't create output index file %s.\n", ind_fn.c_str());
-        }
+    in.idx_fn = "stdin";
+    in.idx_fp = stdin;
+    if (!files_named) {
+        create_outputs(ind_given, ilg_given);
+        if (sty_open) read_sty();
+        if (bs.german_sort && sp.idx_quote == '"')
+            fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
+        open_locale();
     }
-    if (!ilg_fp) {
-        if (!ilg_given) {
-            ilg_fn = "stderr";
-            ilg_fp = stderr;
-        } else if (!(ilg_fp = fopen(ilg_fn.c_str(), "w"))) {
-            fatal("Can't create transcript file %s.\n", ilg_fn.c_str());
-        }
-    }
-    if (sty_open && !files_named) scan_sty();
-    if (!files_named && german_sort && idx_quote == '"')
-        fatal("Option -g ignored, quote character must be different from '%c'.\n", '"');
-    if (!files_named) open_locale();
-    if (banner_due) banner();
-    scan_idx();
-    fn_no++;
+    if (ds.banner_due) banner();
+    read_idx();
+    bs.fn_no++;
 }
 
-void run_phases(char** inputs, int stdin_wanted, int sty_open, int ind_given, int ilg_given,
-                int log_wanted) {
-    if (stdin_wanted || fn_no < 0) note_input(fileno(stdin));
-    if (fn_no < 0) {
+void run_phases(int stdin_wanted, int sty_open, int ind_given, int ilg_given, int log_wanted) {
+    if (stdin_wanted || bs.fn_no < 0) note_input(fileno(stdin));
+    if (bs.fn_no < 0) {
         // No log can be read without an input file, so a parity word gives no starting page.
-        if (log_wanted) init_page = 0;
+        if (log_wanted) bs.init_page = 0;
         read_stdin(sty_open, ind_given, ilg_given, 0);
-        split_base = without_extension(ind_fn);
+        ds.split_base = without_extension(bs.ind_fn);
         return;
     }
-    open_outputs(inputs[0], ind_given, ilg_given, log_wanted);
-    split_base = ind_given ? without_extension(ind_fn) : base_fn;
+    open_outputs(ds.inputs[0], ind_given, ilg_given, log_wanted);
+    ds.split_base = ind_given ? without_extension(bs.ind_fn) : ds.base_fn;
     banner();
-    if (sty_open) scan_sty();
-    if (german_sort && idx_quote == '"')
+    if (sty_open) read_sty();
+    if (bs.german_sort && sp.idx_quote == '"')
         fatal("Option -g invalid, quote character must be different from '%c'.\n", '"');
     open_locale();
-    scan_idx();
-    for (int i = 1; i <= fn_no; i++) {
-        find_idx(inputs[i], 1);
-        scan_idx();
+    read_idx();
+    for (int i = 1; i <= bs.fn_no; i++) {
+        find_idx(ds.inputs[i], 1);
+        read_idx();
     }
     if (stdin_wanted) read_stdin(sty_open, ind_given, ilg_given, 1);
 }
 
-// Flushes and closes an output stream; a failure means the file is not what the run wrote.
-static void close_output(FILE*& fp, const char* msg, const std::string& fn) {
+// Flushes and closes an output stream, through its handle where the driver holds one (never
+// the standard error stream); a failure means the file is not what the run wrote.
+static void close_output(FILE*& fp, const char* msg, const std::string& fn,
+                         file_ptr* file = nullptr) {
     if (!fp) return;
     int bad = fflush(fp) != 0 || ferror(fp);
-    if (fp != stderr && fclose(fp) != 0) bad = 1;
+    FILE* f = fp;
     fp = nullptr;
+    if (file && file->get() == f) file->release();
+    if (f != stderr && fclose(f) != 0) bad = 1;
     if (bad) fatal(msg, fn.c_str());
 }
 
 static void check_output(FILE* fp, const char* msg, const std::string& fn) {
-    if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && stdout_closed)))
+    if (fp && (fflush(fp) != 0 || ferror(fp) || (fp == stdout && ds.stdout_closed)))
         fatal(msg, fn.c_str());
 }
 
@@ -264,8 +236,8 @@ static void check_output(FILE* fp, const char* msg, const std::string& fn) {
 // With --split the index is only completed here: every index of the run takes its place at
 // the end, once all are written.
 static void commit_output() {
-    if (!(split_indexes ? finish_index(ind_fp) : commit_index(ind_fp)))
-        fatal("Can't write output index file %s.\n", ind_fn.c_str());
+    if (!(bs.split_indexes ? finish_index(bs.ind_fp) : commit_index(bs.ind_fp)))
+        fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
 }
 
 // The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
@@ -273,43 +245,43 @@ static void commit_output() {
 static void write_index() {
     sort_idx();
     gen_ind();
-    check_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+    check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
     commit_output();
-    progress("Output written in %s.\n", ind_fn.c_str());
+    progress("Output written in %s.\n", bs.ind_fn.c_str());
 }
 
 // With --split, each index in turn as a run of its own would write it: the requests without a
 // name to the index file of the run, then each named index to its own file, every one of which
 // is checked before the first is written.
 static void write_indexes() {
-    std::vector<std::string> files(index_names.size());
+    std::vector<std::string> files(in.index_names.size());
     for (size_t k = 1; k < files.size(); k++) {
-        files[k] = index_file_name(index_names[k]);
+        files[k] = index_file_name(in.index_names[k]);
         refuse_index_file(files[k]);
     }
-    if (idx_gt > 0) note_locale();
+    if (bs.idx_gt > 0) note_locale();
     // the run's own index, once written (commit_output closes one written beside its file)
     FILE* run_fp = nullptr;
-    std::string run_fn = ind_fn;
+    std::string run_fn = bs.ind_fn;
     for (size_t k = 0; k < files.size(); k++) {
         if (k > 0) {
-            ind_fn = files[k];
-            if (!(ind_fp = open_index(ind_fn)))
-                fatal("Can't create output index file %s.\n", ind_fn.c_str());
+            bs.ind_fn = files[k];
+            if (!(bs.ind_fp = open_index(bs.ind_fn)))
+                fatal("Can't create output index file %s.\n", bs.ind_fn.c_str());
             reset_output();
         }
-        idx_gt = make_index_table(static_cast<uint32_t>(k));
-        if (idx_gt < 1) {
+        bs.idx_gt = make_index_table(static_cast<uint32_t>(k));
+        if (bs.idx_gt < 1) {
             commit_output();
-            progress("Nothing written in %s.\n", ind_fn.c_str());
+            progress("Nothing written in %s.\n", bs.ind_fn.c_str());
         } else {
             write_index();
         }
-        if (k == 0) run_fp = ind_fp;
-        if (k > 0) close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
+        if (k == 0) run_fp = bs.ind_fp;
+        if (k > 0) close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
     }
-    ind_fp = run_fp;
-    ind_fn = run_fn;
+    bs.ind_fp = run_fp;
+    bs.ind_fn = run_fn;
     std::string failed = put_indexes();
     if (!failed.empty()) fatal("Can't write output index file %s.\n", failed.c_str());
 }
@@ -317,7 +289,7 @@ static void write_indexes() {
 int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
-    std::set_new_handler(out_of_core);
+    std::set_new_handler(out_of_core_new);
 #ifdef M_MMAP_THRESHOLD
     // Every large table gets pages of its own, which go back to the system when it is freed:
     // the phases free one table before they make the next, and the peak is the sum of the
@@ -329,10 +301,9 @@ int driver_main(int argc, char** argv) {
     // killing the process without a word.
     signal(SIGXFSZ, SIG_IGN);
     guard_standard_streams();
-    static char* inputs[FILES_MAX];
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
-    pgm_fn = slash ? slash + 1 : arg0;
+    bs.pgm_fn = slash ? slash + 1 : arg0;
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"
@@ -340,9 +311,9 @@ int driver_main(int argc, char** argv) {
     while (next < argc) {
         char* arg = argv[next++];
         if (arg[0] != '-' || only_files) {
-            if (fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
+            if (bs.fn_no + 1 >= FILES_MAX) fatal("Too many input files (max %d).\n", FILES_MAX);
             find_idx(arg, 0);
-            inputs[++fn_no] = arg;
+            ds.inputs[++bs.fn_no] = arg;
             continue;
         }
         if (arg[1] == '\0') break;
@@ -354,29 +325,29 @@ int driver_main(int argc, char** argv) {
         }
         for (const char* p = arg + 1; *p; p++) {
             switch (*p) {
-            case 'c': compress_blanks = 1; break;
-            case 'g': german_sort = 1; break;
+            case 'c': bs.compress_blanks = 1; break;
+            case 'g': bs.german_sort = 1; break;
             case 'i': stdin_wanted = 1; break;
-            case 'l': letter_ordering = 1; break;
-            case 'q': verbose = 0; break;
-            case 'r': merge_page = 0; break;
+            case 'l': bs.letter_ordering = 1; break;
+            case 'q': bs.verbose = 0; break;
+            case 'r': bs.merge_page = 0; break;
             case 'o':
                 if (next >= argc) fatal("Expected -o <ind>\n");
-                ind_fn = argv[next++];
+                bs.ind_fn = argv[next++];
                 ind_given = 1;
                 break;
             case 't':
                 if (next >= argc) fatal("Expected -t <logfile>\n");
-                ilg_fn = argv[next++];
+                bs.ilg_fn = argv[next++];
                 ilg_given = 1;
                 break;
             case 'p': {
                 if (next >= argc) fatal("Expected -p <num>\n");
-                pageno = argv[next++];
-                init_page = 1;
-                int word = pageno == "even" ? 2 : pageno == "odd" ? 1 : pageno == "any" ? 0 : -1;
+                bs.pageno = argv[next++];
+                bs.init_page = 1;
+                int word = bs.pageno == "even" ? 2 : bs.pageno == "odd" ? 1 : bs.pageno == "any" ? 0 : -1;
                 if (word >= 0) {
-                    even_odd = word;
+                    bs.even_odd = word;
                     log_wanted = 1;
                 }
                 break;
@@ -392,35 +363,35 @@ int driver_main(int argc, char** argv) {
         }
     }
 
-    if (split_indexes && fn_no < 0 && !ind_given)
+    if (bs.split_indexes && bs.fn_no < 0 && !ind_given)
         fatal("Option --split invalid, the index goes to the standard output.\n");
 
-    if (fn_no == 0 && !sty_open) {
-        std::string kst = base_fn + ".kst";
+    if (bs.fn_no == 0 && !sty_open) {
+        std::string kst = ds.base_fn + ".kst";
         if (access(kst.c_str(), R_OK) == 0) {
             find_sty(kst.c_str());
             sty_open = 1;
         }
     }
 
-    run_phases(inputs, stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
+    run_phases(stdin_wanted, sty_open, ind_given, ilg_given, log_wanted);
 
-    idx_gt = idx_tt - idx_et;
-    if (fn_no > 0)
-        progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", fn_no + 1, idx_gt,
-                 idx_et);
-    if (split_indexes) {
+    bs.idx_gt = bs.idx_tt - bs.idx_et;
+    if (bs.fn_no > 0)
+        progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", bs.fn_no + 1, bs.idx_gt,
+                 bs.idx_et);
+    if (bs.split_indexes) {
         write_indexes();
-    } else if (idx_gt < 1) {
+    } else if (bs.idx_gt < 1) {
         commit_output();
-        progress("Nothing written in %s.\n", ind_fn.c_str());
+        progress("Nothing written in %s.\n", bs.ind_fn.c_str());
     } else {
         make_table();
         note_locale();
         write_index();
     }
-    progress("Transcript written in %s.\n", ilg_fn.c_str());
-    close_output(ind_fp, "Can't write output index file %s.\n", ind_fn);
-    close_output(ilg_fp, "Can't write transcript file %s.\n", ilg_fn);
-    return strict_exit && diag_count > 0 ? 2 : 0;
+    progress("Transcript written in %s.\n", bs.ilg_fn.c_str());
+    close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
+    close_output(bs.ilg_fp, "Can't write transcript file %s.\n", bs.ilg_fn, &ds.ilg_file);
+    return bs.strict_exit && bs.diag_count > 0 ? 2 : 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 int run(std::vector<std::string> args) {
     reset_all();
-    verbose = 1;
+    bs.verbose = 1;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -15,15 +15,15 @@ constexpr int64_t LOG_PAGE_MAX = INT32_MAX - 2;
 // Offset of the last '[' in the log that a digit follows, or -1. Blocks are read from the end
 // towards the start, so the cost is the distance of that place from the end.
 static off_t last_page_mark() {
-    if (fseeko(log_fp, 0, SEEK_END) != 0) return -1;
-    off_t pos = ftello(log_fp);
+    if (fseeko(bs.log_fp, 0, SEEK_END) != 0) return -1;
+    off_t pos = ftello(bs.log_fp);
     if (pos < 0) return -1;
     unsigned char buf[4096];
     int after = EOF;  // the byte that follows the block in the file
     while (pos > 0) {
         off_t start = pos > static_cast<off_t>(sizeof buf) ? pos - static_cast<off_t>(sizeof buf) : 0;
         size_t len = static_cast<size_t>(pos - start);
-        if (fseeko(log_fp, start, SEEK_SET) != 0 || fread(buf, 1, len, log_fp) != len) return -1;
+        if (fseeko(bs.log_fp, start, SEEK_SET) != 0 || fread(buf, 1, len, bs.log_fp) != len) return -1;
         for (size_t i = len; i-- > 0;) {
             int next = i + 1 < len ? buf[i + 1] : after;
             if (buf[i] == '[' && is_digit(next)) return start + static_cast<off_t>(i);
@@ -36,12 +36,12 @@ static off_t last_page_mark() {
 
 void read_log_page() {
     off_t mark = last_page_mark();
-    if (mark >= 0 && fseeko(log_fp, mark + 1, SEEK_SET) == 0) {
+    if (mark >= 0 && fseeko(bs.log_fp, mark + 1, SEEK_SET) == 0) {
         // A large page is seen as such and never cut down to a small one: the run is read
         // until it has more significant digits than any page, whose value is then too large.
         std::string digits;
         int c;
-        while ((c = getc(log_fp)) != EOF && is_digit(static_cast<unsigned char>(c))) {
+        while ((c = getc(bs.log_fp)) != EOF && is_digit(static_cast<unsigned char>(c))) {
             if (digits.empty() && c == '0') continue;
             digits += static_cast<char>(c);
             if (digits.size() > 10) break;
@@ -50,11 +50,11 @@ void read_log_page() {
         if (v <= LOG_PAGE_MAX) {
             // the index starts on the next page, or the next odd or even one
             int64_t p = v + 1;
-            if ((even_odd == 1 && p % 2 == 0) || (even_odd == 2 && p % 2 != 0)) p++;
-            pageno = std::to_string(p);
+            if ((bs.even_odd == 1 && p % 2 == 0) || (bs.even_odd == 2 && p % 2 != 0)) p++;
+            bs.pageno = std::to_string(p);
             return;
         }
     }
-    ilg_printf("Couldn't find any page number in %s...ignored\n", log_fn.c_str());
-    init_page = 0;
+    ilg_printf("Couldn't find any page number in %s...ignored\n", bs.log_fn.c_str());
+    bs.init_page = 0;
 }

@@ -19,24 +19,24 @@ protected:
     // Start values and empty captures, for each case of a table.
     void fresh() {
         reset_all();
-        log_fn = "doc.log";
+        bs.log_fn = "doc.log";
         run.open();
     }
     void TearDown() override {
         run.close();
-        if (log_fp) fclose(log_fp);
-        log_fp = nullptr;
+        if (bs.log_fp) fclose(bs.log_fp);
+        bs.log_fp = nullptr;
     }
     // Reads a log of the given bytes as open_outputs would, with -p and the given word.
     void read_log(const std::string& text, int word) {
-        log_fp = file_of(text);
-        ASSERT_NE(log_fp, nullptr);
-        pageno = word == 0 ? "any" : word == 1 ? "odd" : "even";
-        even_odd = word;
-        init_page = 1;
+        bs.log_fp = file_of(text);
+        ASSERT_NE(bs.log_fp, nullptr);
+        bs.pageno = word == 0 ? "any" : word == 1 ? "odd" : "even";
+        bs.even_odd = word;
+        bs.init_page = 1;
         read_log_page();
-        fclose(log_fp);
-        log_fp = nullptr;
+        fclose(bs.log_fp);
+        bs.log_fp = nullptr;
     }
     test_run run;
 };
@@ -80,23 +80,23 @@ TEST_F(SetPage, TheNextPageFollowsTheLastPageOfTheLog) {
         SCOPED_TRACE(c.log.substr(0, 40) + " word " + std::to_string(c.word));
         fresh();
         read_log(c.log, c.word);
-        EXPECT_EQ(init_page, c.page ? 1 : 0);
-        if (init_page) {
+        EXPECT_EQ(bs.init_page, c.page ? 1 : 0);
+        if (bs.init_page) {
             put_setpage();
             ind_flush();
         }
         EXPECT_EQ(run.ilg.text(), c.page ? "" : note);
         EXPECT_EQ(run.ind.text(),
                   c.page ? std::string("\n  \\setcounter{page}{") + c.page + "}\n" : "");
-        EXPECT_EQ(ind_lc, c.page ? 2 : 0);
+        EXPECT_EQ(ws.ind_lc, c.page ? 2 : 0);
         if (c.page) {
-            EXPECT_EQ(pageno, c.page);
+            EXPECT_EQ(bs.pageno, c.page);
         }
     }
 }
 
 TEST_F(SetPage, TheNoteGoesToTheTranscriptOnly) {
-    verbose = 1;
+    bs.verbose = 1;
     testing::internal::CaptureStderr();
     read_log("nothing", 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -106,26 +106,26 @@ TEST_F(SetPage, TheNoteGoesToTheTranscriptOnly) {
 TEST_F(SetPage, APageGivenOutrightIsWrittenAsItStands) {
     for (const char* p : {"23", "iv", "x1"}) {
         fresh();
-        pageno = p;
-        init_page = 1;
+        bs.pageno = p;
+        bs.init_page = 1;
         put_setpage();
         ind_flush();
         EXPECT_EQ(run.ind.text(), std::string("\n  \\setcounter{page}{") + p + "}\n");
-        EXPECT_EQ(pageno, p);
+        EXPECT_EQ(bs.pageno, p);
     }
 }
 
 // The line feeds of both halves count as output lines, wherever they stand.
 TEST_F(SetPage, TheStyleChangesTheCommandAndTheLineCount) {
-    setpage_open = "\n<<";
-    setpage_close = ">>\n\n\n";
+    sp.setpage_open = "\n<<";
+    sp.setpage_close = ">>\n\n\n";
     recount_lines();
-    ind_lc = 5;
-    pageno = "7";
+    ws.ind_lc = 5;
+    bs.pageno = "7";
     put_setpage();
     ind_flush();
     EXPECT_EQ(run.ind.text(), "\n<<7>>\n\n\n");
-    EXPECT_EQ(ind_lc, 9);
+    EXPECT_EQ(ws.ind_lc, 9);
 }
 
 // A page near the end of a huge log is found without reading the log's bulk: a sparse file
@@ -142,16 +142,16 @@ TEST_F(SetPage, TheLogIsReadFromItsEnd) {
     }
     const char tail[] = "[41] end\n";
     ASSERT_EQ(pwrite(fd, tail, sizeof tail - 1, size), static_cast<ssize_t>(sizeof tail - 1));
-    log_fp = fdopen(fd, "r");
-    ASSERT_NE(log_fp, nullptr);
-    even_odd = 0;
-    init_page = 1;
+    bs.log_fp = fdopen(fd, "r");
+    ASSERT_NE(bs.log_fp, nullptr);
+    bs.even_odd = 0;
+    bs.init_page = 1;
     auto start = std::chrono::steady_clock::now();
     read_log_page();
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_EQ(init_page, 1);
-    EXPECT_EQ(pageno, "42");
+    EXPECT_EQ(bs.init_page, 1);
+    EXPECT_EQ(bs.pageno, "42");
 }
 
 }  // namespace

@@ -11,19 +11,13 @@
 #include "base/unicode.h"
 #include "input_internal.h"
 
-// The blocks live until the process ends, and so do the lists of them: a list destroyed at the
-// exit would leave the blocks it held unreachable.
-std::vector<index_entry*>& entry_blocks = *new std::vector<index_entry*>;
-size_t list_len = 0;
-index_entry* head = nullptr;
-int list_empty = 1;
-index_entry** idx_key = nullptr;
-std::vector<level_text> level_texts;
-std::vector<page_spot> page_spots;
-std::vector<sub_levels> sub_pairs;
-std::vector<const char*> input_names;
 
 static_assert(sizeof(index_entry) == 20, "index_entry grew");
+// The lengths of a level's key and of a page text fit 16 bits: a key is cut from key_arg, and
+// the German substitution keeps its length, so it holds at most ARG_MAX - 1 bytes; a page text
+// at most PAGE_ARG_MAX - 1.
+static_assert(ARG_MAX - 1 <= UINT16_MAX && PAGE_ARG_MAX - 1 <= UINT16_MAX,
+              "text lengths outgrow 16 bits");
 
 void entry_draft::clear() {
     for (int l = 0; l < 3; l++) {
@@ -48,24 +42,21 @@ void index_entry::set_lc(long long lc) {
 // one allocation per block rather than per text, and no bookkeeping per allocation.
 namespace {
 constexpr size_t BLOCK = 1 << 20;
-std::vector<char*>& blocks = *new std::vector<char*>;
-char* block_next = nullptr;
-size_t block_left = 0;
 
 void* arena_alloc(size_t size, size_t align) {
-    size_t pad = (align - reinterpret_cast<uintptr_t>(block_next) % align) % align;
-    if (!block_next || pad + size > block_left) {
+    size_t pad = (align - reinterpret_cast<uintptr_t>(in.block_next) % align) % align;
+    if (!in.block_next || pad + size > in.block_left) {
         size_t want = size + align > BLOCK ? size + align : BLOCK;
         char* b = static_cast<char*>(malloc(want));
         if (!b) out_of_core();
-        blocks.push_back(b);
-        block_next = b;
-        block_left = want;
-        pad = (align - reinterpret_cast<uintptr_t>(block_next) % align) % align;
+        in.blocks.emplace_back(b);
+        in.block_next = b;
+        in.block_left = want;
+        pad = (align - reinterpret_cast<uintptr_t>(in.block_next) % align) % align;
     }
-    char* p = block_next + pad;
-    block_next = p + size;
-    block_left -= pad + size;
+    char* p = in.block_next + pad;
+    in.block_next = p + size;
+    in.block_left -= pad + size;
     return p;
 }
 
@@ -73,8 +64,6 @@ void* arena_alloc(size_t size, size_t align) {
 // be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
 // not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
 // bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
-uint64_t hash_key[2];
-bool hash_key_set = false;
 
 inline uint64_t fold_mul(uint64_t a, uint64_t b) {
     __uint128_t r = static_cast<__uint128_t>(a) * b;
@@ -83,16 +72,16 @@ inline uint64_t fold_mul(uint64_t a, uint64_t b) {
 
 uint64_t hash_bytes(const void* p, size_t n, uint64_t h) {
     const char* s = static_cast<const char*>(p);
-    h = fold_mul(h ^ n ^ hash_key[0], hash_key[1]);
+    h = fold_mul(h ^ n ^ in.hash_key[0], in.hash_key[1]);
     for (; n >= 8; s += 8, n -= 8) {
         uint64_t w;
         memcpy(&w, s, 8);
-        h = fold_mul(h ^ w ^ hash_key[0], hash_key[1]);
+        h = fold_mul(h ^ w ^ in.hash_key[0], in.hash_key[1]);
     }
     // the last bytes one by one: a copy of a length only known here would be a call
     uint64_t w = 0;
     for (size_t k = 0; k < n; k++) w |= uint64_t(static_cast<unsigned char>(s[k])) << (8 * k);
-    return fold_mul(h ^ w ^ hash_key[1], hash_key[0]);
+    return fold_mul(h ^ w ^ in.hash_key[1], in.hash_key[0]);
 }
 
 void choose_hash_key() {
@@ -105,82 +94,11 @@ void choose_hash_key() {
         k[1] = (t ^ reinterpret_cast<uintptr_t>(&k)) * 0xbf58476d1ce4e5b9ULL;
     }
     // odd multipliers: a product with them loses no bit
-    hash_key[0] = k[0] | 1;
-    hash_key[1] = k[1] | 1;
-    hash_key_set = true;
+    in.hash_key[0] = k[0] | 1;
+    in.hash_key[1] = k[1] | 1;
+    in.hash_key_set = true;
 }
 
-// An open-addressing table of numbers into a store: each slot holds the text's hash in its
-// high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
-// the search can compare without a look into the store (the text's place, a pair of numbers).
-// At most seven slots in ten are taken, so a search ends after a few steps. Only the reading
-// of the input uses the tables.
-struct number_table {
-    size_t stride;
-    std::vector<uint64_t> slots;
-    size_t used = 0;
-    size_t mask = 0;  // the number of slots - 1
-
-    explicit number_table(size_t words) : stride(words) {}
-    size_t count() const { return mask + 1; }
-
-    // The slot of the number with hash h for which same(number, word) holds, or the free slot
-    // where it goes.
-    template <class Same>
-    size_t find(uint32_t h, Same same) {
-        if (slots.empty()) {
-            slots.assign(1024 * stride, 0);
-            mask = 1023;
-        }
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i * stride];
-            if (!s) return i;
-            if (static_cast<uint32_t>(s >> 32) == h &&
-                same(static_cast<uint32_t>(s) - 1, stride > 1 ? slots[i * stride + 1] : 0))
-                return i;
-        }
-    }
-    // The second word of the first slot of hash h, the one a search most likely ends at, or 0.
-    uint64_t likely_word(uint32_t h) const {
-        if (slots.empty() || stride < 2) return 0;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i * stride];
-            if (!s) return 0;
-            if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
-        }
-    }
-    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
-    void fetch(uint32_t h) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
-    }
-    bool taken(size_t i) const { return slots[i * stride] != 0; }
-
-    void put(size_t i, uint32_t h, uint32_t number, uint64_t word = 0) {
-        slots[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
-        if (stride > 1) slots[i * stride + 1] = word;
-        if (++used * 10 > count() * 7) grow();
-    }
-    void grow() {
-        std::vector<uint64_t> old(slots.size() * 2, 0);
-        old.swap(slots);
-        mask = 2 * mask + 1;
-        for (size_t k = 0; k < old.size(); k += stride) {
-            if (!old[k]) continue;
-            size_t i = static_cast<uint32_t>(old[k] >> 32) & mask;
-            while (slots[i * stride]) i = (i + 1) & mask;
-            for (size_t w = 0; w < stride; w++) slots[i * stride + w] = old[k + w];
-        }
-    }
-    void clear() {
-        std::vector<uint64_t>().swap(slots);
-        used = 0;
-        mask = 0;
-    }
-};
-
-// A level's slot keeps the place of its texts, a pair's slot the pair: a search compares with
-// them directly, not through the store.
-number_table level_table(2), spot_table(1), sub_table(2);
 
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
@@ -193,23 +111,23 @@ uint32_t level_hash(const std::string& key, const std::string& actual) {
 
 uint32_t level_number(const std::string& key, const std::string& actual, uint32_t h) {
     if (key.empty() && actual.empty()) return 0;
-    size_t i = level_table.find(h, [&](uint32_t, uint64_t word) {
+    size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
         const char* t = reinterpret_cast<const char*>(word);
         return strcmp(t, key.c_str()) == 0 && strcmp(t + key.size() + 1, actual.c_str()) == 0;
     });
-    if (level_table.taken(i)) return level_table.number_at(i);
+    if (in.level_table.taken(i)) return in.level_table.number_at(i);
     // Under a locale a text typed composed and the same text typed with combining accents are
     // one text, sorted and written in the composed form, the only form a level is kept in: a
     // level found as typed is composed already, and only the others are put into that form.
     // The limits of the key parser were those of the text as typed.
-    if (locale_sort) {
+    if (bs.locale_sort) {
         std::string nfc_key = key, nfc_actual = actual;
         nfc_text(nfc_key);
         nfc_text(nfc_actual);
         if (nfc_key != key || nfc_actual != actual)
             return level_number(nfc_key, nfc_actual, level_hash(nfc_key, nfc_actual));
     }
-    if (level_texts.size() >= NUMBERS_MAX) out_of_core();
+    if (in.level_texts.size() >= NUMBERS_MAX) out_of_core();
 
     char* text = static_cast<char*>(arena_alloc(key.size() + actual.size() + 2, 1));
     memcpy(text, key.c_str(), key.size() + 1);
@@ -217,33 +135,29 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
     level_text t{text, group_type(text), static_cast<uint16_t>(key.size()),
                  static_cast<uint8_t>(text_class(text)),
                  static_cast<uint8_t>(text_class(text + key.size() + 1))};
-    uint32_t number = static_cast<uint32_t>(level_texts.size());
-    level_texts.push_back(t);
-    level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
+    uint32_t number = static_cast<uint32_t>(in.level_texts.size());
+    in.level_texts.push_back(t);
+    in.level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
     return number;
 }
 
-// The numbers of the spots met last without and with an encapsulator: the requests of a page
-// mostly follow each other, the encapsulated ones among the plain ones, so most spots are found
-// here without a search.
-uint32_t last_spot[2] = {0, 0};
 
 uint32_t spot_number(const entry_draft& d) {
     size_t text_len = strlen(d.page_text);
     size_t fields = sizeof(int32_t) * static_cast<size_t>(d.page_cnt);
     auto same = [&](uint32_t k) {
-        const page_spot& s = page_spots[k];
+        const page_spot& s = in.page_spots[k];
         return s.cnt == d.page_cnt && s.kind == d.page_type && s.text_len == text_len &&
                memcmp(s.num, d.page_num, fields) == 0 && strcmp(s.text(), d.page_text) == 0 &&
                strcmp(s.encap(), d.encap.c_str()) == 0;
     };
-    uint32_t& last = last_spot[!d.encap.empty()];
-    if (last < page_spots.size() && same(last)) return last;
+    uint32_t& last = in.last_spot[!d.encap.empty()];
+    if (last < in.page_spots.size() && same(last)) return last;
     uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
     uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
-    size_t i = spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
-    if (spot_table.taken(i)) return last = spot_table.number_at(i);
-    if (page_spots.size() >= NUMBERS_MAX) out_of_core();
+    size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
+    if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
+    if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
 
     char* data = static_cast<char*>(
         arena_alloc(fields + text_len + d.encap.size() + 2, alignof(int32_t)));
@@ -252,143 +166,113 @@ uint32_t spot_number(const entry_draft& d) {
     memcpy(data + fields + text_len + 1, d.encap.c_str(), d.encap.size() + 1);
     page_spot s{reinterpret_cast<const int32_t*>(data), d.page_cnt, d.page_type,
                 static_cast<uint16_t>(text_len)};
-    uint32_t number = static_cast<uint32_t>(page_spots.size());
-    page_spots.push_back(s);
-    spot_table.put(i, h, number);
+    uint32_t number = static_cast<uint32_t>(in.page_spots.size());
+    in.page_spots.push_back(s);
+    in.spot_table.put(i, h, number);
     return last = number;
 }
 
 uint32_t sub_number(uint32_t l1, uint32_t l2) {
-    if (sub_pairs.empty()) sub_pairs.push_back(sub_levels{{0, 0}});
+    if (in.sub_pairs.empty()) in.sub_pairs.push_back(sub_levels{{0, 0}});
     if (!l1 && !l2) return 0;
     uint64_t pair = uint64_t(l1) << 32 | l2;
     uint32_t h = static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
-    size_t i = sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
-    if (sub_table.taken(i)) return sub_table.number_at(i);
-    if (sub_pairs.size() >= NUMBERS_MAX) out_of_core();
-    uint32_t number = static_cast<uint32_t>(sub_pairs.size());
-    sub_pairs.push_back(sub_levels{{l1, l2}});
-    sub_table.put(i, h, number, pair);
+    size_t i = in.sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
+    if (in.sub_table.taken(i)) return in.sub_table.number_at(i);
+    if (in.sub_pairs.size() >= NUMBERS_MAX) out_of_core();
+    uint32_t number = static_cast<uint32_t>(in.sub_pairs.size());
+    in.sub_pairs.push_back(sub_levels{{l1, l2}});
+    in.sub_table.put(i, h, number, pair);
     return number;
 }
 
 // The place of the current input's name in input_names, where it is kept for the whole run;
 // last_name is the latest as a string, so that most entries check it by its length alone.
-std::string last_name;
-uint16_t last_file = 0;
 
 uint16_t idx_fn_file() {
-    if (!input_names.empty() && idx_fn == last_name) return last_file;
+    if (!in.input_names.empty() && in.idx_fn == in.last_name) return in.last_file;
     size_t k = 0;
-    while (k < input_names.size() && idx_fn != input_names[k]) k++;
-    if (k == input_names.size()) {
+    while (k < in.input_names.size() && in.idx_fn != in.input_names[k]) k++;
+    if (k == in.input_names.size()) {
         if (k >= 2048) out_of_core();
-        char* n = static_cast<char*>(arena_alloc(idx_fn.size() + 1, 1));
-        memcpy(n, idx_fn.c_str(), idx_fn.size() + 1);
-        input_names.push_back(n);
+        char* n = static_cast<char*>(arena_alloc(in.idx_fn.size() + 1, 1));
+        memcpy(n, in.idx_fn.c_str(), in.idx_fn.size() + 1);
+        in.input_names.push_back(n);
     }
-    last_name = idx_fn;
-    last_file = static_cast<uint16_t>(k);
-    return last_file;
+    in.last_name = in.idx_fn;
+    in.last_file = static_cast<uint16_t>(k);
+    return in.last_file;
 }
 
 constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
 }  // namespace
 
 index_entry* append_entry(const entry_draft& d) {
-    if (!hash_key_set) choose_hash_key();
-    if (list_len % ENTRIES_PER_BLOCK == 0) {
+    if (!in.hash_key_set) choose_hash_key();
+    if (in.list_len % ENTRIES_PER_BLOCK == 0) {
         void* b = malloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         if (!b) out_of_core();
-        entry_blocks.push_back(static_cast<index_entry*>(b));
+        in.entry_blocks.emplace_back(static_cast<index_entry*>(b));
     }
-    if (level_texts.empty()) {
+    if (in.level_texts.empty()) {
         // level 0, the level not given
-        level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
+        in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
     }
-    index_entry* e = entry_at(list_len++);
+    index_entry* e = entry_at(in.list_len++);
     // The three searches wait on memory each: their slots are fetched together first.
     uint32_t h[3] = {0, 0, 0};
     for (int l = 0; l < 3; l++) {
         if (d.key[l].empty() && d.actual[l].empty()) continue;
         h[l] = level_hash(d.key[l], d.actual[l]);
-        level_table.fetch(h[l]);
+        in.level_table.fetch(h[l]);
     }
     uint32_t n[3];
     // then the texts they most likely name, before any is compared
     for (int l = 0; l < 3; l++)
-        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(level_table.likely_word(h[l])));
+        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(h[l])));
     for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
     e->top = n[0];
     e->sub = sub_number(n[1], n[2]);
     e->spot = spot_number(d);
-    e->set_lc(idx_lc);
+    e->set_lc(in.idx_lc);
     e->file = idx_fn_file() & 2047;
     // a draft may come marked already (the writer's tests make such tables)
     e->duplicate = d.page_type == DUPLICATE;
-    if (split_indexes) entry_index.push_back(request_index);
-    if (list_empty) {
-        head = e;
-        list_empty = 0;
+    if (bs.split_indexes) in.entry_index.push_back(in.request_index);
+    if (in.list_empty) {
+        in.head = e;
+        in.list_empty = 0;
     }
     return e;
 }
 
 void make_table() {
-    if (!head) fatal("No valid index entries collected.\n");
-    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    if (!in.head) fatal("No valid index entries collected.\n");
+    size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // the input is read: no text is looked up again
-    level_table.clear();
-    spot_table.clear();
-    sub_table.clear();
-    free(idx_key);
-    idx_key = static_cast<index_entry**>(malloc((n ? n : 1) * sizeof(index_entry*)));
-    if (!idx_key) out_of_core();
+    in.level_table.clear();
+    in.spot_table.clear();
+    in.sub_table.clear();
+    free(in.idx_key);
+    in.idx_key = static_cast<index_entry**>(malloc((n ? n : 1) * sizeof(index_entry*)));
+    if (!in.idx_key) out_of_core();
     // slots past the entries listed (none, while the counts agree) stay empty
-    for (size_t i = 0; i < n; i++) idx_key[i] = i < list_len ? entry_at(i) : nullptr;
-    std::vector<uint32_t>().swap(table_members);
+    for (size_t i = 0; i < n; i++) in.idx_key[i] = i < in.list_len ? entry_at(i) : nullptr;
+    std::vector<uint32_t>().swap(in.table_members);
 }
-
-std::vector<uint32_t> table_members;
 
 long long make_index_table(uint32_t k) {
-    level_table.clear();
-    spot_table.clear();
-    free(idx_key);
-    idx_key = nullptr;
-    table_members.clear();
-    for (size_t i = 0; i < entry_index.size(); i++)
-        if (entry_index[i] == k) table_members.push_back(static_cast<uint32_t>(i));
-    size_t n = table_members.size();
+    in.level_table.clear();
+    in.spot_table.clear();
+    free(in.idx_key);
+    in.idx_key = nullptr;
+    in.table_members.clear();
+    for (size_t i = 0; i < in.entry_index.size(); i++)
+        if (in.entry_index[i] == k) in.table_members.push_back(static_cast<uint32_t>(i));
+    size_t n = in.table_members.size();
     if (n == 0) return 0;
-    idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
-    if (!idx_key) out_of_core();
-    for (size_t i = 0; i < n; i++) idx_key[i] = entry_at(table_members[i]);
+    in.idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
+    if (!in.idx_key) out_of_core();
+    for (size_t i = 0; i < n; i++) in.idx_key[i] = entry_at(in.table_members[i]);
     return static_cast<long long>(n);
-}
-
-void reset_entries() {
-    for (char* b : blocks) free(b);
-    blocks.clear();
-    for (index_entry* b : entry_blocks) free(b);
-    entry_blocks.clear();
-    level_table.clear();
-    spot_table.clear();
-    sub_table.clear();
-    std::vector<level_text>().swap(level_texts);
-    std::vector<sub_levels>().swap(sub_pairs);
-    std::vector<page_spot>().swap(page_spots);
-    input_names.clear();
-    last_name.clear();
-    last_file = 0;
-    block_next = nullptr;
-    block_left = 0;
-    list_len = 0;
-    head = nullptr;
-    list_empty = 1;
-    free(idx_key);
-    idx_key = nullptr;
-    std::vector<uint32_t>().swap(table_members);
-    hash_key_set = false;
-    last_spot[0] = last_spot[1] = 0;
 }

@@ -29,7 +29,7 @@ struct Draft {
         return *this;
     }
     index_entry* add(long long line = 1) {
-        idx_lc = line;
+        in.idx_lc = line;
         return append_entry(d);
     }
 };
@@ -38,7 +38,7 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all();
-        idx_fn = "a.idx";
+        in.idx_fn = "a.idx";
     }
     void TearDown() override { reset_input(); }
 };
@@ -124,9 +124,9 @@ TEST_F(EntryTest, PagesTellEncapsulatorsAndFieldsApart) {
 TEST_F(EntryTest, LinesAndInputs) {
     index_entry* a = Draft("a").add(7);
     index_entry* big = Draft("a").add(1LL << 40);
-    idx_fn = "b.idx";
+    in.idx_fn = "b.idx";
     index_entry* b = Draft("a").add(3000000000LL);
-    idx_fn = "a.idx";
+    in.idx_fn = "a.idx";
     index_entry* c = Draft("a").add(2);
     EXPECT_EQ(a->lc(), 7);
     EXPECT_EQ(big->lc(), 1LL << 40);

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 int32_t group_type(const char* s);
-
-// The names of the inputs read so far, each once; an entry names its input by its place here.
-extern std::vector<const char*> input_names;
 
 // Classes of a text as group_type gives them, worked out once for every distinct text.
 enum { TEXT_EMPTY = 0, TEXT_SYMBOL = 1, TEXT_NUMBER = 2, TEXT_LETTER = 3 };
@@ -29,7 +30,6 @@ struct level_text {
     uint8_t actual_cls;
     const char* actual() const { return key + key_len + 1; }
 };
-extern std::vector<level_text> level_texts;
 
 // One distinct page as written with its encapsulator: the encoded fields, the page text and the
 // encapsulator, stored once (fields first, then the two texts, each ending in a NUL).
@@ -41,14 +41,191 @@ struct page_spot {
     const char* text() const { return reinterpret_cast<const char*>(num + cnt); }
     const char* encap() const { return text() + text_len + 1; }
 };
-extern std::vector<page_spot> page_spots;
 
 // The sub-item and sub-sub-item levels of entries, each distinct pair of level numbers once:
 // most entries have neither (pair 0), and the pairs are few beside the entries.
 struct sub_levels {
     uint32_t level[2];
 };
-extern std::vector<sub_levels> sub_pairs;
+
+struct index_entry;
+
+constexpr int16_t PAGE_UNSET = -9999;
+constexpr int PAGE_FIELDS_MAX = 10;
+constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
+constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a terminator
+
+// The entry being built from one request: the fields cut from key_arg and the parsed page.
+// Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
+struct entry_draft {
+    std::string key[3];
+    std::string actual[3];
+    std::string encap;
+    char page_text[PAGE_ARG_MAX];
+    int32_t page_num[PAGE_FIELDS_MAX];
+    int16_t page_cnt;
+    int16_t page_type;
+    void clear();
+};
+
+// An open-addressing table of numbers into a store: each slot holds the text's hash in its
+// high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
+// the search can compare without a look into the store (the text's place, a pair of numbers).
+// At most seven slots in ten are taken, so a search ends after a few steps. Only the reading
+// of the input uses the tables.
+struct number_table {
+    size_t stride;
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+    size_t mask = 0;  // the number of slots - 1
+
+    explicit number_table(size_t words) : stride(words) {}
+    size_t count() const { return mask + 1; }
+
+    // The slot of the number with hash h for which same(number, word) holds, or the free slot
+    // where it goes.
+    template <class Same>
+    size_t find(uint32_t h, Same same) {
+        if (slots.empty()) {
+            slots.assign(1024 * stride, 0);
+            mask = 1023;
+        }
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i * stride];
+            if (!s) return i;
+            if (static_cast<uint32_t>(s >> 32) == h &&
+                same(static_cast<uint32_t>(s) - 1, stride > 1 ? slots[i * stride + 1] : 0))
+                return i;
+        }
+    }
+    // The second word of the first slot of hash h, the one a search most likely ends at, or 0.
+    uint64_t likely_word(uint32_t h) const {
+        if (slots.empty() || stride < 2) return 0;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i * stride];
+            if (!s) return 0;
+            if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
+        }
+    }
+    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
+    void fetch(uint32_t h) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
+    }
+    bool taken(size_t i) const { return slots[i * stride] != 0; }
+
+    void put(size_t i, uint32_t h, uint32_t number, uint64_t word = 0) {
+        slots[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
+        if (stride > 1) slots[i * stride + 1] = word;
+        if (++used * 10 > count() * 7) grow();
+    }
+    void grow() {
+        std::vector<uint64_t> old(slots.size() * 2, 0);
+        old.swap(slots);
+        mask = 2 * mask + 1;
+        for (size_t k = 0; k < old.size(); k += stride) {
+            if (!old[k]) continue;
+            size_t i = static_cast<uint32_t>(old[k] >> 32) & mask;
+            while (slots[i * stride]) i = (i + 1) & mask;
+            for (size_t w = 0; w < stride; w++) slots[i * stride + w] = old[k + w];
+        }
+    }
+    void clear() {
+        std::vector<uint64_t>().swap(slots);
+        used = 0;
+        mask = 0;
+    }
+};
+
+
+// The scanner reads its input in blocks of this many bytes.
+constexpr size_t IN_BLOCK = 1 << 16;
+
+// Blocks of memory the input holds for the run, freed with their handles.
+struct free_deleter {
+    void operator()(void* p) const { free(p); }
+};
+
+// The input state: the input being read with the scanner's counts, arguments and block, the
+// stores of the distinct levels and pages with the tables that find them, the entry list with
+// the blocks its records and texts come from, and the entry table made from the list.
+struct input_state {
+    // The input being read; the driver names and opens it, scan_idx reads it to its end and
+    // adds its counts to the run totals.
+    std::string idx_fn;
+    FILE* idx_fp = nullptr;
+    long long idx_lc = 0;
+    long long idx_tc = 0;
+    long long idx_ec = 0;
+    char key_arg[ARG_MAX] = {};
+    char page_arg[PAGE_ARG_MAX] = {};
+    // The draft is kept between requests so that its texts keep their room.
+    entry_draft draft;
+
+    // The scanner takes its bytes one at a time from the current block (in_pos to in_end, both
+    // null before the first read); once the stream has ended it is not asked again: a terminal
+    // would wait for more.
+    unsigned char in_block[IN_BLOCK];
+    const unsigned char* in_pos = nullptr;
+    const unsigned char* in_end = nullptr;
+    bool in_done = false;
+    // The bytes that no rule of the first argument touches, set for each file from the
+    // parameters; all clear until then, so that every byte takes the general path.
+    bool key_plain[256] = {};
+    // The bytes at which a key field's plain run stops, kept for the five characters with a
+    // rule they were made from, which change only with a style file.
+    bool field_stop[256] = {};
+    unsigned char stop_made_for[5] = {};
+    bool stop_made = false;
+
+    // The distinct levels, pairs of lower levels and pages, by number, and the tables that find
+    // them while the input is read, by a hash keyed afresh in every run (hash_key).
+    std::vector<level_text> level_texts;
+    std::vector<page_spot> page_spots;
+    std::vector<sub_levels> sub_pairs;
+    number_table level_table{2};
+    number_table spot_table{1};
+    number_table sub_table{2};
+    uint64_t hash_key[2] = {};
+    bool hash_key_set = false;
+    // The numbers of the spots met last without and with an encapsulator: the requests of a
+    // page mostly follow each other, the encapsulated ones among the plain ones, so most spots
+    // are found here without a search.
+    uint32_t last_spot[2] = {0, 0};
+
+    // The entries in the order they were accepted, by number from 0: blocks of records that
+    // never move, list_len of them, with head the first.
+    std::vector<std::unique_ptr<index_entry, free_deleter>> entry_blocks;
+    size_t list_len = 0;
+    index_entry* head = nullptr;
+    int list_empty = 1;
+    // The entry table: idx_gt entries, made from the entry list once every input has been read.
+    index_entry** idx_key = nullptr;
+
+    // The blocks the stores' texts come from, and the room left in the last.
+    std::vector<std::unique_ptr<char, free_deleter>> blocks;
+    char* block_next = nullptr;
+    size_t block_left = 0;
+    // The names of the inputs read so far, each once; an entry names its input by its place
+    // here. last_name is the latest as a string and last_file its place, so that most entries
+    // check it by its length alone.
+    std::vector<const char*> input_names;
+    std::string last_name;
+    uint16_t last_file = 0;
+
+    // Several indexes from one raw file (--split): the names in the order of their first
+    // request, after "" for the requests without a name, with their numbers; the index of the
+    // request being read; each entry's index; and the numbers in the entry list of the entries
+    // of the table make_index_table made, in input order, empty when the table holds the whole
+    // list (make_table).
+    std::vector<std::string> index_names = {std::string()};
+    std::unordered_map<std::string, uint32_t> index_numbers;
+    uint32_t request_index = 0;
+    std::vector<uint32_t> entry_index;
+    std::vector<uint32_t> table_members;
+    // The key texts stripped of markup so far, each stripped once.
+    std::unordered_map<std::string, std::string> stripped;
+};
+extern input_state in;
 
 // One accepted request. Ten million entries are held at once, so the record is 20 bytes: the
 // number of its first level, of its pair of lower levels and of its page, and the input line
@@ -64,9 +241,9 @@ struct index_entry {
     uint32_t duplicate : 1;   // the sort found the entry identical to another one
 
     // The number of level l: the same number, the same two texts.
-    uint32_t level(int l) const { return l == 0 ? top : sub_pairs[sub].level[l - 1]; }
-    const level_text& lv(int l) const { return level_texts[level(l)]; }
-    const page_spot& pg() const { return page_spots[spot]; }
+    uint32_t level(int l) const { return l == 0 ? top : in.sub_pairs[sub].level[l - 1]; }
+    const level_text& lv(int l) const { return in.level_texts[level(l)]; }
+    const page_spot& pg() const { return in.page_spots[spot]; }
     const char* key(int l) const { return lv(l).key; }
     const char* actual(int l) const { return lv(l).actual(); }
     // Class of key[0..2] (i = 0..2) and actual[0..2] (3..5), TEXT_*.
@@ -81,46 +258,34 @@ struct index_entry {
     const char* encap() const { return pg().encap(); }
     long long lc() const { return static_cast<long long>(uint64_t(line_high) << 32 | line_low); }
     void set_lc(long long lc);
-    const char* fn() const { return input_names[file]; }
+    const char* fn() const { return in.input_names[file]; }
 };
 
 // Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 
-// The entries in the order they were accepted, by number from 0: blocks of records that never
-// move, list_len of them.
-extern std::vector<index_entry*>& entry_blocks;
-extern size_t list_len;
 constexpr int ENTRY_BLOCK_BITS = 16;
 inline index_entry* entry_at(size_t i) {
-    return entry_blocks[i >> ENTRY_BLOCK_BITS] + (i & ((size_t(1) << ENTRY_BLOCK_BITS) - 1));
+    return in.entry_blocks[i >> ENTRY_BLOCK_BITS].get() + (i & ((size_t(1) << ENTRY_BLOCK_BITS) - 1));
 }
 
-// The entry table: idx_gt entries, made from the entry list once every input has been read.
-extern index_entry** idx_key;
 // Makes idx_key of idx_gt entries from the list; the tables that found the distinct levels and
 // pages while the input was read are dropped.
 void make_table();
+
+// Reads in.idx_fp to its end.
 
 // Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
 // belongs to the index NAME. index_names holds the names in the order of their first request,
 // after "" for the requests without a name; make_index_table makes idx_key of the entries of
 // index k, in input order, leaving the entry list for the other indexes, and gives their number.
 constexpr size_t INDEX_NAME_MAX = 64;
-extern std::vector<std::string> index_names;
 long long make_index_table(uint32_t k);
-// The numbers in the entry list of the entries of the table make_index_table made, in input
-// order; empty when the table holds the whole list (make_table).
-extern std::vector<uint32_t> table_members;
 
-// The input being read; the driver names and opens it, scan_idx reads it to its end, adds its
-// counts to the run totals and closes it.
-extern std::string idx_fn;
-extern FILE* idx_fp;
 void scan_idx();
 
 // Value of the decimal digits at the head of s (at most n of them), saturated at INT32_MAX.
 int32_t strtoint(const char* s, size_t n = SIZE_MAX);
 
-// Puts the input subsystem's globals (list, counters, buffers) back to their start values.
+// Frees the entry table and puts the input state back to its start.
 void reset_input();

@@ -7,41 +7,9 @@
 
 #include "input.h"
 
-constexpr int16_t PAGE_UNSET = -9999;
-constexpr int PAGE_FIELDS_MAX = 10;
-constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
-constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a terminator
-
-// The entry being built from one request: the fields cut from key_arg and the parsed page.
-// Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
-struct entry_draft {
-    std::string key[3];
-    std::string actual[3];
-    std::string encap;
-    char page_text[PAGE_ARG_MAX];
-    int32_t page_num[PAGE_FIELDS_MAX];
-    int16_t page_cnt;
-    int16_t page_type;
-    void clear();
-};
-
-// The entry list's first entry (entry_at(0)), and whether it is still empty.
-extern index_entry* head;
-extern int list_empty;
-
 // Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc): its
 // levels and page are found among those met before or stored as new ones.
 index_entry* append_entry(const entry_draft& d);
-// Frees every record and empties the list and the table.
-void reset_entries();
-
-// The scanner and its per-file state.
-extern long long idx_lc;
-extern long long idx_tc;
-extern long long idx_ec;
-extern char key_arg[ARG_MAX];
-extern char page_arg[PAGE_ARG_MAX];
-extern size_t page_comp_len;
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
 // totals; scan_idx starts the counts at 0 first.
@@ -52,12 +20,9 @@ void discard_line();
 int add_entry();
 
 // The index of the request being read, and of each entry of the list with --split.
-extern uint32_t request_index;
-extern std::vector<uint32_t> entry_index;
 // With a keyword of len bytes that is idx_keyword followed by '[': 1 when [NAME] follows it and
 // names an index (request_index set, the name noted), -1 for a bad name; 0 for any other.
 int named_keyword(const char* keyword, size_t len);
-void reset_split();
 
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
@@ -74,10 +39,9 @@ void german_subst(std::string& key, std::string& actual);
 // words, accent commands composed into their characters, groups, math shifts). strip_level,
 // for a level without a display text of its own, makes that the sort key and the text as
 // written its display text, unless the text is markup alone; each distinct text is converted
-// once until reset_markup.
+// once a run.
 void strip_markup_text(const std::string& text, std::string& key);
 void strip_level(std::string& key, std::string& actual);
-void reset_markup();
 
 // Page numbers.
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);

@@ -23,12 +23,12 @@ static bool all_digits(const char* s) {
 // not a number is a symbol: a blank, a control character, ill-formed UTF-8. The characters no
 // reader sees (a zero width space, a soft hyphen) do not count, as the collation skips them.
 static bool is_symbol(const char* s) {
-    if (locale_sort) return !starts_with_letter(skip_ignorables(s));
+    if (bs.locale_sort) return !starts_with_letter(skip_ignorables(s));
     return is_symbol_start(static_cast<unsigned char>(*s));
 }
 
 // Under a locale the digits of every script are digits, one script's to a number.
-static bool is_number(const char* s) { return locale_sort ? unicode_number(s) : all_digits(s); }
+static bool is_number(const char* s) { return bs.locale_sort ? unicode_number(s) : all_digits(s); }
 
 int text_class(const char* s) {
     if (!*s) return TEXT_EMPTY;
@@ -40,43 +40,38 @@ int32_t group_type(const char* s) {
     // a number too large for the field stays the largest value rather than wrapping; the
     // sorter compares such numbers by their digits
     if (all_digits(s)) return strtoint(s);
-    if (locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
+    if (bs.locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
     return is_symbol(s) ? -1 : -2;
 }
 
-// The bytes at which a field's plain run stops: the end and the five characters with a rule,
-// kept for the parameters they were made from, which change only with a style file.
-static bool field_stop[256];
-static unsigned char stop_made_for[5];
-static bool stop_made = false;
-
+// The bytes at which a field's plain run stops: the end and the five characters with a rule.
 static void make_field_stop() {
-    const unsigned char now[5] = {idx_escape, idx_quote, idx_level, idx_encap, idx_actual};
-    if (stop_made && memcmp(now, stop_made_for, sizeof now) == 0) return;
-    memset(field_stop, 0, sizeof field_stop);
-    field_stop[0] = true;
-    for (unsigned char c : now) field_stop[c] = true;
-    memcpy(stop_made_for, now, sizeof now);
-    stop_made = true;
+    const unsigned char now[5] = {sp.idx_escape, sp.idx_quote, sp.idx_level, sp.idx_encap, sp.idx_actual};
+    if (in.stop_made && memcmp(now, in.stop_made_for, sizeof now) == 0) return;
+    memset(in.field_stop, 0, sizeof in.field_stop);
+    in.field_stop[0] = true;
+    for (unsigned char c : now) in.field_stop[c] = true;
+    memcpy(in.stop_made_for, now, sizeof now);
+    in.stop_made = true;
 }
 
 // A field takes each byte of key_arg at most once, and the scanner keeps key_arg within
 // ARG_MAX - 1 bytes, so no field can outgrow the room of a key, display text or encapsulator:
 // the messages for a field too long have no case here.
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual) {
-    const char* arg = key_arg;
-    const unsigned char esc = idx_escape, quote = idx_quote;
-    const unsigned char lev = idx_level, enc = idx_encap, act = idx_actual;
+    const char* arg = in.key_arg;
+    const unsigned char esc = sp.idx_escape, quote = sp.idx_quote;
+    const unsigned char lev = sp.idx_level, enc = sp.idx_encap, act = sp.idx_actual;
     field.clear();
     auto put = [&](const char* s, size_t k) { field.append(s, k); };
     auto at = [&](size_t i) { return static_cast<unsigned char>(arg[i]); };
 
-    if (compress_blanks && is_blank(at(pos))) pos++;
+    if (bs.compress_blanks && is_blank(at(pos))) pos++;
     make_field_stop();
     for (;;) {
         // the characters that no rule touches go over in one piece
         size_t run = pos;
-        while (!field_stop[at(run)]) run++;
+        while (!in.field_stop[at(run)]) run++;
         if (run > pos) put(arg + pos, run - pos);
         pos = run;
 
@@ -107,7 +102,7 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
         put(arg + pos, 1);
         pos++;
     }
-    if (compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
+    if (bs.compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
     return 1;
 }
 
@@ -136,18 +131,18 @@ void german_subst(std::string& key, std::string& actual) {
 }
 
 int parse_key(entry_draft& e) {
-    const size_t room = strlen(key_arg);
+    const size_t room = strlen(in.key_arg);
     size_t pos = 0;
     int level = 0;
     bool have_key = false;
     while (pos < room) {
-        unsigned char c = static_cast<unsigned char>(key_arg[pos]);
-        if (c == idx_encap) {
+        unsigned char c = static_cast<unsigned char>(in.key_arg[pos]);
+        if (c == sp.idx_encap) {
             pos++;
             if (!parse_field(pos, e.encap, 0, 0, 0)) return 0;
             break;
         }
-        if (c == idx_actual) {
+        if (c == sp.idx_actual) {
             pos++;
             if (!parse_field(pos, e.actual[level], level < 2, 1, 0)) return 0;
             continue;
@@ -162,9 +157,9 @@ int parse_key(entry_draft& e) {
         if (!parse_field(pos, e.key[level], level < 2, 1, 1)) return 0;
         have_key = true;
         // a level with a display text of its own has its sort key as written
-        if (strip_keys && !(key_arg[pos] && static_cast<unsigned char>(key_arg[pos]) == idx_actual))
+        if (bs.strip_keys && !(in.key_arg[pos] && static_cast<unsigned char>(in.key_arg[pos]) == sp.idx_actual))
             strip_level(e.key[level], e.actual[level]);
-        if (german_sort && e.key[level].find('"') != std::string::npos)
+        if (bs.german_sort && e.key[level].find('"') != std::string::npos)
             german_subst(e.key[level], e.actual[level]);
     }
     if (e.key[0].empty() || (e.key[1].empty() && (!e.actual[1].empty() || !e.key[2].empty())) ||

@@ -17,15 +17,15 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
-        idx_fn = "k.idx";
-        idx_lc = 7;
+        bs.idx_dot = 0;
+        in.idx_fn = "k.idx";
+        in.idx_lc = 7;
         run.open();
     }
     void TearDown() override { run.close(); }
     std::string take() { return run.ilg.take(); }
     int parse(const char* arg, entry_draft& d) {
-        snprintf(key_arg, sizeof key_arg, "%s", arg);
+        snprintf(in.key_arg, sizeof in.key_arg, "%s", arg);
         d.clear();
         return parse_key(d);
     }
@@ -73,11 +73,11 @@ TEST_F(KeyTest, SplitsLevelsDisplayTextsAndEncapsulator) {
         }
         EXPECT_EQ(d.encap, c.encap) << c.arg;
     }
-    EXPECT_EQ(idx_ec, 0);
+    EXPECT_EQ(in.idx_ec, 0);
 }
 
 TEST_F(KeyTest, CompressedBlanksStayOutOfTheFields) {
-    compress_blanks = 1;
+    bs.compress_blanks = 1;
     entry_draft d;
     // the scanner has already turned runs into one space and trimmed the ends
     ASSERT_EQ(parse("a b ! c @ C | x y", d), 1);
@@ -118,12 +118,12 @@ TEST_F(KeyTest, RejectsMalformedKeysWithTheirMessages) {
                   std::string("!! Input index error (file = k.idx, line = 7):\n   -- ") + c.msg)
             << c.arg;
     }
-    EXPECT_EQ(idx_ec, static_cast<int>(sizeof cases / sizeof cases[0]));
+    EXPECT_EQ(in.idx_ec, static_cast<int>(sizeof cases / sizeof cases[0]));
 }
 
 TEST_F(KeyTest, GermanKeysSortConvertedAndPrintAsWritten) {
-    german_sort = 1;
-    idx_quote = '+';
+    bs.german_sort = 1;
+    sp.idx_quote = '+';
     struct german {
         const char* arg;
         const char* key;
@@ -200,7 +200,7 @@ TEST(KeyClass, GroupTypeAndTextClass) {
 // a symbol: blanks, control characters, Latin-1 and other ill-formed UTF-8 included.
 TEST(KeyClass, UnderALocale) {
     reset_all();
-    locale_sort = 1;
+    bs.locale_sort = 1;
     const std::vector<key_class> cases = {
         {"", 0, TEXT_EMPTY},
         {"007", 7, TEXT_NUMBER},

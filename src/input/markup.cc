@@ -114,7 +114,7 @@ void control(reader& r, std::string& out) {
         std::string name(1, static_cast<char>(c));
         if (char32_t mark = accent_mark(name)) {
             accent(r, mark, out);
-        } else if (strchr("&%$#_{}", c)) {
+        } else if (c && strchr("&%$#_{}", c)) {
             out += static_cast<char>(c);
         } else if (c == ' ' || c == '\t' || c == '\n') {
             out += ' ';
@@ -183,7 +183,6 @@ void strip_markup_text(const std::string& text, std::string& key) {
 
 // Each distinct text is converted once: an index names most of its terms many times. A text
 // without a character that markup begins with needs no conversion and no entry.
-static std::unordered_map<std::string, std::string> stripped;
 
 // The characters markup begins with, by byte.
 static bool markup_start(unsigned char c) {
@@ -195,11 +194,11 @@ void strip_level(std::string& key, std::string& actual) {
     const unsigned char* end = p + key.size();
     while (p < end && !markup_start(*p)) p++;
     if (p == end) return;
-    auto found = stripped.find(key);
-    if (found == stripped.end()) {
+    auto found = in.stripped.find(key);
+    if (found == in.stripped.end()) {
         std::string s;
         strip_markup_text(key, s);
-        found = stripped.emplace(key, std::move(s)).first;
+        found = in.stripped.emplace(key, std::move(s)).first;
     }
     const std::string& s = found->second;
     // a key that markup alone makes up sorts as written
@@ -207,5 +206,3 @@ void strip_level(std::string& key, std::string& actual) {
     actual = key;
     key = s;
 }
-
-void reset_markup() { std::unordered_map<std::string, std::string>().swap(stripped); }

@@ -72,14 +72,14 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
-        idx_fn = "k.idx";
+        bs.idx_dot = 0;
+        in.idx_fn = "k.idx";
         run.open();
-        strip_keys = 1;
+        bs.strip_keys = 1;
     }
     void TearDown() override { run.close(); }
     entry_draft parse(const char* arg) {
-        snprintf(key_arg, sizeof key_arg, "%s", arg);
+        snprintf(in.key_arg, sizeof in.key_arg, "%s", arg);
         entry_draft d;
         d.clear();
         EXPECT_EQ(parse_key(d), 1) << arg;
@@ -118,8 +118,8 @@ TEST_F(StripLevelTest, LevelsWithoutDisplayTextLoseTheirMarkup) {
 }
 
 TEST_F(StripLevelTest, GermanConversionAppliesToTheKeyWithoutMarkup) {
-    german_sort = 1;
-    idx_quote = '+';
+    bs.german_sort = 1;
+    sp.idx_quote = '+';
     const level_case cases[] = {
         // the accent is taken out first; the German quote in what is left is converted
         {"\\emph{M\"uller}", {"Mueller"}, {"\\emph{M\"uller}"}},

@@ -6,11 +6,18 @@
 #include "input_internal.h"
 #include "style/style.h"
 
+// The compositor as a C string: a NUL within the attribute ends it.
+static const char* comp() { return sp.page_comp.c_str(); }
+
 // With an empty compositor every text begins with it. Asked at every digit, so the first byte
-// is looked at before the whole compositor.
+// is looked at before the rest of the compositor.
 static bool begins_comp(const char* t) {
-    return page_comp_len == 0 ||
-           (t[0] == page_comp[0] && strncmp(t, page_comp.c_str(), page_comp_len) == 0);
+    const char* c = comp();
+    if (c[0] == '\0') return true;
+    if (t[0] != c[0]) return false;
+    for (size_t i = 1; c[i]; i++)
+        if (t[i] != c[i]) return false;
+    return true;
 }
 
 static int too_many_fields(const char* t) {
@@ -22,7 +29,7 @@ static int too_many_fields(const char* t) {
 static int next_field(const char* rest, int32_t* page_num, int16_t& page_cnt) {
     if (!begins_comp(rest)) return 1;
     int16_t kind;
-    return parse_page(rest + page_comp_len, page_num, page_cnt, kind);
+    return parse_page(rest + strlen(comp()), page_num, page_cnt, kind);
 }
 
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind) {
@@ -67,7 +74,7 @@ int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
-    page_num[page_cnt++] = strtoint(t, i) + page_offset[arabic];
+    page_num[page_cnt++] = strtoint(t, i) + sp.page_offset[arabic];
     return next_field(t + i, page_num, page_cnt);
 }
 
@@ -115,14 +122,14 @@ int parse_roman(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) 
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
-    page_num[page_cnt++] = sum + pending + page_offset[upper ? roman_upper : roman_lower];
+    page_num[page_cnt++] = sum + pending + sp.page_offset[upper ? roman_upper : roman_lower];
     return next_field(t + i, page_num, page_cnt);
 }
 
 int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) {
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
     page_num[page_cnt++] =
-        (t[0] - (upper ? 'A' : 'a')) + page_offset[upper ? alpha_upper : alpha_lower];
+        (t[0] - (upper ? 'A' : 'a')) + sp.page_offset[upper ? alpha_upper : alpha_lower];
     // one letter makes the field; whatever follows it, short of the compositor, is not read
     return next_field(t + 1, page_num, page_cnt);
 }

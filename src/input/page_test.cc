@@ -21,17 +21,14 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
-        idx_fn = "p.idx";
-        idx_lc = 3;
+        bs.idx_dot = 0;
+        in.idx_fn = "p.idx";
+        in.idx_lc = 3;
         run.open();
     }
     void TearDown() override { run.close(); }
     std::string take() { return run.ilg.take(); }
-    void use_comp(const char* comp) {
-        page_comp = comp;
-        page_comp_len = page_comp.size();
-    }
+    void use_comp(const char* comp) { sp.page_comp = comp; }
 
     int32_t page_num[PAGE_FIELDS_MAX];
     int16_t page_cnt;
@@ -47,7 +44,7 @@ protected:
         ASSERT_EQ(page_cnt, static_cast<int16_t>(want.size())) << t;
         EXPECT_EQ(page_type, want[0].kind) << t;
         for (size_t i = 0; i < want.size(); i++)
-            EXPECT_EQ(page_num[i], page_offset[want[i].kind] + want[i].value) << t << " field " << i;
+            EXPECT_EQ(page_num[i], sp.page_offset[want[i].kind] + want[i].value) << t << " field " << i;
     }
     void expect_error(const char* t, const std::string& msg) {
         EXPECT_EQ(parse(t), 0) << t;

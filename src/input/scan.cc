@@ -8,70 +8,55 @@
 #include "input_internal.h"
 #include "style/style.h"
 
-std::string idx_fn;
-FILE* idx_fp = nullptr;
-long long idx_lc, idx_tc, idx_ec;
-char key_arg[ARG_MAX];
-char page_arg[PAGE_ARG_MAX];
-size_t page_comp_len;
+input_state in;
 
 // The input is read in large blocks; the scanner takes its bytes one at a time from the block,
 // so reading costs no call per byte, and only the current block is ever held.
 namespace {
 constexpr int END = -1;
-constexpr size_t IN_BLOCK = 1 << 16;
-unsigned char in_block[IN_BLOCK];
-const unsigned char* in_pos = in_block;
-const unsigned char* in_end = in_block;
-// Once the stream has ended it is not asked again: a terminal would wait for more.
-bool in_done = false;
 
 void reset_reader() {
-    in_pos = in_end = in_block;
-    in_done = false;
+    in.in_pos = in.in_end = in.in_block;
+    in.in_done = false;
 }
 
 int refill() {
-    if (in_done || !idx_fp) return END;
-    size_t got = fread(in_block, 1, IN_BLOCK, idx_fp);
-    in_pos = in_block;
-    in_end = in_block + got;
+    if (in.in_done || !in.idx_fp) return END;
+    size_t got = fread(in.in_block, 1, IN_BLOCK, in.idx_fp);
+    in.in_pos = in.in_block;
+    in.in_end = in.in_block + got;
     if (got == 0) {
-        in_done = true;
+        in.in_done = true;
         return END;
     }
-    return *in_pos++;
+    return *in.in_pos++;
 }
 
-inline int next_char() { return in_pos < in_end ? *in_pos++ : refill(); }
-
-// The bytes that no rule of the first argument touches, set for each file from the
-// parameters; all clear until then, so that every byte takes the general path.
-bool key_plain[256];
+inline int next_char() { return in.in_pos < in.in_end ? *in.in_pos++ : refill(); }
 
 void set_key_plain() {
-    for (bool& p : key_plain) p = true;
+    for (bool& p : in.key_plain) p = true;
     // blanks have a rule only when they are compressed
     const unsigned char blanks[] = {' ', '\t'};
-    for (unsigned char c : blanks) key_plain[c] = !compress_blanks;
-    const unsigned char stops[] = {idx_quote, idx_escape, idx_aopen, idx_aclose, '\n'};
-    for (unsigned char c : stops) key_plain[c] = false;
+    for (unsigned char c : blanks) in.key_plain[c] = !bs.compress_blanks;
+    const unsigned char stops[] = {sp.idx_quote, sp.idx_escape, sp.idx_aopen, sp.idx_aclose, '\n'};
+    for (unsigned char c : stops) in.key_plain[c] = false;
 }
 
 // The next character of the first argument, after copying the plain ones before it straight
 // from the block. The run is found on a local pointer: a store into key_arg could be a store
 // into in_pos as far as the compiler knows, which would cost a load and a store a byte.
 inline int next_key_char(int& len) {
-    const unsigned char* p = in_pos;
+    const unsigned char* p = in.in_pos;
     // an argument of quotes and escapes has no runs: no call for an empty one
-    if (p < in_end && key_plain[*p] && len < ARG_MAX - 1) {
+    if (p < in.in_end && in.key_plain[*p] && len < ARG_MAX - 1) {
         size_t room = static_cast<size_t>(ARG_MAX - 1 - len);
-        const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
+        const unsigned char* stop = static_cast<size_t>(in.in_end - p) < room ? in.in_end : p + room;
         const unsigned char* q = p + 1;
-        while (q < stop && key_plain[*q]) q++;
-        memcpy(key_arg + len, p, q - p);
+        while (q < stop && in.key_plain[*q]) q++;
+        memcpy(in.key_arg + len, p, q - p);
         len += static_cast<int>(q - p);
-        in_pos = q;
+        in.in_pos = q;
     }
     return next_char();
 }
@@ -79,41 +64,30 @@ inline int next_key_char(int& len) {
 // Takes the characters that can only lengthen a keyword straight from the block: no blank
 // (skipped), line end, argument opening, and no more than the keyword's room.
 inline void take_keyword_run(char* keyword, int& kw_len) {
-    const unsigned char* p = in_pos;
+    const unsigned char* p = in.in_pos;
     const unsigned char* q = p;
     size_t room = static_cast<size_t>(ARG_MAX - kw_len);
-    const unsigned char* stop = static_cast<size_t>(in_end - p) < room ? in_end : p + room;
-    while (q < stop && *q != idx_aopen && *q != '\n' && !is_blank(*q)) q++;
+    const unsigned char* stop = static_cast<size_t>(in.in_end - p) < room ? in.in_end : p + room;
+    while (q < stop && *q != sp.idx_aopen && *q != '\n' && !is_blank(*q)) q++;
     if (q == p) return;
     memcpy(keyword + kw_len, p, q - p);
     kw_len += static_cast<int>(q - p);
-    in_pos = q;
+    in.in_pos = q;
 }
 }  // namespace
 
-void idx_error(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    report("error", idx_fn.c_str(), idx_lc,
-           format_kept("!! Input index error (file = %s, line = %lld):\n   -- ", idx_fn.c_str(),
-                       idx_lc),
-           fmt, ap);
-    va_end(ap);
-    idx_ec++;
-}
-
 void discard_line() {
     for (;;) {
-        if (in_pos == in_end) {
+        if (in.in_pos == in.in_end) {
             int c = refill();
             if (c == END || c == '\n') return;
         }
-        const void* nl = memchr(in_pos, '\n', in_end - in_pos);
+        const void* nl = memchr(in.in_pos, '\n', in.in_end - in.in_pos);
         if (nl) {
-            in_pos = static_cast<const unsigned char*>(nl) + 1;
+            in.in_pos = static_cast<const unsigned char*>(nl) + 1;
             return;
         }
-        in_pos = in_end;
+        in.in_pos = in.in_end;
     }
 }
 
@@ -121,45 +95,45 @@ void discard_line() {
 // the line end itself or the input has ended, and the line is counted.
 static void drop_line(int c) {
     if (c != '\n' && c != END) discard_line();
-    idx_lc++;
+    in.idx_lc++;
 }
 
 int read_key_arg() {
     int c = next_char();
-    if (compress_blanks)
+    if (bs.compress_blanks)
         while (is_blank(c)) c = next_char();
     int len = 0, depth = 0;
     for (;; c = next_key_char(len)) {
         if (c == END) break;
-        if (c == idx_quote || c == idx_escape) {
+        if (c == sp.idx_quote || c == sp.idx_escape) {
             // the quoted character, even a delimiter or a line end, belongs to the argument
             if (len == ARG_MAX - 1) break;
-            key_arg[len++] = static_cast<char>(c);
+            in.key_arg[len++] = static_cast<char>(c);
             c = next_char();
             if (c == END) break;
-        } else if (c == idx_aopen) {
+        } else if (c == sp.idx_aopen) {
             depth++;
-        } else if (c == idx_aclose) {
+        } else if (c == sp.idx_aclose) {
             if (depth == 0) {
-                if (compress_blanks && len > 0 && key_arg[len - 1] == ' ') len--;
-                key_arg[len] = '\0';
+                if (bs.compress_blanks && len > 0 && in.key_arg[len - 1] == ' ') len--;
+                in.key_arg[len] = '\0';
                 return 1;
             }
             depth--;
         } else if (is_blank(c)) {
-            if (compress_blanks) {
-                if (len == 0 || is_blank(static_cast<unsigned char>(key_arg[len - 1]))) continue;
+            if (bs.compress_blanks) {
+                if (len == 0 || is_blank(static_cast<unsigned char>(in.key_arg[len - 1]))) continue;
                 c = ' ';
             }
         } else if (c == '\n') {
-            idx_lc++;
+            in.idx_lc++;
             idx_error("Incomplete first argument (premature LFD).\n");
             return 0;
         }
         if (len == ARG_MAX - 1) break;
-        key_arg[len++] = static_cast<char>(c);
+        in.key_arg[len++] = static_cast<char>(c);
     }
-    key_arg[len] = '\0';
+    in.key_arg[len] = '\0';
     drop_line(c);
     idx_error("First argument too long (max %d).\n", ARG_MAX);
     return 0;
@@ -169,15 +143,15 @@ int read_key_arg() {
 // inside it, taken straight from the block; anything else leaves the input as it was for the
 // general reading below.
 static bool take_page_arg() {
-    const unsigned char* p = in_pos;
-    while (p < in_end && is_blank(*p)) p++;
+    const unsigned char* p = in.in_pos;
+    while (p < in.in_end && is_blank(*p)) p++;
     const unsigned char* start = p;
-    const unsigned char* stop = in_end - p > PAGE_ARG_MAX - 1 ? p + PAGE_ARG_MAX - 1 : in_end;
-    while (p < stop && *p != idx_aclose && !is_blank(*p) && *p != '\n') p++;
-    if (p == in_end || *p != idx_aclose) return false;
-    memcpy(page_arg, start, p - start);
-    page_arg[p - start] = '\0';
-    in_pos = p + 1;
+    const unsigned char* stop = in.in_end - p > PAGE_ARG_MAX - 1 ? p + PAGE_ARG_MAX - 1 : in.in_end;
+    while (p < stop && *p != sp.idx_aclose && !is_blank(*p) && *p != '\n') p++;
+    if (p == in.in_end || *p != sp.idx_aclose) return false;
+    memcpy(in.page_arg, start, p - start);
+    in.page_arg[p - start] = '\0';
+    in.in_pos = p + 1;
     return true;
 }
 
@@ -188,8 +162,8 @@ int read_page_arg() {
     int len = 0;
     bool blank_seen = false;
     for (;; c = next_char()) {
-        if (c == idx_aclose) {
-            page_arg[len] = '\0';
+        if (c == sp.idx_aclose) {
+            in.page_arg[len] = '\0';
             return 1;
         }
         if (is_blank(c)) {
@@ -197,34 +171,31 @@ int read_page_arg() {
             continue;
         }
         if (c == '\n') {
-            idx_lc++;
+            in.idx_lc++;
             idx_error("Incomplete second argument (premature LFD).\n");
             return 0;
         }
         if (blank_seen) {
-            page_arg[len] = '\0';
+            in.page_arg[len] = '\0';
             drop_line(c);
             idx_error("Illegal space within numerals in second argument.\n");
             return 0;
         }
         if (c == END || len == PAGE_ARG_MAX - 1) break;
-        page_arg[len++] = static_cast<char>(c);
+        in.page_arg[len++] = static_cast<char>(c);
     }
-    page_arg[len] = '\0';
+    in.page_arg[len] = '\0';
     drop_line(c);
     idx_error("Second argument too long (max %d).\n", PAGE_ARG_MAX);
     return 0;
 }
 
-// The draft is kept between requests so that its texts keep their room.
-static entry_draft draft;
-
 int add_entry() {
-    draft.clear();
-    if (!parse_key(draft)) return 0;
-    memcpy(draft.page_text, page_arg, PAGE_ARG_MAX);
-    if (!parse_page(page_arg, draft.page_num, draft.page_cnt, draft.page_type)) return 0;
-    append_entry(draft);
+    in.draft.clear();
+    if (!parse_key(in.draft)) return 0;
+    memcpy(in.draft.page_text, in.page_arg, PAGE_ARG_MAX);
+    if (!parse_page(in.page_arg, in.draft.page_num, in.draft.page_cnt, in.draft.page_type)) return 0;
+    append_entry(in.draft);
     return 1;
 }
 
@@ -236,13 +207,12 @@ inline void progress_step() { progress_tick(1000); }
 }  // namespace
 
 void scan_idx() {
-    progress("Scanning input file %s...", idx_fn.c_str());
-    idx_dc = idx_ec = idx_tc = idx_lc = 0;
+    progress("Scanning input file %s...", in.idx_fn.c_str());
+    bs.idx_dc = in.idx_ec = in.idx_tc = in.idx_lc = 0;
     scan_lines();
 }
 
 void scan_lines() {
-    page_comp_len = strlen(page_comp.c_str());
     reset_reader();
     set_key_plain();
 
@@ -254,10 +224,10 @@ void scan_lines() {
         if (is_blank(c)) continue;
         if (c == END) {
             if (state == KEYWORD || state == AFTER_KEY) {
-                idx_lc++;
+                in.idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
             } else if (state == AFTER_PAGE) {
-                idx_lc++;
+                in.idx_lc++;
                 if (add_entry()) progress_step();
             }
             break;
@@ -265,10 +235,10 @@ void scan_lines() {
         switch (state) {
         case LINE_START:
             if (c == '\n') {
-                idx_lc++;
+                in.idx_lc++;
                 break;
             }
-            idx_tc++;
+            in.idx_tc++;
             keyword[0] = static_cast<char>(c);
             kw_len = 1;
             take_keyword_run(keyword, kw_len);
@@ -278,18 +248,18 @@ void scan_lines() {
         // compared with a delimiter, even when a style makes it one.
         case KEYWORD:
             if (c == '\n') {
-                idx_lc++;
+                in.idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
-            } else if (c == idx_aopen) {
+            } else if (c == sp.idx_aopen) {
                 keyword[kw_len] = '\0';
                 state = LINE_START;
                 int named = 0;
-                if (static_cast<size_t>(kw_len) == idx_keyword.size() &&
-                    memcmp(keyword, idx_keyword.data(), kw_len) == 0) {
-                    request_index = 0;
+                if (static_cast<size_t>(kw_len) == sp.idx_keyword.size() &&
+                    memcmp(keyword, sp.idx_keyword.data(), kw_len) == 0) {
+                    in.request_index = 0;
                     if (read_key_arg()) state = AFTER_KEY;
-                } else if (split_indexes && (named = named_keyword(keyword, kw_len)) != 0) {
+                } else if (bs.split_indexes && (named = named_keyword(keyword, kw_len)) != 0) {
                     if (named > 0 && read_key_arg()) state = AFTER_KEY;
                     if (named < 0) {
                         drop_line(c);
@@ -311,10 +281,10 @@ void scan_lines() {
             break;
         case AFTER_KEY:
             if (c == '\n') {
-                idx_lc++;
+                in.idx_lc++;
                 idx_error("Missing arguments -- need two (premature LFD).\n");
                 state = LINE_START;
-            } else if (c == idx_aopen) {
+            } else if (c == sp.idx_aopen) {
                 state = read_page_arg() ? AFTER_PAGE : LINE_START;
             } else {
                 drop_line(c);
@@ -325,7 +295,7 @@ void scan_lines() {
             break;
         case AFTER_PAGE:
             if (c == '\n') {
-                idx_lc++;
+                in.idx_lc++;
                 if (add_entry()) progress_step();
             } else {
                 drop_line(c);
@@ -339,26 +309,15 @@ void scan_lines() {
 
     // A read that failed ended the scan as if the file had ended: the entries would be a part
     // of the file's, and the run would report success.
-    if (idx_fp && ferror(idx_fp)) fatal("Can't read input file %s.\n", idx_fn.c_str());
-    idx_tt += idx_tc;
-    idx_et += idx_ec;
-    progress("done (%lld %s, %lld %s).\n", idx_tc - idx_ec, "entries accepted", idx_ec,
+    if (in.idx_fp && ferror(in.idx_fp)) fatal("Can't read input file %s.\n", in.idx_fn.c_str());
+    bs.idx_tt += in.idx_tc;
+    bs.idx_et += in.idx_ec;
+    progress("done (%lld %s, %lld %s).\n", in.idx_tc - in.idx_ec, "entries accepted", in.idx_ec,
              "rejected");
-    if (idx_fp && idx_fp != stdin) fclose(idx_fp);
-    idx_fp = nullptr;
     reset_reader();
 }
 
 void reset_input() {
-    reset_entries();
-    reset_markup();
-    reset_split();
-    idx_fn.clear();
-    idx_fp = nullptr;
-    idx_lc = idx_tc = idx_ec = 0;
-    key_arg[0] = '\0';
-    page_arg[0] = '\0';
-    page_comp_len = strlen(page_comp.c_str());
-    reset_reader();
-    memset(key_plain, 0, sizeof key_plain);
+    free(in.idx_key);
+    in = input_state();
 }

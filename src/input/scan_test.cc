@@ -40,14 +40,16 @@ protected:
     // Scans the bytes as the file t.idx; gives the transcript of the scan alone.
     std::string scan(const std::string& bytes, const char* name = "t.idx") {
         run.ilg.take();
-        idx_fn = name;
-        idx_fp = file_of(bytes);
+        in.idx_fn = name;
+        file_ptr input(file_of(bytes));
+        in.idx_fp = input.get();
         scan_idx();
+        in.idx_fp = nullptr;
         return run.ilg.take();
     }
     std::vector<index_entry*> entries() {
         std::vector<index_entry*> v;
-        for (size_t i = 0; i < list_len; i++) v.push_back(entry_at(i));
+        for (size_t i = 0; i < in.list_len; i++) v.push_back(entry_at(i));
         return v;
     }
 };
@@ -98,18 +100,18 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = 1;
+        bs.idx_dot = 1;
         std::string t = scan(c.input);
         EXPECT_EQ(t, kHead + c.body + done(c.accepted, c.rejected)) << c.input;
-        EXPECT_EQ(idx_tc, c.accepted + c.rejected) << c.input;
+        EXPECT_EQ(in.idx_tc, c.accepted + c.rejected) << c.input;
         EXPECT_EQ(static_cast<int>(entries().size()), c.accepted) << c.input;
     }
 }
 
 TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
     // with no compositor every page number has too many fields
-    page_comp = "";
-    idx_dot = 0;
+    sp.page_comp = "";
+    bs.idx_dot = 0;
     EXPECT_EQ(scan("\\indexentry{a}{5}\n\\indexentry{a}{6}\n"),
               kHead + err(1, "Page number 5 has too many fields (max. 10).") +
                   err(2, "Page number 6 has too many fields (max. 10).") + done(0, 2));
@@ -129,8 +131,8 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_STREQ(e->page_text(), "iv-3");
     EXPECT_EQ(e->page_cnt(), 2);
     EXPECT_EQ(e->page_type(), roman_lower);
-    EXPECT_EQ(e->page_num()[0], page_offset[roman_lower] + 4);
-    EXPECT_EQ(e->page_num()[1], page_offset[arabic] + 3);
+    EXPECT_EQ(e->page_num()[0], sp.page_offset[roman_lower] + 4);
+    EXPECT_EQ(e->page_num()[1], sp.page_offset[arabic] + 3);
     EXPECT_EQ(e->group(), -2);
     EXPECT_EQ(e->lc(), 1);
     EXPECT_STREQ(e->fn(), "t.idx");
@@ -141,7 +143,7 @@ TEST_F(ScanTest, AcceptedEntryHasEveryField) {
     EXPECT_STREQ(e->page_text(), "B");
     EXPECT_EQ(e->page_type(), alpha_upper);
     EXPECT_EQ(e->lc(), 3);
-    EXPECT_EQ(idx_tc, 2);
+    EXPECT_EQ(in.idx_tc, 2);
 }
 
 TEST_F(ScanTest, ArgumentAndKeywordLimits) {
@@ -164,7 +166,7 @@ TEST_F(ScanTest, ArgumentAndKeywordLimits) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = 0;
+        bs.idx_dot = 0;
         std::string t = scan(c.input + next);
         std::vector<index_entry*> v = entries();
         ASSERT_FALSE(v.empty()) << c.msg;
@@ -210,16 +212,16 @@ TEST_F(ScanTest, RequestAcrossTheReadBlock) {
     for (int compress = 0; compress < 2; compress++) {
         for (size_t k = 1; k <= request.size(); k++) {
             reset_input();
-            compress_blanks = compress;
+            bs.compress_blanks = compress;
             // empty lines up to k bytes before the block's end
             std::string t = scan(std::string(block - k, '\n') + request);
             std::string at = "byte " + std::to_string(k) + (compress ? " with -c" : "");
             ASSERT_EQ(t, kHead + "." + done(1, 0)) << at;
-            ASSERT_EQ(list_len, 1u) << at;
-            EXPECT_STREQ(head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
-            EXPECT_STREQ(head->key(1), "e") << at;
-            EXPECT_STREQ(head->page_text(), "12") << at;
-            EXPECT_EQ(head->lc(), static_cast<int>(block - k) + 1) << at;
+            ASSERT_EQ(in.list_len, 1u) << at;
+            EXPECT_STREQ(in.head->key(0), compress ? "a !b {c} d" : "a  !b {c} d") << at;
+            EXPECT_STREQ(in.head->key(1), "e") << at;
+            EXPECT_STREQ(in.head->page_text(), "12") << at;
+            EXPECT_EQ(in.head->lc(), static_cast<int>(block - k) + 1) << at;
         }
     }
 }
@@ -228,16 +230,16 @@ TEST_F(ScanTest, CompressedBlanks) {
     const char* input = "\\indexentry{ \t two \t  words  }{1}\n\\indexentry{a   !  b!c!d}{1}\n";
     std::string plain = scan(input);
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), " \t two \t  words  ");
+    EXPECT_STREQ(in.head->key(0), " \t two \t  words  ");
     EXPECT_EQ(plain, kHead + ".\n" + err(2, "Extra `!' at position 11 of first argument.\n") +
                          done(1, 1));
 
     reset_input();
-    compress_blanks = 1;
-    idx_dot = 1;
+    bs.compress_blanks = 1;
+    bs.idx_dot = 1;
     std::string compressed = scan(input);
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), "two words");
+    EXPECT_STREQ(in.head->key(0), "two words");
     // the position counts the argument as compressed: "a ! b!c!d"
     EXPECT_EQ(compressed, kHead + ".\n" + err(2, "Extra `!' at position 8 of first argument.\n") +
                               done(1, 1));
@@ -245,9 +247,9 @@ TEST_F(ScanTest, CompressedBlanks) {
     reset_input();
     scan("\\indexentry{ a  !  b  @  B  }{1}\n");
     ASSERT_EQ(entries().size(), 1u);
-    EXPECT_STREQ(head->key(0), "a");
-    EXPECT_STREQ(head->key(1), "b");
-    EXPECT_STREQ(head->actual(1), "B");
+    EXPECT_STREQ(in.head->key(0), "a");
+    EXPECT_STREQ(in.head->key(1), "b");
+    EXPECT_STREQ(in.head->actual(1), "B");
 }
 
 TEST_F(ScanTest, EveryByteIsACharacter) {
@@ -284,9 +286,9 @@ TEST_F(ScanTest, DotsAndLineBreaksBeforeErrors) {
     };
     for (const auto& c : cases) {
         reset_input();
-        idx_dot = c.dot;
+        bs.idx_dot = c.dot;
         std::string t = scan(c.input);
-        EXPECT_EQ(t, kHead + c.body + done(idx_tc - idx_ec, idx_ec)) << c.body;
+        EXPECT_EQ(t, kHead + c.body + done(in.idx_tc - in.idx_ec, in.idx_ec)) << c.body;
     }
 }
 
@@ -297,8 +299,8 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
     std::string t = scan(fourteen, "t.idx");
     EXPECT_EQ(t.substr(t.size() - done(12, 2).size()), done(12, 2));
     scan("\\indexentry{m}{1}\nbad\n", "u.idx");
-    EXPECT_EQ(idx_tt, 16);
-    EXPECT_EQ(idx_et, 3);
+    EXPECT_EQ(bs.idx_tt, 16);
+    EXPECT_EQ(bs.idx_et, 3);
     std::vector<index_entry*> v = entries();
     ASSERT_EQ(v.size(), 13u);
     EXPECT_STREQ(v[11]->fn(), "t.idx");
@@ -310,10 +312,11 @@ TEST_F(ScanTest, TotalsAddUpOverFiles) {
 // limit, as they stand after 2^31 - 2 lines and requests.
 TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     const long long near = (1LL << 31) - 2;
-    idx_fn = "t.idx";
-    idx_fp = file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n");
-    idx_lc = idx_tc = idx_ec = near;
-    idx_dot = 0;
+    in.idx_fn = "t.idx";
+    file_ptr input(file_of("\n\\indexentry{a}{1}\n\\indexentry{a!!b}{2}\n\\indexentry{c}{3}\n"));
+    in.idx_fp = input.get();
+    in.idx_lc = in.idx_tc = in.idx_ec = near;
+    bs.idx_dot = 0;
     scan_lines();
     EXPECT_EQ(run.ilg.take(),
               ".\n!! Input index error (file = t.idx, line = 2147483649):\n   -- Illegal null "
@@ -322,8 +325,8 @@ TEST_F(ScanTest, CountsPastTwoToTheThirtyFirst) {
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0]->lc(), 2147483648LL);
     EXPECT_EQ(v[1]->lc(), 2147483650LL);
-    EXPECT_EQ(idx_tt, near + 3);
-    EXPECT_EQ(idx_et, near + 1);
+    EXPECT_EQ(bs.idx_tt, near + 3);
+    EXPECT_EQ(bs.idx_et, near + 1);
 }
 
 // A read that fails ends the run naming the file, at the start of the file, inside a request
@@ -336,10 +339,10 @@ TEST_F(ScanTest, AReadErrorEndsTheRunNamingTheFile) {
         SCOPED_TRACE(before.size());
         EXPECT_EXIT(
             {
-                pgm_fn = "indexer";
-                idx_fn = "t.idx";
+                bs.pgm_fn = "indexer";
+                in.idx_fn = "t.idx";
                 failing_source src{before};
-                idx_fp = failing_after(src);
+                in.idx_fp = failing_after(src);
                 scan_idx();
             },
             testing::ExitedWithCode(1),
@@ -368,10 +371,11 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
     size_t left = size_t(100) << 20;
     cookie_io_functions_t io = {endless_read, nullptr, nullptr, nullptr};
     long before = max_rss_kib();
-    idx_fn = "t.idx";
-    idx_fp = fopencookie(&left, "r", io);
-    ASSERT_TRUE(idx_fp);
-    idx_dot = 0;
+    in.idx_fn = "t.idx";
+    file_ptr input(fopencookie(&left, "r", io));
+    in.idx_fp = input.get();
+    ASSERT_TRUE(in.idx_fp);
+    bs.idx_dot = 0;
     run.ilg.take();
     scan_idx();
     EXPECT_EQ(left, 0u);

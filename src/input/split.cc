@@ -9,20 +9,14 @@
 #include "input_internal.h"
 #include "style/style.h"
 
-std::vector<std::string> index_names = {std::string()};
-uint32_t request_index = 0;
-std::vector<uint32_t> entry_index;
-
-static std::unordered_map<std::string, uint32_t> index_numbers;
-
 static bool name_char(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_';
 }
 
 int named_keyword(const char* keyword, size_t len) {
-    const size_t k = idx_keyword.size();
-    if (len <= k || keyword[k] != '[' || memcmp(keyword, idx_keyword.data(), k) != 0) return 0;
+    const size_t k = sp.idx_keyword.size();
+    if (len <= k || keyword[k] != '[' || memcmp(keyword, sp.idx_keyword.data(), k) != 0) return 0;
     // the name runs from the '[' to the ']' that ends the keyword
     const char* name = keyword + k + 1;
     size_t n = len - k - 1;
@@ -31,18 +25,11 @@ int named_keyword(const char* keyword, size_t len) {
     for (size_t i = 0; i < n; i++)
         if (!name_char(static_cast<unsigned char>(name[i]))) return -1;
     std::string s(name, n);
-    auto found = index_numbers.find(s);
-    if (found == index_numbers.end()) {
-        found = index_numbers.emplace(s, static_cast<uint32_t>(index_names.size())).first;
-        index_names.push_back(s);
+    auto found = in.index_numbers.find(s);
+    if (found == in.index_numbers.end()) {
+        found = in.index_numbers.emplace(s, static_cast<uint32_t>(in.index_names.size())).first;
+        in.index_names.push_back(s);
     }
-    request_index = found->second;
+    in.request_index = found->second;
     return 1;
-}
-
-void reset_split() {
-    index_names.assign(1, std::string());
-    request_index = 0;
-    std::vector<uint32_t>().swap(entry_index);
-    std::unordered_map<std::string, uint32_t>().swap(index_numbers);
 }

@@ -18,28 +18,28 @@ protected:
     void SetUp() override {
         reset_all();
         run.open();
-        split_indexes = 1;
+        bs.split_indexes = 1;
     }
     void TearDown() override {
         run.close();
         reset_input();
     }
     void scan(const std::string& bytes, const char* name) {
-        idx_fn = name;
-        idx_fp = file_of(bytes);
+        in.idx_fn = name;
+        in.idx_fp = file_of(bytes);
         scan_idx();
     }
     // The sort keys of index k's table, in its order.
     std::vector<std::string> table(uint32_t k) {
         std::vector<std::string> keys;
         long long n = make_index_table(k);
-        for (long long i = 0; i < n; i++) keys.push_back(idx_key[i]->key(0));
+        for (long long i = 0; i < n; i++) keys.push_back(in.idx_key[i]->key(0));
         return keys;
     }
 };
 
 TEST_F(SplitTest, NamesFollowTheKeywordTheStyleSets) {
-    idx_keyword = "\\glossaryentry";
+    sp.idx_keyword = "\\glossaryentry";
     const std::string longest(INDEX_NAME_MAX, 'n');
     const struct {
         std::string keyword;
@@ -61,10 +61,10 @@ TEST_F(SplitTest, NamesFollowTheKeywordTheStyleSets) {
         {"\\glossaryentr[a]", 0, nullptr},
     };
     for (const auto& c : cases) {
-        request_index = 0;
+        in.request_index = 0;
         EXPECT_EQ(named_keyword(c.keyword.c_str(), c.keyword.size()), c.result) << c.keyword;
         if (c.name) {
-            EXPECT_EQ(index_names[request_index], c.name) << c.keyword;
+            EXPECT_EQ(in.index_names[in.request_index], c.name) << c.keyword;
         }
     }
 }
@@ -81,18 +81,18 @@ TEST_F(SplitTest, EachIndexHoldsItsEntriesInInputOrderAcrossFiles) {
          "\\indexentry[a]{@}{3}\n",
          "two.idx");
     // the names in the order of their first request, after the requests without one
-    EXPECT_EQ(index_names, (std::vector<std::string>{"", "b", "a", "c"}));
+    EXPECT_EQ(in.index_names, (std::vector<std::string>{"", "b", "a", "c"}));
     EXPECT_EQ(table(0), (std::vector<std::string>{"u1", "u2"}));
     EXPECT_EQ(table(1), (std::vector<std::string>{"b1", "b2"}));
     EXPECT_EQ(table(2), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(table(3), (std::vector<std::string>{"c1"}));
-    EXPECT_EQ(idx_et, 1);
+    EXPECT_EQ(bs.idx_et, 1);
 }
 
 TEST_F(SplitTest, WithoutTheOptionANamedRequestIsAnUnknownKeyword) {
-    split_indexes = 0;
+    bs.split_indexes = 0;
     scan("\\indexentry[a]{a1}{1}\n", "t.idx");
-    EXPECT_EQ(index_names.size(), 1u);
+    EXPECT_EQ(in.index_names.size(), 1u);
     EXPECT_NE(run.ilg.text().find("Unknown index keyword \\indexentry[a].\n"), std::string::npos);
 }
 

@@ -25,12 +25,6 @@ int page_gap(const index_entry* a, const index_entry* b) {
 }
 
 namespace {
-// An entry of the item with its place among the item's entries.
-struct item_page {
-    const index_entry* e;
-    size_t no;
-};
-
 // The run being gathered while one item's pages are formed.
 struct run_state {
     std::vector<page_step>& steps;
@@ -46,10 +40,6 @@ struct run_state {
     int force_range = 0;  // the open range has taken pages into the run
 };
 }  // namespace
-
-// Kept between items, so that forming them costs no allocation.
-static std::vector<item_page> pages, xrefs;
-static std::vector<char> competes;
 
 static const char* without_operator(const char* encap) {
     return is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
@@ -74,15 +64,15 @@ std::string warning_text(const page_step& s) {
     case WARN_BREAKS:
         return "Illegal range formation: starting & ending pages cross chap/sec breaks.\n";
     case WARN_EXTRA_OPEN:
-        return format("Extra range opening operator %c.\n", idx_ropen);
+        return format("Extra range opening operator %c.\n", sp.idx_ropen);
     case WARN_CLOSE_ENCAP:
         return format("Range closing operator has an inconsistent encapsulator %s.\n", s.encap);
     case WARN_UNMATCHED_CLOSE:
-        return format("Unmatched range closing operator %c.\n", idx_rclose);
+        return format("Unmatched range closing operator %c.\n", sp.idx_rclose);
     case WARN_ENCAP_IN_RANGE:
         return format("Inconsistent page encapsulator %s within range.\n", s.encap);
     case WARN_UNMATCHED_OPEN:
-        return format("Unmatched range opening operator %c.\n", idx_ropen);
+        return format("Unmatched range opening operator %c.\n", sp.idx_ropen);
     }
     return std::string();
 }
@@ -98,14 +88,14 @@ static void close_run(run_state& r) {
     if (g == 0) {
         s.form = FORM_SINGLE;
         r.force_range = 0;
-    } else if (r.force_range || (!suffix_2p.empty() && g > 0) || (suffix_2p.empty() && g >= 2)) {
+    } else if (r.force_range || (!sp.suffix_2p.empty() && g > 0) || (sp.suffix_2p.empty() && g >= 2)) {
         s.form = FORM_SUFFIX;
-        if (g == 1 && !suffix_2p.empty())
-            s.suffix = &suffix_2p;
-        else if (g == 2 && !suffix_3p.empty())
-            s.suffix = &suffix_3p;
-        else if (g >= 2 && !suffix_mp.empty())
-            s.suffix = &suffix_mp;
+        if (g == 1 && !sp.suffix_2p.empty())
+            s.suffix = &sp.suffix_2p;
+        else if (g == 2 && !sp.suffix_3p.empty())
+            s.suffix = &sp.suffix_3p;
+        else if (g >= 2 && !sp.suffix_mp.empty())
+            s.suffix = &sp.suffix_mp;
         else
             s.form = FORM_RANGE;
         r.force_range = 0;
@@ -122,7 +112,7 @@ static void same_key(run_state& r) {
     bool same_kind = r.last->page_type() == r.cur->page_type();
     bool same_encap = strcmp(r.cur_encap, r.run_encap) == 0;
     bool join = same_kind && d != -1 &&
-                ((d == 0 && same_encap) || (merge_page && d == 1 && same_encap) || r.range_active);
+                ((d == 0 && same_encap) || (bs.merge_page && d == 1 && same_encap) || r.range_active);
 
     if (join) {
         r.run_last = r.cur;
@@ -131,7 +121,7 @@ static void same_key(run_state& r) {
             // itself, so it goes out at once in its own encapsulator, operator and all.
             const char* encap = r.cur->encap();
             unsigned char op = static_cast<unsigned char>(encap[0]);
-            if (op != '\0' && op != idx_rclose && strcmp(encap, r.run_encap) != 0) {
+            if (op != '\0' && op != sp.idx_rclose && strcmp(encap, r.run_encap) != 0) {
                 page_step s;
                 s.first = s.last = r.cur;
                 s.encap = encap;
@@ -159,14 +149,14 @@ static void same_key(run_state& r) {
 static void range_operators(run_state& r) {
     const char* encap = r.cur->encap();
     unsigned char op = static_cast<unsigned char>(encap[0]);
-    if (op != '\0' && op == idx_ropen) {
+    if (op != '\0' && op == sp.idx_ropen) {
         if (r.range_active) {
             warn(r, r.cur, WARN_EXTRA_OPEN);
         } else {
             r.range_active = 1;
             r.range_entry = r.cur;
         }
-    } else if (op != '\0' && op == idx_rclose) {
+    } else if (op != '\0' && op == sp.idx_rclose) {
         if (r.range_active) {
             r.range_active = 0;
             if (r.cur_encap[0] != '\0' && strcmp(r.cur_encap, r.run_encap) != 0)
@@ -181,8 +171,8 @@ static void range_operators(run_state& r) {
 
 // The rank of an encapsulator in encap_precedence, 0 the strongest; -1 when it is not listed.
 static int rank_of(const char* encap) {
-    for (size_t i = 0; i < precedence_words.size(); i++)
-        if (precedence_words[i] == encap) return static_cast<int>(i);
+    for (size_t i = 0; i < ws.precedence_words.size(); i++)
+        if (ws.precedence_words[i] == encap) return static_cast<int>(i);
     return -1;
 }
 
@@ -194,36 +184,36 @@ static bool same_page(const index_entry* a, const index_entry* b) {
 // strongest listed one stay. A copy with a range operator, or inside an explicit range, takes
 // no part, and neither do unlisted encapsulators: these stay and conflict as they would.
 static void choose_copies() {
-    size_t n = pages.size();
-    competes.assign(n, 0);
+    size_t n = ws.pages.size();
+    ws.competes.assign(n, 0);
     int active = 0;
     for (size_t i = 0; i < n; i++) {
-        unsigned char op = static_cast<unsigned char>(pages[i].e->encap()[0]);
-        competes[i] = !is_range_op(op) && !active;
-        if (op != '\0' && op == idx_ropen)
+        unsigned char op = static_cast<unsigned char>(ws.pages[i].e->encap()[0]);
+        ws.competes[i] = !is_range_op(op) && !active;
+        if (op != '\0' && op == sp.idx_ropen)
             active = 1;
-        else if (op != '\0' && op == idx_rclose)
+        else if (op != '\0' && op == sp.idx_rclose)
             active = 0;
     }
     size_t kept = 0;
     for (size_t i = 0; i < n;) {
         size_t end = i + 1;
-        while (end < n && same_page(pages[end - 1].e, pages[end].e)) end++;
+        while (end < n && same_page(ws.pages[end - 1].e, ws.pages[end].e)) end++;
         int best = INT_MAX;
         for (size_t k = i; k < end; k++) {
-            int rank = competes[k] ? rank_of(pages[k].e->encap()) : -1;
+            int rank = ws.competes[k] ? rank_of(ws.pages[k].e->encap()) : -1;
             if (rank >= 0) best = std::min(best, rank);
         }
         for (size_t k = i; k < end; k++) {
-            const char* encap = pages[k].e->encap();
+            const char* encap = ws.pages[k].e->encap();
             int rank = rank_of(encap);
-            bool outranked = competes[k] && best != INT_MAX &&
+            bool outranked = ws.competes[k] && best != INT_MAX &&
                              (encap[0] == '\0' || (rank >= 0 && rank != best));
-            if (!outranked) pages[kept++] = pages[k];
+            if (!outranked) ws.pages[kept++] = ws.pages[k];
         }
         i = end;
     }
-    pages.resize(kept);
+    ws.pages.resize(kept);
 }
 
 // A cross-reference's name: its text up to the first brace without the blanks before it, or
@@ -239,8 +229,8 @@ static size_t xref_name_len(const char* encap, size_t* brace) {
 // The place of an encapsulator's name in crossref_names, or -1 when it is no cross-reference.
 static int xref_rank(const char* encap) {
     size_t n = xref_name_len(encap, nullptr);
-    for (size_t i = 0; i < crossref_names.size(); i++)
-        if (crossref_names[i].size() == n && memcmp(crossref_names[i].data(), encap, n) == 0)
+    for (size_t i = 0; i < ws.crossref_names.size(); i++)
+        if (ws.crossref_names[i].size() == n && memcmp(ws.crossref_names[i].data(), encap, n) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -277,9 +267,9 @@ std::string xref_target(const char* encap) {
 // and then of their lowest pages; the entries come in page order, so the first copy met is
 // the lowest.
 static void add_xrefs(std::vector<page_step>& steps, size_t item_size) {
-    for (size_t rank = 0; rank < crossref_names.size(); rank++) {
+    for (size_t rank = 0; rank < ws.crossref_names.size(); rank++) {
         size_t begin = steps.size();
-        for (const item_page& x : xrefs) {
+        for (const item_page& x : ws.xrefs) {
             const char* encap = without_operator(x.e->encap());
             if (xref_rank(encap) != static_cast<int>(rank)) continue;
             bool seen = false;
@@ -313,22 +303,22 @@ static void form_page(run_state& r, const index_entry* e, size_t no, bool first)
 
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps) {
     steps.clear();
-    xrefs.clear();
+    ws.xrefs.clear();
     run_state r{steps};
-    if (crossref_names.empty() && precedence_words.empty()) {
+    if (ws.crossref_names.empty() && ws.precedence_words.empty()) {
         // every entry is a page, as it stands
         for (size_t i = 0; i < item.size(); i++) form_page(r, item[i], i, i == 0);
     } else {
-        pages.clear();
+        ws.pages.clear();
         for (size_t i = 0; i < item.size(); i++) {
             const index_entry* e = item[i];
-            if (!crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
-                xrefs.push_back({e, i});
+            if (!ws.crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
+                ws.xrefs.push_back({e, i});
             else
-                pages.push_back({e, i});
+                ws.pages.push_back({e, i});
         }
-        if (!precedence_words.empty()) choose_copies();
-        for (size_t k = 0; k < pages.size(); k++) form_page(r, pages[k].e, pages[k].no, k == 0);
+        if (!ws.precedence_words.empty()) choose_copies();
+        for (size_t k = 0; k < ws.pages.size(); k++) form_page(r, ws.pages[k].e, ws.pages[k].no, k == 0);
     }
     r.entry_no = item.size();
     if (r.range_active) warn(r, r.range_entry, WARN_UNMATCHED_OPEN);

@@ -14,108 +14,108 @@ static const char* item_text(const index_entry* e, int l) {
 }
 
 void start_item(const std::string& prefix) {
-    int L = cur_level;
-    if (json_output) {
-        json_item(L, item_text(cur_entry, L), cur_entry->key(L), cur_entry);
+    int L = ws.cur_level;
+    if (bs.json_output) {
+        json_item(L, item_text(ws.cur_entry, L), ws.cur_entry->key(L), ws.cur_entry);
     } else {
-        line_buf = prefix;
-        if (last_level < L) {
-            line_buf += item_u[L];
-            ind_lc += ilen_u[L];
+        ws.line_buf = prefix;
+        if (ws.last_level < L) {
+            ws.line_buf += sp.item_u[L];
+            ws.ind_lc += sp.ilen_u[L];
         } else {
-            line_buf += item_r[L];
-            ind_lc += ilen_r[L];
+            ws.line_buf += sp.item_r[L];
+            ws.ind_lc += sp.ilen_r[L];
         }
-        line_buf += item_text(cur_entry, L);
+        ws.line_buf += item_text(ws.cur_entry, L);
     }
 
     // levels the previous entry did not share: each parent line goes out without pages
-    for (int l = L + 1; l <= 2 && cur_entry->key(l)[0] != '\0'; l++) {
-        if (json_output) {
-            json_item(l, item_text(cur_entry, l), cur_entry->key(l), cur_entry);
+    for (int l = L + 1; l <= 2 && ws.cur_entry->key(l)[0] != '\0'; l++) {
+        if (bs.json_output) {
+            json_item(l, item_text(ws.cur_entry, l), ws.cur_entry->key(l), ws.cur_entry);
         } else {
-            ind_put(line_buf);
-            line_buf = item_x[l];
-            line_buf += item_text(cur_entry, l);
-            ind_lc += ilen_x[l];
+            ind_put(ws.line_buf);
+            ws.line_buf = sp.item_x[l];
+            ws.line_buf += item_text(ws.cur_entry, l);
+            ws.ind_lc += sp.ilen_x[l];
         }
-        cur_level = l;
+        ws.cur_level = l;
     }
 
-    if (!json_output) {
-        line_indent = 0;
-        line_buf += delim_p[cur_level];
+    if (!bs.json_output) {
+        ws.line_indent = 0;
+        ws.line_buf += sp.delim_p[ws.cur_level];
     }
-    item_line = ind_lc + 1;
+    ws.item_line = ws.ind_lc + 1;
 }
 
 // The heading of a group as JSON shows it, whatever headings_flag says: the letter group's
 // label under a locale, else the first character of the group's first key.
 static void json_heading() {
-    const char* key = cur_entry->key(0);
-    if (cur_entry->group() == -2 && locale_sort)
-        json_group(group_heading(key_letters, 1).c_str(), cur_entry);
+    const char* key = ws.cur_entry->key(0);
+    if (ws.cur_entry->group() == -2 && bs.locale_sort)
+        json_group(group_heading(ws.key_letters, 1).c_str(), ws.cur_entry);
     else
-        json_group(std::string(key, utf8_char_len(key)).c_str(), cur_entry);
+        json_group(std::string(key, utf8_char_len(key)).c_str(), ws.cur_entry);
 }
 
 void write_heading() {
-    if (json_output) {
+    if (bs.json_output) {
         json_heading();
         return;
     }
-    if (headings_flag == 0) return;
-    ind_put(heading_pre);
-    ind_lc += headprelen;
-    int group = cur_entry->group();
-    if (group == -2 && locale_sort) {
-        ind_put(group_heading(key_letters, headings_flag > 0));
+    if (sp.headings_flag == 0) return;
+    ind_put(sp.heading_pre);
+    ws.ind_lc += sp.headprelen;
+    int group = ws.cur_entry->group();
+    if (group == -2 && bs.locale_sort) {
+        ind_put(group_heading(ws.key_letters, sp.headings_flag > 0));
     } else if (group == -2) {
         // a multi-byte character goes out as it is; case is changed in single bytes only
-        const char* key = cur_entry->key(0);
+        const char* key = ws.cur_entry->key(0);
         size_t n = utf8_char_len(key);
         unsigned char c = static_cast<unsigned char>(key[0]);
         if (n > 1) {
             ind_write(key, n);
         } else {
-            if (headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
-            if (headings_flag < 0) c = fold(c);
+            if (sp.headings_flag > 0 && is_lower(c)) c = static_cast<unsigned char>(c - 'a' + 'A');
+            if (sp.headings_flag < 0) c = fold(c);
             ind_write(reinterpret_cast<const char*>(&c), 1);
         }
     } else if (group == -1) {
-        ind_put(headings_flag > 0 ? symhead_pos : symhead_neg);
+        ind_put(sp.headings_flag > 0 ? sp.symhead_pos : sp.symhead_neg);
     } else {
-        ind_put(headings_flag > 0 ? numhead_pos : numhead_neg);
+        ind_put(sp.headings_flag > 0 ? sp.numhead_pos : sp.numhead_neg);
     }
-    ind_put(heading_suf);
-    ind_lc += headsuflen;
+    ind_put(sp.heading_suf);
+    ws.ind_lc += sp.headsuflen;
 }
 
 void place_pages(int final) {
     // every byte is one column, line ends and indentation included
-    long long width = static_cast<long long>(line_buf.size()) +
-                      static_cast<long long>(page_buf.size()) + line_indent;
-    bool wrap = width > linemax;
+    long long width = static_cast<long long>(ws.line_buf.size()) +
+                      static_cast<long long>(ws.page_buf.size()) + ws.line_indent;
+    bool wrap = width > sp.linemax;
     if (final) {
-        ind_put(line_buf);
+        ind_put(ws.line_buf);
         if (wrap) {
             ind_write("\n", 1);
-            ind_put(indent_space);
-            ind_lc++;
-            line_indent = indent_length;
+            ind_put(sp.indent_space);
+            ws.ind_lc++;
+            ws.line_indent = sp.indent_length;
         }
-        ind_put(page_buf);
-        line_buf.clear();
+        ind_put(ws.page_buf);
+        ws.line_buf.clear();
     } else if (wrap) {
-        ind_put(line_buf);
+        ind_put(ws.line_buf);
         ind_write("\n", 1);
-        ind_lc++;
-        line_buf = indent_space;
-        line_buf += page_buf;
-        line_buf += delim_n;
-        line_indent = indent_length;
+        ws.ind_lc++;
+        ws.line_buf = sp.indent_space;
+        ws.line_buf += ws.page_buf;
+        ws.line_buf += sp.delim_n;
+        ws.line_indent = sp.indent_length;
     } else {
-        line_buf += page_buf;
-        line_buf += delim_n;
+        ws.line_buf += ws.page_buf;
+        ws.line_buf += sp.delim_n;
     }
 }

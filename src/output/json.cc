@@ -10,23 +10,6 @@
 
 namespace {
 
-// The document goes out through one buffer of its own: most of it is short literals and texts,
-// and a page group alone is a dozen pieces.
-constexpr size_t BUF_SIZE = 1 << 16;
-char buf[BUF_SIZE];
-size_t buf_len = 0;
-
-// An open item is in its list of pages, then of cross-references, then of sub-items.
-enum item_part { IN_PAGES, IN_XREFS, IN_ITEMS };
-
-struct json_writer {
-    long long groups = 0;        // groups begun
-    int open_items = 0;          // the item at level l is open while l < open_items
-    item_part part[3] = {};      // the list item l is in
-    // Whether a list has an element: [0] the group's items, [l + 1] the list item l is in.
-    bool any[4] = {};
-};
-json_writer jw;
 
 const char* const kind_names[] = {"roman_lower", "roman_upper", "arabic", "alpha_lower",
                                   "alpha_upper"};
@@ -34,25 +17,25 @@ const char* const form_names[] = {"single", "pair", "range", "suffix"};
 const char* const class_names[] = {"letter", "symbol", "number"};
 
 void flush() {
-    fwrite(buf, 1, buf_len, ind_fp);
-    buf_len = 0;
+    fwrite(ws.json.buf, 1, ws.json.len, bs.ind_fp);
+    ws.json.len = 0;
 }
 
 void raw(const char* s, size_t n) {
-    if (buf_len + n > BUF_SIZE) {
+    if (ws.json.len + n > JSON_BUF_SIZE) {
         flush();
-        if (n > BUF_SIZE) {
-            fwrite(s, 1, n, ind_fp);
+        if (n > JSON_BUF_SIZE) {
+            fwrite(s, 1, n, bs.ind_fp);
             return;
         }
     }
-    memcpy(buf + buf_len, s, n);
-    buf_len += n;
+    memcpy(ws.json.buf + ws.json.len, s, n);
+    ws.json.len += n;
 }
 
 void byte(char c) {
-    if (buf_len == BUF_SIZE) flush();
-    buf[buf_len++] = c;
+    if (ws.json.len == JSON_BUF_SIZE) flush();
+    ws.json.buf[ws.json.len++] = c;
 }
 
 // A literal, its length known at compile time.
@@ -84,7 +67,7 @@ const page_middles& middles() {
 void new_line(int d) {
     static const char spaces[] = "\n          ";
     raw(spaces, static_cast<size_t>(1 + 2 * d));
-    ind_lc++;
+    ws.ind_lc++;
 }
 
 inline bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
@@ -131,42 +114,41 @@ void put_string(const char* s, const index_entry* e) {
 
 // Closes item l's lists up to the one of part p and opens that one.
 void move_to(int l, item_part p) {
-    if (jw.part[l] >= p) return;
-    if (jw.part[l] == IN_PAGES && p == IN_ITEMS)
+    if (ws.json.part[l] >= p) return;
+    if (ws.json.part[l] == IN_PAGES && p == IN_ITEMS)
         put("],\"xrefs\":[],\"items\":[");
-    else if (jw.part[l] == IN_PAGES)
+    else if (ws.json.part[l] == IN_PAGES)
         put("],\"xrefs\":[");
     else
         put("],\"items\":[");
-    jw.part[l] = p;
-    jw.any[l + 1] = false;
+    ws.json.part[l] = p;
+    ws.json.any[l + 1] = false;
 }
 
 // Starts an element of the list item l is in (l = -1: the group's items).
 void element(int l) {
-    if (jw.any[l + 1]) put(",");
-    jw.any[l + 1] = true;
+    if (ws.json.any[l + 1]) put(",");
+    ws.json.any[l + 1] = true;
 }
 
 void close_item(int l) {
     move_to(l, IN_ITEMS);
     put("]}");
-    jw.open_items = l;
+    ws.json.open_items = l;
 }
 
 void close_items_from(int l) {
-    while (jw.open_items > l) close_item(jw.open_items - 1);
+    while (ws.json.open_items > l) close_item(ws.json.open_items - 1);
 }
 
 }  // namespace
 
 void json_begin() {
-    jw = json_writer();
-    buf_len = 0;  // what a run that ended in a fatal error left
+    ws.json = json_doc();  // whatever a run that ended in a fatal error left
     put("{");
-    if (init_page) {
+    if (bs.init_page) {
         put("\"start_page\":");
-        put_string(pageno.c_str(), nullptr);
+        put_string(bs.pageno.c_str(), nullptr);
         put(",");
     }
     put("\"groups\":[");
@@ -174,7 +156,7 @@ void json_begin() {
 
 void json_group(const char* heading, const index_entry* e) {
     close_items_from(0);
-    if (jw.groups++) put("]},");
+    if (ws.json.groups++) put("]},");
     new_line(1);
     int g = e->group();
     put("{\"class\":\"");
@@ -183,7 +165,7 @@ void json_group(const char* heading, const index_entry* e) {
     put("\",\"heading\":");
     put_string(heading, nullptr);  // a part of a key, which its item reports
     put(",\"items\":[");
-    jw.any[0] = false;
+    ws.json.any[0] = false;
 }
 
 void json_item(int l, const char* text, const char* sort, const index_entry* e) {
@@ -197,13 +179,13 @@ void json_item(int l, const char* text, const char* sort, const index_entry* e) 
     put(",\"sort\":");
     put_string(sort, sort == text ? nullptr : e);  // a text that is its own sort key is one text
     put(",\"pages\":[");
-    jw.open_items = l + 1;
-    jw.part[l] = IN_PAGES;
-    jw.any[l + 1] = false;
+    ws.json.open_items = l + 1;
+    ws.json.part[l] = IN_PAGES;
+    ws.json.any[l + 1] = false;
 }
 
 void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap) {
-    element(jw.open_items - 1);
+    element(ws.json.open_items - 1);
     put("{\"first\":");
     put_string(first->page_text(), first);
     put(",\"last\":");
@@ -214,7 +196,7 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
 }
 
 void json_xref(const index_entry* e, const char* encap) {
-    int l = jw.open_items - 1;
+    int l = ws.json.open_items - 1;
     move_to(l, IN_XREFS);
     element(l);
     put("{\"encap\":");
@@ -228,9 +210,9 @@ void json_xref(const index_entry* e, const char* encap) {
 
 void json_end() {
     close_items_from(0);
-    if (jw.groups) put("]}");
+    if (ws.json.groups) put("]}");
     new_line(0);
     put("]}\n");
-    ind_lc++;
+    ws.ind_lc++;
     flush();
 }

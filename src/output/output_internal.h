@@ -54,26 +54,6 @@ std::string warning_text(const page_step& s);
 // has none.
 std::string xref_target(const char* encap);
 
-// Writer state.
-extern index_entry* cur_entry;
-extern index_entry* last_entry;
-extern int cur_level;
-extern int last_level;
-extern long long ind_lc;
-extern long long ind_wc;
-extern std::string page_buf;
-extern std::string line_buf;
-extern int line_indent;
-// Under a locale: the letter group of the last letter key[0] met, which the heading shows.
-extern letter_group key_letters;
-// The entries of the item being written, duplicates left out, and the steps of its pages.
-extern std::vector<index_entry*> item_entries;
-extern std::vector<page_step> page_steps;
-// The output line of the item being written, which a cross-reference's check names.
-extern long long item_line;
-// encap_precedence and crossref_encaps as lists, taken when the writing begins.
-extern std::vector<std::string> precedence_words;
-extern std::vector<std::string> crossref_names;
 // Every cross-reference written with a target, checked when the index is complete: the
 // target, the cross-reference's first entry and the output line of its item.
 struct xref_check {
@@ -81,8 +61,75 @@ struct xref_check {
     const index_entry* entry;
     long long line;
 };
-extern std::vector<xref_check> xref_checks;
 
+// An entry of an item with its place among the item's entries.
+struct item_page {
+    const index_entry* e;
+    size_t no;
+};
+
+// An open item of the JSON index is in its list of pages, then of cross-references, then of
+// sub-items.
+enum item_part { IN_PAGES, IN_XREFS, IN_ITEMS };
+
+// The JSON document goes out through one buffer of its own: most of it is short literals and
+// texts, and a page group alone is a dozen pieces.
+constexpr size_t JSON_BUF_SIZE = 1 << 16;
+
+// The JSON document being written: its buffer, the groups begun, the items open (the item at
+// level l is open while l < open_items), the list each open item is in, and whether a list has
+// an element ([0] the group's items, [l + 1] the list item l is in).
+struct json_doc {
+    char buf[JSON_BUF_SIZE];
+    size_t len = 0;
+    long long groups = 0;
+    int open_items = 0;
+    item_part part[3] = {};
+    bool any[4] = {};
+};
+
+// The writer state: the entries of the walk and their levels, the output line counts and
+// warnings, the texts being assembled, the item being written with its page steps, the
+// cross-references to check, and the JSON document's buffer and open lists.
+struct writer_state {
+    index_entry* cur_entry = nullptr;
+    index_entry* last_entry = nullptr;
+    int cur_level = 0;
+    int last_level = 0;
+    long long ind_lc = 0;
+    long long ind_wc = 0;
+    std::string page_buf;
+    std::string line_buf;
+    int line_indent = 0;
+    // Under a locale: the letter group of the last letter key[0] met, which the heading shows.
+    letter_group key_letters = {-1, 0};
+    // The entries of the item being written, duplicates left out, and the steps of its pages.
+    std::vector<index_entry*> item_entries;
+    std::vector<page_step> page_steps;
+    // The output line of the item being written, which a cross-reference's check names.
+    long long item_line = 0;
+    // encap_precedence and crossref_encaps as lists, taken when the writing begins.
+    std::vector<std::string> precedence_words;
+    std::vector<std::string> crossref_names;
+    std::vector<xref_check> xref_checks;
+    // Kept between items and groups, so that forming and writing them costs no allocation: an
+    // item's pages and cross-references with the pages that compete for one place, and the
+    // text of a page group.
+    std::vector<item_page> pages;
+    std::vector<item_page> xrefs;
+    std::vector<char> competes;
+    std::string group;
+    // The typeset index's buffer: a piece of an item costs a copy into it rather than a call
+    // into the stream.
+    std::string ind_buf;
+
+    json_doc json;
+};
+extern writer_state ws;
+
+// The files of the writer, each calling only those below it: the walk (writer.cc), the page
+// groups' text (pages.cc), the items and headings (items.cc), the JSON document (json.cc), the
+// page groups' forming (groups.cc), and the writes and warnings (ind_put.cc).
 void write_entry(index_entry* entry);
 void next_key();
 

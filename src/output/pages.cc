@@ -7,41 +7,40 @@
 
 // encap_p, the encapsulator, encap_i, the pages, encap_s.
 static void wrap(std::string& out, const char* encap, const char* pages) {
-    out += encap_p;
+    out += sp.encap_p;
     out += encap;
-    out += encap_i;
+    out += sp.encap_i;
     out += pages;
-    out += encap_s;
+    out += sp.encap_s;
 }
 
 void put_group(const page_step& s, int final) {
     const char* first = s.first->page_text();
     bool encapsulated = s.encap[0] != '\0';
-    page_buf.clear();
-    if (encapsulated && encap_each_page && s.form != FORM_SINGLE) {
+    ws.page_buf.clear();
+    if (encapsulated && sp.encap_each_page && s.form != FORM_SINGLE) {
         // each page in the encapsulator of its own, so that each is a link of its own
-        wrap(page_buf, s.encap, first);
+        wrap(ws.page_buf, s.encap, first);
         if (s.form == FORM_SUFFIX) {
-            page_buf += *s.suffix;
+            ws.page_buf += *s.suffix;
         } else {
-            page_buf += s.form == FORM_PAIR ? delim_n : delim_r;
-            wrap(page_buf, s.encap, s.last->page_text());
+            ws.page_buf += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
+            wrap(ws.page_buf, s.encap, s.last->page_text());
         }
         place_pages(final);
         return;
     }
-    // kept between calls so that writing a group costs no allocation
-    static std::string group;
+    std::string& group = ws.group;
     group = first;
     if (s.form == FORM_PAIR || s.form == FORM_RANGE) {
-        group += s.form == FORM_PAIR ? delim_n : delim_r;
+        group += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
         group += s.last->page_text();
     } else if (s.form == FORM_SUFFIX) {
         group += *s.suffix;
     }
     if (encapsulated)
-        wrap(page_buf, s.encap, group.c_str());
+        wrap(ws.page_buf, s.encap, group.c_str());
     else
-        page_buf.swap(group);
+        ws.page_buf.swap(group);
     place_pages(final);
 }

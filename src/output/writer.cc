@@ -14,78 +14,9 @@
 #include "output_internal.h"
 #include "style/style.h"
 
-index_entry* cur_entry = nullptr;
-index_entry* last_entry = nullptr;
-int cur_level = 0;
-int last_level = 0;
-long long ind_lc = 0;
-long long ind_wc = 0;
-std::string page_buf;
-std::string line_buf;
-int line_indent = 0;
-letter_group key_letters = {-1, 0};
-std::vector<index_entry*> item_entries;
-std::vector<page_step> page_steps;
-long long item_line = 0;
-std::vector<std::string> precedence_words;
-std::vector<std::string> crossref_names;
-std::vector<xref_check> xref_checks;
+writer_state ws;
 
-// A piece of an item costs a copy into this buffer rather than a call into the stream.
-static std::string ind_buf;
-
-void reset_output() {
-    ind_buf.clear();
-    cur_entry = last_entry = nullptr;
-    cur_level = last_level = 0;
-    ind_lc = ind_wc = 0;
-    page_buf.clear();
-    line_buf.clear();
-    line_indent = 0;
-    key_letters = letter_group{-1, 0};
-    item_entries.clear();
-    page_steps.clear();
-    item_line = 0;
-    precedence_words.clear();
-    crossref_names.clear();
-    xref_checks.clear();
-}
-
-constexpr size_t IND_BUF_FULL = 1 << 16;
-
-void ind_flush() {
-    if (!ind_buf.empty()) fwrite(ind_buf.data(), 1, ind_buf.size(), ind_fp);
-    ind_buf.clear();
-}
-
-void ind_write(const char* s, size_t n) {
-    ind_buf.append(s, n);
-    if (ind_buf.size() >= IND_BUF_FULL) ind_flush();
-}
-
-void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
-
-static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
-    report("warning", e->fn(), e->lc(),
-           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
-                       e->fn(), e->lc(), ind_fn.c_str(), out_line),
-           fmt, ap);
-    ind_wc++;
-}
-
-void ind_warning(const index_entry* e, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    warning_at(e, ind_lc + 1, fmt, ap);
-    va_end(ap);
-}
-
-void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    warning_at(e, out_line, fmt, ap);
-    va_end(ap);
-}
+void reset_output() { ws = writer_state(); }
 
 // Whether two letter keys begin one group without a locale: their first characters are the
 // same, a single byte folded to lower case, a multi-byte UTF-8 character byte for byte.
@@ -97,40 +28,40 @@ static bool same_initial(const char* a, const char* b) {
 }
 
 void put_setpage() {
-    ind_put(setpage_open);
-    ind_put(pageno);
-    ind_put(setpage_close);
-    ind_lc += setpagelen;
+    ind_put(sp.setpage_open);
+    ind_put(bs.pageno);
+    ind_put(sp.setpage_close);
+    ws.ind_lc += sp.setpagelen;
 }
 
 // Writes the page list of the item whose entries are gathered: its steps in order, each
 // warning after the progress of the entries before the one that gave it, as if the item were
 // written entry by entry.
 static void write_item() {
-    form_pages(item_entries, page_steps);
-    size_t last_put = page_steps.size();
-    for (size_t i = 0; i < page_steps.size(); i++)
-        if (page_steps[i].what != STEP_WARNING) last_put = i;
+    form_pages(ws.item_entries, ws.page_steps);
+    size_t last_put = ws.page_steps.size();
+    for (size_t i = 0; i < ws.page_steps.size(); i++)
+        if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
     size_t counted = 0;
-    for (size_t i = 0; i < page_steps.size(); i++) {
-        const page_step& s = page_steps[i];
+    for (size_t i = 0; i < ws.page_steps.size(); i++) {
+        const page_step& s = ws.page_steps[i];
         if (s.what == STEP_WARNING) {
             for (; counted < s.entry_no; counted++) progress_tick(1000);
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        if (json_output && s.what == STEP_XREF)
+        if (bs.json_output && s.what == STEP_XREF)
             json_xref(s.first, s.encap);
-        else if (json_output)
+        else if (bs.json_output)
             json_pages(s.first, s.last, s.form, s.encap);
         else
             put_group(s, i == last_put);
         // a cross-reference without braces has no target to check
         if (s.what == STEP_XREF && strchr(s.encap, '{'))
-            xref_checks.push_back({xref_target(s.encap), s.first, item_line});
+            ws.xref_checks.push_back({xref_target(s.encap), s.first, ws.item_line});
     }
-    for (; counted < item_entries.size(); counted++) progress_tick(1000);
-    item_entries.clear();
+    for (; counted < ws.item_entries.size(); counted++) progress_tick(1000);
+    ws.item_entries.clear();
 }
 
 // Each item's text at every level it has, as a cross-reference may name it: the display text
@@ -142,7 +73,7 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
         const char* a = e->actual(l);
         const char* text = a[0] != '\0' ? a : e->key(l);
         if (l > 0) {
-            by_level += static_cast<char>(idx_level);
+            by_level += static_cast<char>(sp.idx_level);
             by_comma += ", ";
         }
         by_level += text;
@@ -156,13 +87,13 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 // Warns of every cross-reference whose target names no item of the index, naming its first
 // entry and the output line of its item.
 static void check_xrefs() {
-    if (xref_checks.empty()) return;
+    if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
-    for (const xref_check& x : xref_checks) wanted.insert(x.target);
+    for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
-    for (long long i = 0; i < idx_gt; i++) {
-        const index_entry* e = idx_key[i];
+    for (long long i = 0; i < bs.idx_gt; i++) {
+        const index_entry* e = in.idx_key[i];
         if (e->page_type() == DUPLICATE) continue;
         int from = 0;
         if (prev) {
@@ -176,121 +107,121 @@ static void check_xrefs() {
         for (const std::string& n : names)
             if (wanted.count(n)) found.insert(n);
     }
-    for (const xref_check& x : xref_checks)
+    for (const xref_check& x : ws.xref_checks)
         if (!found.count(x.target))
             ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
                            x.target.c_str());
 }
 
 void gen_ind() {
-    progress("Generating output file %s...", ind_fn.c_str());
-    if (json_output) {
+    progress("Generating output file %s...", bs.ind_fn.c_str());
+    if (bs.json_output) {
         json_begin();
     } else {
-        ind_put(preamble);
-        ind_lc += prelen;
-        if (init_page) put_setpage();
+        ind_put(sp.preamble);
+        ws.ind_lc += sp.prelen;
+        if (bs.init_page) put_setpage();
     }
-    precedence_words = blank_words(encap_precedence);
-    crossref_names = blank_words(crossref_encaps);
+    ws.precedence_words = blank_words(sp.encap_precedence);
+    ws.crossref_names = blank_words(sp.crossref_encaps);
 
-    idx_dc = 0;
-    for (long long i = 0; i < idx_gt; i++) {
+    bs.idx_dc = 0;
+    for (long long i = 0; i < bs.idx_gt; i++) {
         // The table is in sorted order but the records lie in input order, and each refers to
         // its page and levels elsewhere: each is fetched some entries ahead, so that the walk
         // does not wait on memory at every record.
-        if (i + 24 < idx_gt) __builtin_prefetch(idx_key[i + 24]);
-        if (i + 12 < idx_gt) {
-            const index_entry* ahead = idx_key[i + 12];
-            __builtin_prefetch(&page_spots[ahead->spot]);
-            __builtin_prefetch(&level_texts[ahead->top]);
+        if (i + 24 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 24]);
+        if (i + 12 < bs.idx_gt) {
+            const index_entry* ahead = in.idx_key[i + 12];
+            __builtin_prefetch(&in.page_spots[ahead->spot]);
+            __builtin_prefetch(&in.level_texts[ahead->top]);
         }
-        if (i + 4 < idx_gt) __builtin_prefetch(idx_key[i + 4]->page_num());
-        index_entry* e = idx_key[i];
+        if (i + 4 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 4]->page_num());
+        index_entry* e = in.idx_key[i];
         if (e->duplicate) continue;
         write_entry(e);
     }
 
     // an empty table leaves no item to close
-    if (!item_entries.empty()) write_item();
+    if (!ws.item_entries.empty()) write_item();
     // the postamble's line ends are in the count, not in ind_lc
-    long long lines = ind_lc;
-    if (json_output) {
+    long long lines = ws.ind_lc;
+    if (bs.json_output) {
         json_end();
-        lines = ind_lc;
+        lines = ws.ind_lc;
     } else {
-        ind_put(delim_t);
-        ind_put(postamble);
+        ind_put(sp.delim_t);
+        ind_put(sp.postamble);
         ind_flush();
-        lines += postlen;
+        lines += sp.postlen;
     }
     check_xrefs();
-    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ind_wc,
-             ind_wc == 1 ? "warning" : "warnings");
+    progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
+             ws.ind_wc == 1 ? "warning" : "warnings");
 }
 
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // The pages of an item are written when the item is complete.
 void write_entry(index_entry* entry) {
-    last_entry = cur_entry;
-    cur_entry = entry;
+    ws.last_entry = ws.cur_entry;
+    ws.cur_entry = entry;
 
-    if (!last_entry) {
-        cur_level = last_level = 0;
-        if (locale_sort && entry->group() == -2)
-            key_letters = first_level_group(entry->top, entry->key(0));
+    if (!ws.last_entry) {
+        ws.cur_level = ws.last_level = 0;
+        if (bs.locale_sort && entry->group() == -2)
+            ws.key_letters = first_level_group(entry->top, entry->key(0));
         write_heading();
         start_item(std::string());
     } else {
-        last_level = cur_level;
+        ws.last_level = ws.cur_level;
         // a level's number stands for its two texts, a pair's for the two lower levels
         int l = 0;
-        if (entry->top == last_entry->top) {
+        if (entry->top == ws.last_entry->top) {
             l = 3;
-            if (entry->sub != last_entry->sub) {
-                const sub_levels& a = sub_pairs[entry->sub];
-                const sub_levels& b = sub_pairs[last_entry->sub];
+            if (entry->sub != ws.last_entry->sub) {
+                const sub_levels& a = in.sub_pairs[entry->sub];
+                const sub_levels& b = in.sub_pairs[ws.last_entry->sub];
                 l = a.level[0] != b.level[0] ? 1 : 2;
             }
         }
-        cur_level = l;
-        if (cur_level < 3) next_key();
+        ws.cur_level = l;
+        if (ws.cur_level < 3) next_key();
     }
-    item_entries.push_back(entry);
+    ws.item_entries.push_back(entry);
 }
 
 void next_key() {
     write_item();
 
-    const char* cur_key = cur_entry->key(0);
-    const char* last_key = last_entry->key(0);
-    int cur_group = cur_entry->group(), last_group = last_entry->group();
+    const char* cur_key = ws.cur_entry->key(0);
+    const char* last_key = ws.last_entry->key(0);
+    int cur_group = ws.cur_entry->group(), last_group = ws.last_entry->group();
     bool new_group;
     if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
-    } else if (locale_sort) {
+    } else if (bs.locale_sort) {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
         if (strcmp(cur_key, last_key) != 0) {
-            letter_group g = first_level_group(cur_entry->top, cur_key);
-            new_group = last_group != -2 || !same_letter_group(g, key_letters);
-            key_letters = g;
+            letter_group g = first_level_group(ws.cur_entry->top, cur_key);
+            new_group = last_group != -2 || !same_letter_group(g, ws.key_letters);
+            ws.key_letters = g;
         }
     } else {
         new_group = last_group != -2 || !same_initial(cur_key, last_key);
     }
-    if (german_sort && cur_group != -2 && last_group == -2) new_group = true;
+    if (bs.german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group && json_output) {
+    if (new_group && bs.json_output) {
         write_heading();
         start_item(std::string());
     } else if (new_group) {
-        ind_put(delim_t);
-        ind_put(group_skip);
-        ind_lc += skiplen;
+        ind_put(sp.delim_t);
+        ind_put(sp.group_skip);
+        ws.ind_lc += sp.skiplen;
         write_heading();
         start_item(std::string());
     } else {
-        start_item(delim_t);
+        start_item(sp.delim_t);
     }
 }

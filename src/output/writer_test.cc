@@ -46,15 +46,15 @@ void add(const Ent& e, int lc) {
     d.page_cnt = 0;
     EXPECT_TRUE(parse_page(d.page_text, d.page_num, d.page_cnt, d.page_type)) << e.page;
     if (e.dup) d.page_type = DUPLICATE;
-    idx_lc = lc;
+    in.idx_lc = lc;
     append_entry(d);
 }
 
 
 void fresh() {
     reset_all();
-    idx_fn = "doc.idx";
-    ind_fn = "doc.ind";
+    in.idx_fn = "doc.idx";
+    bs.ind_fn = "doc.ind";
 }
 
 struct Output {
@@ -65,7 +65,7 @@ struct Output {
 // Writes the index of the entries (already in table order), each on its own input line.
 Output write_index(const std::vector<Ent>& ents) {
     for (size_t i = 0; i < ents.size(); i++) add(ents[i], static_cast<int>(i) + 1);
-    idx_gt = static_cast<int>(ents.size());
+    bs.idx_gt = static_cast<int>(ents.size());
     make_table();
     test_run run;
     run.open();
@@ -111,11 +111,11 @@ TEST(Writer, LineCountsPastTwoToTheThirtyFirst) {
     add({"alpha", "5"}, 1);
     add({"alpha|b", "5"}, 2);
     entry_at(1)->set_lc(3000000000LL);
-    idx_gt = 2;
+    bs.idx_gt = 2;
     make_table();
     test_run run;
     run.open();
-    ind_lc = (1LL << 31) - 1;
+    ws.ind_lc = (1LL << 31) - 1;
     gen_ind();
     EXPECT_EQ(run.ilg.text(), HEAD + "." + "\n## Warning (input = doc.idx, line = 3000000000; output = "
                                            "doc.ind, line = 2147483650):\n   -- " + CONFLICT +
@@ -134,7 +134,7 @@ TEST(Writer, OverviewAndSingleEntry) {
 }
 
 TEST(Writer, PageRuns) {
-    auto r = [] { merge_page = 0; };
+    auto r = [] { bs.merge_page = 0; };
     const std::string done5 = ".done (5 lines written, 0 warnings).\n";
     check({
         {"next page", nullptr, {{"alpha", "3"}, {"alpha", "4"}}, "\n  \\item alpha, 3, 4", done5},
@@ -151,25 +151,25 @@ TEST(Writer, PageRuns) {
          done5},
         {"duplicates skipped", nullptr,
          {{"alpha", "2", true}, {"alpha", "3"}, {"alpha", "4", true}}, "\n  \\item alpha, 3", done5},
-        {"suffix for two pages", [] { suffix_2p = "f"; },
+        {"suffix for two pages", [] { sp.suffix_2p = "f"; },
          {{"alpha", "3"}, {"alpha", "4"}}, "\n  \\item alpha, 3f", done5},
-        {"suffix for two pages, three pages", [] { suffix_2p = "f"; },
+        {"suffix for two pages, three pages", [] { sp.suffix_2p = "f"; },
          {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}}, "\n  \\item alpha, 3--5", done5},
-        {"suffix for three pages", [] { suffix_3p = "ff"; },
+        {"suffix for three pages", [] { sp.suffix_3p = "ff"; },
          {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}}, "\n  \\item alpha, 3ff", done5},
-        {"suffix for three pages, two and four pages", [] { suffix_3p = "ff"; },
+        {"suffix for three pages, two and four pages", [] { sp.suffix_3p = "ff"; },
          {{"alpha", "3"}, {"alpha", "4"}, {"beta", "3"}, {"beta", "4"}, {"beta", "5"}, {"beta", "6"}},
          "\n  \\item alpha, 3, 4" + SKIP + "\n  \\item beta, 3--6",
          ".done (9 lines written, 0 warnings).\n"},
-        {"suffix for more pages", [] { suffix_mp = "ff."; },
+        {"suffix for more pages", [] { sp.suffix_mp = "ff."; },
          {{"alpha", "3"}, {"alpha", "4"}, {"beta", "3"}, {"beta", "4"}, {"beta", "5"}, {"beta", "6"}},
          "\n  \\item alpha, 3, 4" + SKIP + "\n  \\item beta, 3ff.",
          ".done (9 lines written, 0 warnings).\n"},
         {"all three suffixes",
          [] {
-             suffix_2p = "f";
-             suffix_3p = "ff";
-             suffix_mp = "ff+";
+             sp.suffix_2p = "f";
+             sp.suffix_3p = "ff";
+             sp.suffix_mp = "ff+";
          },
          {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "7"}, {"alpha", "8"}, {"alpha", "9"},
           {"alpha", "20"}, {"alpha", "21"}, {"alpha", "22"}, {"alpha", "23"}},
@@ -183,12 +183,12 @@ TEST(Writer, PageRuns) {
          "\n  \\item alpha, 3, \\textbf{4}", done5},
         {"delimiters and encapsulator strings",
          [] {
-             delim_p[0] = ": ";
-             delim_n = " ; ";
-             delim_r = " to ";
-             encap_p = "<";
-             encap_i = "|";
-             encap_s = ">";
+             sp.delim_p[0] = ": ";
+             sp.delim_n = " ; ";
+             sp.delim_r = " to ";
+             sp.encap_p = "<";
+             sp.encap_i = "|";
+             sp.encap_s = ">";
          },
          {{"alpha", "3"}, {"alpha", "4"}, {"alpha", "5"}, {"alpha", "8"}, {"alpha|b", "9"},
           {"alpha|b", "10"}},
@@ -225,7 +225,7 @@ TEST(Writer, ExplicitRanges) {
         {"pages inside", nullptr,
          {{"alpha|(", "3"}, {"alpha", "5"}, {"alpha", "9"}, {"alpha|)", "20"}},
          "\n  \\item alpha, 3--20", done5},
-        {"closed with -r", [] { merge_page = 0; }, {{"alpha|(", "3"}, {"alpha|)", "4"}},
+        {"closed with -r", [] { bs.merge_page = 0; }, {{"alpha|(", "3"}, {"alpha|)", "4"}},
          "\n  \\item alpha, 3--4", done5},
         {"encapsulated", nullptr, {{"alpha|(textbf", "3"}, {"alpha|)", "7"}},
          "\n  \\item alpha, \\textbf{3--7}", done5},
@@ -260,8 +260,8 @@ TEST(Writer, ExplicitRanges) {
              "done (9 lines written, 2 warnings).\n"},
         {"operators set by the style",
          [] {
-             idx_ropen = '[';
-             idx_rclose = ']';
+             sp.idx_ropen = '[';
+             sp.idx_rclose = ']';
          },
          {{"alpha|[", "3"}, {"alpha|(", "5"}, {"alpha|]", "7"}, {"beta|[", "1"}},
          "\n  \\item alpha, \\({5}, 3--7" + SKIP + "\n  \\item beta, 1",
@@ -273,10 +273,10 @@ TEST(Writer, ExplicitRanges) {
 
 TEST(Writer, Levels) {
     auto marked = [] {
-        item_u[1] = "\n    \\subitemU ";
-        item_u[2] = "\n      \\subsubitemU ";
-        item_x[1] = "\n    \\subitemX ";
-        item_x[2] = "\n      \\subsubitemX ";
+        sp.item_u[1] = "\n    \\subitemU ";
+        sp.item_u[2] = "\n      \\subsubitemU ";
+        sp.item_x[1] = "\n    \\subitemX ";
+        sp.item_x[2] = "\n      \\subsubitemX ";
         recount_lines();
     };
     auto done = [](int lines) {
@@ -306,8 +306,8 @@ TEST(Writer, Levels) {
          "\n  \\item \\textbf{alpha}, 3\n    \\subitem B, 5\n  \\item A, 4", done(7)},
         {"multi-line item strings",
          [] {
-             item_r[0] = "\n\n  \\item ";
-             item_x[1] = "\n\n\n    \\subitem ";
+             sp.item_r[0] = "\n\n  \\item ";
+             sp.item_x[1] = "\n\n\n    \\subitem ";
              recount_lines();
          },
          {{"alpha>beta", "3"}, {"gamma|(", "4"}, {"gamma|(", "5"}},
@@ -317,8 +317,8 @@ TEST(Writer, Levels) {
              "done (14 lines written, 2 warnings).\n"},
         {"item terminator",
          [] {
-             delim_t = ".";
-             delim_p[1] = " : ";
+             sp.delim_t = ".";
+             sp.delim_p[1] = " : ";
          },
          {{"alpha", "3"}, {"alpha", "4"}, {"alpha>beta", "5"}, {"beta", "6"}},
          "\n  \\item alpha, 3, 4.\n    \\subitem beta : 5." + SKIP + "\n  \\item beta, 6.", done(10)},
@@ -328,9 +328,9 @@ TEST(Writer, Levels) {
 // A style of headings with the given flag, each heading on lines of its own.
 std::function<void()> headings(int flag) {
     return [flag] {
-        headings_flag = flag;
-        heading_pre = "\n  \\head{";
-        heading_suf = "}\n";
+        sp.headings_flag = flag;
+        sp.heading_pre = "\n  \\head{";
+        sp.heading_suf = "}\n";
         recount_lines();
     };
 }
@@ -353,15 +353,15 @@ TEST(Writer, Groups) {
          ".done (21 lines written, 0 warnings).\n"},
         {"numbers after letters", nullptr, {{"apple", "1"}, {"10", "2"}},
          "\n  \\item apple, 1\n  \\item 10, 2", ".done (6 lines written, 0 warnings).\n"},
-        {"numbers after letters, German", [] { german_sort = 1; }, {{"apple", "1"}, {"10", "2"}},
+        {"numbers after letters, German", [] { bs.german_sort = 1; }, {{"apple", "1"}, {"10", "2"}},
          "\n  \\item apple, 1" + SKIP + "\n  \\item 10, 2", ".done (9 lines written, 0 warnings).\n"},
         {"headings upper case", headings(1), classes, with_heads("Symbols", "Numbers", "A", "B"),
          ".done (31 lines written, 0 warnings).\n"},
         {"headings lower case", headings(-1), classes, with_heads("symbols", "numbers", "a", "b"),
          ".done (31 lines written, 0 warnings).\n"},
         {"no headings", [] {
-             heading_pre = "\n  \\head{";
-             heading_suf = "}\n";
+             sp.heading_pre = "\n  \\head{";
+             sp.heading_suf = "}\n";
              recount_lines();
          },
          classes,
@@ -402,9 +402,9 @@ TEST(Writer, GroupsOfALocale) {
     auto in = [](const char* locale, int flag) {
         return [locale, flag] {
             ASSERT_TRUE(collate_open(locale));
-            headings_flag = flag;
-            heading_pre = "\n  \\head{";
-            heading_suf = "}\n";
+            sp.headings_flag = flag;
+            sp.heading_pre = "\n  \\head{";
+            sp.heading_suf = "}\n";
             recount_lines();
         };
     };
@@ -467,29 +467,29 @@ TEST(Writer, Wrapping) {
          "\n  \\item " + key(80) + ", \n\t\t3, 5", ".done (6 lines written, 0 warnings).\n"},
         {"continuation line charged its indentation", nullptr, many,
          "\n  \\item " + key(80) + ", \n\t\t" + listed, ".done (6 lines written, 0 warnings).\n"},
-        {"a wider indentation wraps it", [] { indent_length = 17; }, many,
+        {"a wider indentation wraps it", [] { sp.indent_length = 17; }, many,
          "\n  \\item " + key(80) + ", \n\t\t" + listed.substr(0, listed.size() - 2) + "\n\t\t36",
          ".done (7 lines written, 0 warnings).\n"},
         {"other indentation and width",
          [] {
-             linemax = 16;
-             indent_space = "    ";
-             indent_length = 4;
+             sp.linemax = 16;
+             sp.indent_space = "    ";
+             sp.indent_length = 4;
          },
          {{"ab", "10"}, {"ab", "12"}, {"ab", "14"}, {"ab", "16"}, {"ab", "18"}},
          "\n  \\item ab, 10, \n    12, 14, \n    16, 18", ".done (7 lines written, 0 warnings).\n"},
-        {"the item's prefix counts", [] { delim_t = "."; }, {{"a", "1"}, {"a" + key(59), "3"}},
+        {"the item's prefix counts", [] { sp.delim_t = "."; }, {{"a", "1"}, {"a" + key(59), "3"}},
          "\n  \\item a, 1.\n  \\item a" + key(59) + ", \n\t\t3.",
          ".done (7 lines written, 0 warnings).\n"},
-        {"texts longer than any buffer", [] { encap_p = std::string(3000, '<'); },
+        {"texts longer than any buffer", [] { sp.encap_p = std::string(3000, '<'); },
          {{key(3000) + "|b", "3"}}, "\n  \\item " + key(3000) + ", \n\t\t" + long_encap + "b{3}",
          ".done (6 lines written, 0 warnings).\n"},
     });
 }
 
 TEST(Writer, EncapPrecedence) {
-    auto hyper = [] { encap_precedence = "hyperindexformat{\\textbf} hyperpage"; };
-    auto bold = [] { encap_precedence = "textbf textit"; };
+    auto hyper = [] { sp.encap_precedence = "hyperindexformat{\\textbf} hyperpage"; };
+    auto bold = [] { sp.encap_precedence = "textbf textit"; };
     const std::string done5 = ".done (5 lines written, 0 warnings).\n";
     check({
         {"a stronger format breaks the run", hyper,
@@ -498,7 +498,7 @@ TEST(Writer, EncapPrecedence) {
          "\n  \\item a, \\hyperpage{3}, \\hyperindexformat{\\textbf}{4}, \\hyperpage{5}", done5},
         {"a listed format wins over the plain page", bold, {{"alpha", "12"}, {"alpha|textbf", "12"}},
          "\n  \\item alpha, \\textbf{12}", done5},
-        {"the strongest of several, whatever their order", [] { encap_precedence = "textit textbf"; },
+        {"the strongest of several, whatever their order", [] { sp.encap_precedence = "textit textbf"; },
          {{"alpha", "5"}, {"alpha|textbf", "5"}, {"alpha|textit", "5"}, {"alpha|textit", "6"}},
          "\n  \\item alpha, \\textit{5, 6}", done5},
         {"unlisted formats stay and conflict", bold,
@@ -523,7 +523,7 @@ TEST(Writer, EncapPrecedence) {
 }
 
 TEST(Writer, EncapEachPage) {
-    auto each = [] { encap_each_page = 1; };
+    auto each = [] { sp.encap_each_page = 1; };
     const std::string done5 = ".done (5 lines written, 0 warnings).\n";
     check({
         {"pair, range, single and plain pages", each,
@@ -535,17 +535,17 @@ TEST(Writer, EncapEachPage) {
          ".done (6 lines written, 0 warnings).\n"},
         {"explicit range with -r and its own delimiters",
          [] {
-             encap_each_page = 1;
-             merge_page = 0;
-             delim_r = "\\,--\\,";
+             sp.encap_each_page = 1;
+             bs.merge_page = 0;
+             sp.delim_r = "\\,--\\,";
          },
          {{"alpha|(hyperpage", "3"}, {"alpha|)", "4"}},
          "\n  \\item alpha, \\hyperpage{3}\\,--\\,\\hyperpage{4}", done5},
         {"a suffix follows the encapsulated first page",
          [] {
-             encap_each_page = 1;
-             suffix_2p = "f";
-             suffix_mp = "ff";
+             sp.encap_each_page = 1;
+             sp.suffix_2p = "f";
+             sp.suffix_mp = "ff";
          },
          {{"alpha|hyperpage", "3"}, {"alpha|hyperpage", "4"}, {"beta|hyperpage", "3"},
           {"beta|hyperpage", "4"}, {"beta|hyperpage", "5"}},
@@ -559,7 +559,7 @@ std::string missing(int in_line, int out_line, const std::string& target) {
 }
 
 TEST(Writer, CrossReferences) {
-    auto xr = [] { crossref_encaps = "see seealso"; };
+    auto xr = [] { sp.crossref_encaps = "see seealso"; };
     const std::string done5 = ".done (5 lines written, 0 warnings).\n";
     check({
         {"after the pages, once, with its lowest page", xr,
@@ -599,13 +599,13 @@ TEST(Writer, CrossReferences) {
          ".\n" + missing(3, 4, "a") + "done (6 lines written, 1 warning).\n"},
         {"the level character of the style",
          [] {
-             crossref_encaps = "see";
-             idx_level = '>';
+             sp.crossref_encaps = "see";
+             sp.idx_level = '>';
          },
          {{"a>b", "1"}, {"ac|see{a>b}", "2"}},
          "\n  \\item a\n    \\subitem b, 1\n  \\item ac, \\see{a>b}{2}",
          ".done (7 lines written, 0 warnings).\n"},
-        {"not listed: a page as before", [] { crossref_encaps = "seealso"; },
+        {"not listed: a page as before", [] { sp.crossref_encaps = "seealso"; },
          {{"tree", "2"}, {"tree|see{graph}", "7"}, {"tree", "9"}},
          "\n  \\item tree, 2, \\see{graph}{7}, 9", done5},
     });
@@ -647,7 +647,7 @@ TEST(Writer, WarningsAmongTheDotsOfOneItem) {
 
 TEST(Writer, EchoWhenVerbose) {
     fresh();
-    verbose = 1;
+    bs.verbose = 1;
     testing::internal::CaptureStderr();
     Output out = write_index({{"alpha", "3"}, {"alpha|)", "4"}});
     std::string err = testing::internal::GetCapturedStderr();

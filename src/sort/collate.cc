@@ -18,16 +18,9 @@
 #include "base/unicode.h"
 #include "sort_internal.h"
 
+sort_state so;
+
 namespace {
-
-UCollator* collator = nullptr;
-icu::Locale* open_locale = nullptr;
-icu::AlphabeticIndex::ImmutableIndex* alpha_index = nullptr;
-// The buckets the sort found for the first-level keys, by level number (-1: not looked up).
-std::vector<int32_t> first_buckets;
-
-// The texts of a comparison as collated; they only grow, so a run allocates them a few times.
-std::vector<UChar> form_s, form_t;
 
 int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     size_t bytes = strlen(s);
@@ -54,16 +47,12 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     return len;
 }
 
-// Sort keys are written here first; a key is rarely longer than four bytes a character. Its
-// room is made with the first key, so that nothing is allocated before the run begins.
-std::vector<uint8_t> key_buf;
-
 int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
-    int32_t need = ucol_getSortKey(collator, u.data(), len, key_buf.data(),
-                                   static_cast<int32_t>(key_buf.size()));
-    if (need > static_cast<int32_t>(key_buf.size())) {
-        key_buf.resize(std::max<size_t>(need, 256));
-        need = ucol_getSortKey(collator, u.data(), len, key_buf.data(), need);
+    int32_t need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(),
+                                   static_cast<int32_t>(so.key_buf.size()));
+    if (need > static_cast<int32_t>(so.key_buf.size())) {
+        so.key_buf.resize(std::max<size_t>(need, 256));
+        need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(), need);
     }
     return need;  // with the NUL that ends the key
 }
@@ -146,95 +135,89 @@ int collate_open(const char* locale) {
     std::string id = locale_id(locale);
     if (id.empty()) return 0;
     UErrorCode st = U_ZERO_ERROR;
-    UCollator* c = ucol_open(id.c_str(), &st);
-    if (U_FAILURE(st)) {
-        ucol_close(c);
-        return 0;
-    }
+    icu::LocalUCollatorPointer c(ucol_open(id.c_str(), &st));
+    if (U_FAILURE(st)) return 0;
     // tertiary unless the locale asks for a strength of its own (de-u-ks-level1)
-    if (id.find("colstrength=") == std::string::npos) ucol_setStrength(c, UCOL_TERTIARY);
+    if (id.find("colstrength=") == std::string::npos)
+        ucol_setStrength(c.getAlias(), UCOL_TERTIARY);
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
-    icu::AlphabeticIndex::ImmutableIndex* index = build_index(loc, id.c_str());
-    if (!index) {
-        ucol_close(c);
-        return 0;
-    }
-    collate_close();
-    collator = c;
-    open_locale = new icu::Locale(loc);
-    alpha_index = index;
-    locale_sort = 1;
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(build_index(loc, id.c_str()));
+    if (!index) return 0;
+    so.collator = std::move(c);
+    so.open_locale = std::make_unique<icu::Locale>(loc);
+    so.alpha_index = std::move(index);
+    bs.locale_sort = 1;
     return 1;
 }
 
+void reset_sort() { so = sort_state(); }
+
 void collate_close() {
-    ucol_close(collator);
-    collator = nullptr;
-    delete open_locale;
-    open_locale = nullptr;
-    delete alpha_index;
-    alpha_index = nullptr;
-    std::vector<int32_t>().swap(first_buckets);
-    locale_sort = 0;
+    so.collator.adoptInstead(nullptr);
+    so.open_locale.reset();
+    so.alpha_index.reset();
+    std::vector<int32_t>().swap(so.first_buckets);
+    bs.locale_sort = 0;
 }
 
 int collate_order(const char* s, const char* t, int skip_blanks) {
     int r = strcmp(s, t);
     if (r == 0) return 0;
-    int32_t ls = collation_form(s, skip_blanks, form_s);
-    int32_t lt = collation_form(t, skip_blanks, form_t);
-    UCollationResult c = ucol_strcoll(collator, form_s.data(), ls, form_t.data(), lt);
+    int32_t ls = collation_form(s, skip_blanks, so.form_s);
+    int32_t lt = collation_form(t, skip_blanks, so.form_t);
+    UCollationResult c = ucol_strcoll(so.collator.getAlias(), so.form_s.data(), ls,
+                                      so.form_t.data(), lt);
     if (c != UCOL_EQUAL) return c == UCOL_LESS ? -1 : 1;
     return r < 0 ? -1 : 1;
 }
 
 void collate_key(const char* s, int skip_blanks, std::string& key) {
-    int32_t len = collation_form(s, skip_blanks, form_s);
-    int32_t n = sort_key(form_s, len);
-    key.assign(reinterpret_cast<const char*>(key_buf.data()), n > 0 ? n - 1 : 0);
+    int32_t len = collation_form(s, skip_blanks, so.form_s);
+    int32_t n = sort_key(so.form_s, len);
+    key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
 }
 
 // The group of a key in a bucket: outside every alphabet, its first letter tells it apart.
 static letter_group group_in(const char* key, int bucket) {
     letter_group g = {bucket, 0};
-    const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(bucket);
+    const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(bucket);
     if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
         g.letter = base_letter(first_code_point(skip_ignorables(key)));
     return g;
 }
 
 letter_group collate_group(const char* key, int skip_blanks) {
-    if (!alpha_index) return letter_group{-1, 0};
-    int32_t len = collation_form(key, skip_blanks, form_s);
+    if (!so.alpha_index) return letter_group{-1, 0};
+    int32_t len = collation_form(key, skip_blanks, so.form_s);
     UErrorCode st = U_ZERO_ERROR;
-    icu::UnicodeString text(false, form_s.data(), len);  // read-only alias, no copy
-    int bucket = alpha_index->getBucketIndex(text, st);
+    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
+    int bucket = so.alpha_index->getBucketIndex(text, st);
     return group_in(key, U_FAILURE(st) ? 0 : bucket);
 }
 
-void keep_first_buckets(std::vector<int32_t>& buckets) { first_buckets.swap(buckets); }
+void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }
 
 letter_group first_level_group(uint32_t level, const char* key) {
-    if (alpha_index && level < first_buckets.size() && first_buckets[level] >= 0)
-        return group_in(key, first_buckets[level]);
-    return collate_group(key, letter_ordering);
+    if (so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
+        return group_in(key, so.first_buckets[level]);
+    return collate_group(key, bs.letter_ordering);
 }
 
 std::string group_heading(const letter_group& g, int upper) {
     std::string out;
-    if (!alpha_index || g.bucket < 0) return out;
+    if (!so.alpha_index || g.bucket < 0) return out;
     icu::UnicodeString h;
     if (g.letter) {
         h = icu::UnicodeString(static_cast<UChar32>(g.letter));
     } else {
-        const icu::AlphabeticIndex::Bucket* b = alpha_index->getBucket(g.bucket);
+        const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(g.bucket);
         if (b) h = b->getLabel();
     }
     if (upper)
-        h.toUpper(*open_locale);
+        h.toUpper(*so.open_locale);
     else
-        h.toLower(*open_locale);
+        h.toLower(*so.open_locale);
     h.toUTF8String(out);
     return out;
 }

@@ -23,14 +23,14 @@ int sign(int r) { return (r > 0) - (r < 0); }
 
 TEST_F(CollateTest, AnUnknownLocaleLeavesTheOpenOneAlone) {
     EXPECT_FALSE(collate_open("xx-nonsense"));
-    EXPECT_EQ(locale_sort, 0);
+    EXPECT_EQ(bs.locale_sort, 0);
     open("sv");
     EXPECT_FALSE(collate_open("xx-nonsense"));
-    EXPECT_EQ(locale_sort, 1);
+    EXPECT_EQ(bs.locale_sort, 1);
     // still Swedish: Ä after Z
     EXPECT_LT(collate_order("Zebra", "Äpple", 0), 0);
     collate_close();
-    EXPECT_EQ(locale_sort, 0);
+    EXPECT_EQ(bs.locale_sort, 0);
     collate_close();
     // the root collation orders by the common rules, every script in its place
     for (const char* root : {"root", "und"}) {

@@ -29,17 +29,14 @@
 
 namespace {
 
-// Under a locale the sort keys are copied into blocks of their own, a copy never moving once
-// it is made.
-std::vector<std::vector<char>> store;
 constexpr size_t STORE_BLOCK = 1 << 16;
 
 std::vector<char>& store_block(size_t size) {
-    if (store.empty() || store.back().capacity() - store.back().size() < size) {
-        store.emplace_back();
-        store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
+    if (so.store.empty() || so.store.back().capacity() - so.store.back().size() < size) {
+        so.store.emplace_back();
+        so.store.back().reserve(size > STORE_BLOCK ? size : STORE_BLOCK);
     }
-    return store.back();
+    return so.store.back();
 }
 
 struct level_item {
@@ -49,9 +46,6 @@ struct level_item {
     uint16_t actual_cls;
 };
 
-// Under a locale: the sort keys of each level's key and display text, two a level by number,
-// made once; null for a text that is empty or a number.
-std::vector<const char*> level_keys;
 
 const char* store_sort_key(const std::string& key) {
     std::vector<char>& b = store_block(key.size() + 1);
@@ -73,21 +67,21 @@ int keyed_level_order(const void* a, const void* b) {
     const level_item* x = static_cast<const level_item*>(a);
     const level_item* y = static_cast<const level_item*>(b);
     if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = level_texts[x->number];
-    const level_text& t = level_texts[y->number];
-    int r = keyed_text_order(s.key, x->key_cls, level_keys[2 * x->number], t.key, y->key_cls,
-                             level_keys[2 * y->number]);
+    const level_text& s = in.level_texts[x->number];
+    const level_text& t = in.level_texts[y->number];
+    int r = keyed_text_order(s.key, x->key_cls, so.level_keys[2 * x->number], t.key, y->key_cls,
+                             so.level_keys[2 * y->number]);
     if (r) return r;
-    return keyed_text_order(s.actual(), x->actual_cls, level_keys[2 * x->number + 1],
-                            t.actual(), y->actual_cls, level_keys[2 * y->number + 1]);
+    return keyed_text_order(s.actual(), x->actual_cls, so.level_keys[2 * x->number + 1],
+                            t.actual(), y->actual_cls, so.level_keys[2 * y->number + 1]);
 }
 
 int level_item_order(const void* a, const void* b) {
     const level_item* x = static_cast<const level_item*>(a);
     const level_item* y = static_cast<const level_item*>(b);
     if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = level_texts[x->number];
-    const level_text& t = level_texts[y->number];
+    const level_text& s = in.level_texts[x->number];
+    const level_text& t = in.level_texts[y->number];
     int r = text_order(s.key, x->key_cls, t.key, y->key_cls);
     if (r) return r;
     return text_order(s.actual(), x->actual_cls, t.actual(), y->actual_cls);
@@ -95,25 +89,25 @@ int level_item_order(const void* a, const void* b) {
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
-    size_t n = level_texts.size();
+    size_t n = in.level_texts.size();
     std::vector<level_item> items(n);
     std::string key;
-    if (locale_sort) level_keys.assign(2 * n, nullptr);
+    if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
-        const level_text& lt = level_texts[k];
+        const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
         int actual_cls = lt.actual_cls;
         uint64_t prefix;
-        if (locale_sort) {
+        if (bs.locale_sort) {
             // each text is collated once here; the ranking then compares bytes alone
             const char* texts[2] = {lt.key, lt.actual()};
             int classes[2] = {key_cls, actual_cls};
             for (int i = 0; i < 2; i++) {
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
-                collate_key(texts[i], letter_ordering, key);
-                level_keys[2 * k + i] = store_sort_key(key);
+                collate_key(texts[i], bs.letter_ordering, key);
+                so.level_keys[2 * k + i] = store_sort_key(key);
             }
-            prefix = level_keys[2 * k] ? sort_key_prefix(key_cls, level_keys[2 * k])
+            prefix = so.level_keys[2 * k] ? sort_key_prefix(key_cls, so.level_keys[2 * k])
                                        : text_prefix(lt.key, key_cls);
         } else {
             prefix = text_prefix(lt.key, key_cls);
@@ -121,7 +115,7 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
         items[k] = level_item{prefix, static_cast<uint32_t>(k), static_cast<uint16_t>(key_cls),
                               static_cast<uint16_t>(actual_cls)};
     }
-    int (*order)(const void*, const void*) = locale_sort ? keyed_level_order : level_item_order;
+    int (*order)(const void*, const void*) = bs.locale_sort ? keyed_level_order : level_item_order;
     // qqsort rather than a library sort: it stays within the table whatever the order says.
     qqsort(items.data(), items.size(), sizeof(level_item), order);
     rank.assign(n, 0);
@@ -130,8 +124,8 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
         if (k == 0 || order(&items[k - 1], &items[k]) != 0) r++;
         rank[items[k].number] = r;
     }
-    std::vector<const char*>().swap(level_keys);
-    std::vector<std::vector<char>>().swap(store);
+    std::vector<const char*>().swap(so.level_keys);
+    std::vector<std::vector<char>>().swap(so.store);
     return r;
 }
 
@@ -149,8 +143,8 @@ constexpr size_t LEVELS_MAX = (size_t(1) << 31) - 1;
 // the first bytes of its sort key, as first_key_order orders them.
 uint64_t first_key_prefix(const char* key, int cls) {
     uint64_t p = text_prefix(key, cls);
-    if (!locale_sort || cls != TEXT_LETTER) return p;
-    uint64_t bucket = static_cast<uint16_t>(collate_group(key, letter_ordering).bucket);
+    if (!bs.locale_sort || cls != TEXT_LETTER) return p;
+    uint64_t bucket = static_cast<uint16_t>(collate_group(key, bs.letter_ordering).bucket);
     return (p >> 56) << 56 | bucket << 40 | (p & ((uint64_t(1) << 56) - 1)) >> 16;
 }
 
@@ -159,9 +153,9 @@ uint64_t first_key_prefix(const char* key, int cls) {
 // their rank. The ranks stay within those given.
 void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
                        std::vector<uint32_t>& first_rank) {
-    size_t n = level_texts.size();
+    size_t n = in.level_texts.size();
     std::vector<uint8_t> first(n, 0);
-    for (size_t i = 0; i < list_len; i++) first[entry_at(i)->top] = 1;
+    for (size_t i = 0; i < in.list_len; i++) first[entry_at(i)->top] = 1;
     // the first levels in the order of their ranks, which puts the classes in their order
     std::vector<uint32_t> at(top + 2, 0);
     for (size_t k = 0; k < n; k++)
@@ -179,15 +173,15 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
     int32_t buckets = 0;
     for (size_t i = 0; i < by_rank.size(); i++) {
         uint32_t k = by_rank[i];
-        if (level_texts[k].key_cls != TEXT_LETTER) continue;
+        if (in.level_texts[k].key_cls != TEXT_LETTER) continue;
         if (i < letters_from) letters_from = i;
         letters_to = i + 1;
         uint32_t before = i > 0 ? by_rank[i - 1] : 0;
-        const char* key = level_texts[k].key;
-        if (i > 0 && bucket[before] >= 0 && strcmp(key, level_texts[before].key) == 0)
+        const char* key = in.level_texts[k].key;
+        if (i > 0 && bucket[before] >= 0 && strcmp(key, in.level_texts[before].key) == 0)
             bucket[k] = bucket[before];
         else
-            bucket[k] = collate_group(key, letter_ordering).bucket;
+            bucket[k] = collate_group(key, bs.letter_ordering).bucket;
         if (bucket[k] + 1 > buckets) buckets = bucket[k] + 1;
     }
     // the letter keys, one stretch of the ranks, put in the order of their groups, each
@@ -212,51 +206,44 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
     }
 }
 
-// The ranks by level number and the widths of the prefix's parts; keys_only when the prefixes
-// are the first bytes of key[0] alone. Under a locale a level that stands first takes its rank
-// there from first_rank.
-std::vector<uint32_t> rank, first_rank;
-int rank_bits = 0;
-int rest_bits = 0;
-bool keys_only = false;
 
 }  // namespace
 
 void rank_prefixes() {
-    rank.clear();
-    keys_only = (letter_ordering && german_sort && !locale_sort) ||
-                level_texts.size() > LEVELS_MAX;
-    if (keys_only) return;
-    uint32_t top = rank_levels(rank);
-    rank_bits = bit_width(top);
-    rest_bits = 63 - 2 * rank_bits;
-    if (locale_sort) rank_first_levels(rank, top, first_rank);
+    so.rank.clear();
+    so.keys_only = (bs.letter_ordering && bs.german_sort && !bs.locale_sort) ||
+                in.level_texts.size() > LEVELS_MAX;
+    if (so.keys_only) return;
+    uint32_t top = rank_levels(so.rank);
+    so.rank_bits = bit_width(top);
+    so.rest_bits = 63 - 2 * so.rank_bits;
+    if (bs.locale_sort) rank_first_levels(so.rank, top, so.first_rank);
 }
 
 uint64_t prefix_of(const index_entry* e) {
-    if (keys_only) return first_key_prefix(e->key(0), e->cls(0));
-    uint64_t rest_max = (uint64_t(1) << rest_bits) - 1;
-    const sub_levels& lower = sub_pairs[e->sub];
+    if (so.keys_only) return first_key_prefix(e->key(0), e->cls(0));
+    uint64_t rest_max = (uint64_t(1) << so.rest_bits) - 1;
+    const sub_levels& lower = in.sub_pairs[e->sub];
     unsigned deep = lower.level[1] != 0;
     uint64_t rest;
     if (deep) {
-        rest = rank[lower.level[1]];
+        rest = so.rank[lower.level[1]];
     } else {
         // a page below 0 ties with 0, as does an entry without page fields, which comes
         // before every entry with one
         int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
         rest = p < 0 ? 0 : uint64_t(p);
     }
-    uint64_t x = (locale_sort ? first_rank : rank)[e->top];
-    x = x << rank_bits | rank[lower.level[0]];
+    uint64_t x = (bs.locale_sort ? so.first_rank : so.rank)[e->top];
+    x = x << so.rank_bits | so.rank[lower.level[0]];
     x = x << 1 | deep;
-    x = x << rest_bits | (rest > rest_max ? rest_max : rest);
+    x = x << so.rest_bits | (rest > rest_max ? rest_max : rest);
     return x;
 }
 
 void clear_prefixes() {
-    std::vector<uint32_t>().swap(rank);
-    std::vector<uint32_t>().swap(first_rank);
+    std::vector<uint32_t>().swap(so.rank);
+    std::vector<uint32_t>().swap(so.first_rank);
 }
 
 void set_prefixes(sort_item* t, size_t n) {

@@ -66,8 +66,8 @@ class PrefixTest : public SortTest {};
 // whose letter groups do not follow its collation (Han keys before Latin ones, the same letters).
 TEST_F(PrefixTest, AgreeWithTheFullOrder) {
     for (int mode = 0; mode < 12; mode++) {
-        letter_ordering = mode & 1;
-        german_sort = mode >> 1 & 1;
+        bs.letter_ordering = mode & 1;
+        bs.german_sort = mode >> 1 & 1;
         if (mode & 8)
             ASSERT_TRUE(collate_open("zh"));
         else if (mode & 4)
@@ -103,15 +103,15 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
         for (index_entry* e : made) kinds.push_back(e->page_type());
         std::vector<sort_item> fast = t, slow = t;
         for (sort_item& s : slow) s.prefix = 0;
-        cmp_count = 0;
+        so.cmp_count = 0;
         qqsort(fast.data(), fast.size(), sizeof(sort_item), entry_order);
-        long fast_count = cmp_count;
+        long long fast_count = so.cmp_count;
         std::vector<int16_t> fast_marks;
         for (index_entry* e : made) fast_marks.push_back(e->page_type());
         for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;
-        cmp_count = 0;
+        so.cmp_count = 0;
         qqsort(slow.data(), slow.size(), sizeof(sort_item), entry_order);
-        EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
+        EXPECT_EQ(fast_count, so.cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
             EXPECT_EQ(fast[i].entry, slow[i].entry) << "mode " << mode << " at " << i;
             EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
@@ -121,9 +121,9 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
         for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;
         table(static_cast<int>(made.size()));
         sort_idx();
-        EXPECT_EQ(fast_count, cmp_count) << "mode " << mode;
+        EXPECT_EQ(fast_count, so.cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
-            EXPECT_EQ(fast[i].entry, idx_key[i]) << "mode " << mode << " at " << i;
+            EXPECT_EQ(fast[i].entry, in.idx_key[i]) << "mode " << mode << " at " << i;
             EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
         }
     }

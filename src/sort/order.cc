@@ -10,7 +10,6 @@
 #include "sort_internal.h"
 #include "style/style.h"
 
-long cmp_count = 0;
 
 // Sign of a - b without the subtraction, which could overflow.
 static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); }
@@ -18,7 +17,7 @@ static inline int sign_of(long long a, long long b) { return (a > b) - (a < b); 
 // Two texts of decimal digits by their exact values: leading zeros do not count, so "007" and
 // "7" are equal, and numbers too large for any integer still compare by value.
 static int number_order(const char* s, const char* t) {
-    if (locale_sort) return number_value_order(s, t);
+    if (bs.locale_sort) return number_value_order(s, t);
     while (*s == '0') s++;
     while (*t == '0') t++;
     size_t ls = strlen(s), lt = strlen(t);
@@ -45,7 +44,7 @@ int case_tiebreak(const char* s, const char* t) {
 int letter_order(const char* s, const char* t) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(t);
-    if (!letter_ordering) {
+    if (!bs.letter_ordering) {
         for (;; p++, q++) {
             if (!*p) {
                 if (*q) return -1;
@@ -75,22 +74,22 @@ int letter_order(const char* s, const char* t) {
             if (x != y) return static_cast<int>(x) - static_cast<int>(y);
         }
     }
-    return german_sort ? case_tiebreak(s, t) : strcmp(s, t);
+    return bs.german_sort ? case_tiebreak(s, t) : strcmp(s, t);
 }
 
 int class_rank(int c) {
     if (c == TEXT_SYMBOL) return 0;
-    if (c == TEXT_NUMBER) return german_sort ? 2 : 1;
-    return german_sort ? 1 : 2;
+    if (c == TEXT_NUMBER) return bs.german_sort ? 2 : 1;
+    return bs.german_sort ? 1 : 2;
 }
 
 int text_order(const char* s, int cs, const char* t, int ct) {
     if (cs == TEXT_EMPTY) return ct == TEXT_EMPTY ? 0 : -1;
     if (ct == TEXT_EMPTY) return 1;
     if (cs == ct) {
-        if (cs == TEXT_LETTER) return locale_sort ? collate_order(s, t, letter_ordering)
+        if (cs == TEXT_LETTER) return bs.locale_sort ? collate_order(s, t, bs.letter_ordering)
                                                   : letter_order(s, t);
-        if (cs == TEXT_SYMBOL) return locale_sort ? collate_order(s, t, letter_ordering)
+        if (cs == TEXT_SYMBOL) return bs.locale_sort ? collate_order(s, t, bs.letter_ordering)
                                                   : symbol_order(s, t);
         return number_order(s, t);
     }
@@ -125,9 +124,9 @@ int page_order(index_entry* a, index_entry* b) {
 }
 
 int first_key_order(const char* s, int cs, const char* t, int ct) {
-    if (locale_sort && cs == TEXT_LETTER && ct == TEXT_LETTER && strcmp(s, t) != 0) {
-        int gs = collate_group(s, letter_ordering).bucket;
-        int gt = collate_group(t, letter_ordering).bucket;
+    if (bs.locale_sort && cs == TEXT_LETTER && ct == TEXT_LETTER && strcmp(s, t) != 0) {
+        int gs = collate_group(s, bs.letter_ordering).bucket;
+        int gt = collate_group(t, bs.letter_ordering).bucket;
         if (gs != gt) return gs < gt ? -1 : 1;
     }
     return text_order(s, cs, t, ct);
@@ -154,7 +153,7 @@ int entry_order(const void* pa, const void* pb) {
     const sort_item* a = static_cast<const sort_item*>(pa);
     const sort_item* b = static_cast<const sort_item*>(pb);
 
-    cmp_count++;
+    so.cmp_count++;
     progress_tick(CMP_PER_DOT);
     return item_order(*a, *b);
 }
@@ -190,7 +189,7 @@ static void blank_walk_bytes(const unsigned char* s, unsigned char* b) {
 // Under a locale a symbol or letter text has the class's place and the first seven bytes of
 // its sort key, which order as the collation does; symbols all share one place.
 uint64_t sort_key_prefix(int cls, const char* sort_key) {
-    uint64_t p = cls == TEXT_SYMBOL ? 1 : german_sort ? 3 : 4;
+    uint64_t p = cls == TEXT_SYMBOL ? 1 : bs.german_sort ? 3 : 4;
     const unsigned char* k = reinterpret_cast<const unsigned char*>(sort_key);
     for (int n = 0; n < PREFIX_TEXT; n++) {
         p = p << 8 | *k;
@@ -200,10 +199,9 @@ uint64_t sort_key_prefix(int cls, const char* sort_key) {
 }
 
 uint64_t text_prefix(const char* text, int cls) {
-    if (locale_sort && (cls == TEXT_SYMBOL || cls == TEXT_LETTER)) {
-        static std::string key;
-        collate_key(text, letter_ordering, key);
-        return sort_key_prefix(cls, key.c_str());
+    if (bs.locale_sort && (cls == TEXT_SYMBOL || cls == TEXT_LETTER)) {
+        collate_key(text, bs.letter_ordering, so.prefix_key);
+        return sort_key_prefix(cls, so.prefix_key.c_str());
     }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     unsigned char b[PREFIX_TEXT] = {0};
@@ -219,11 +217,10 @@ uint64_t text_prefix(const char* text, int cls) {
     case TEXT_NUMBER: {
         // by value: the count of significant digits first (at most 1023, two bytes), then
         // the digits themselves; under a locale, the digits of any script as ASCII ones
-        place = german_sort ? 4 : 3;
-        static std::string ascii;
-        if (locale_sort) {
-            ascii = number_digits(text);
-            s = reinterpret_cast<const unsigned char*>(ascii.c_str());
+        place = bs.german_sort ? 4 : 3;
+        if (bs.locale_sort) {
+            so.prefix_digits = number_digits(text);
+            s = reinterpret_cast<const unsigned char*>(so.prefix_digits.c_str());
         }
         while (*s == '0') s++;
         size_t len = strlen(reinterpret_cast<const char*>(s));
@@ -233,8 +230,8 @@ uint64_t text_prefix(const char* text, int cls) {
         break;
     }
     default:
-        place = german_sort ? 3 : 4;
-        if (letter_ordering)
+        place = bs.german_sort ? 3 : 4;
+        if (bs.letter_ordering)
             blank_walk_bytes(s, b);
         else
             for (int k = 0; k < PREFIX_TEXT && s[k]; k++)

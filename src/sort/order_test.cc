@@ -94,8 +94,8 @@ class OrderTest : public SortTest {};
 
 TEST_F(OrderTest, TextOrder) {
     for (const TextCase& c : text_cases) {
-        letter_ordering = (c.mode & BLANKS) != 0;
-        german_sort = (c.mode & GERMAN) != 0;
+        bs.letter_ordering = (c.mode & BLANKS) != 0;
+        bs.german_sort = (c.mode & GERMAN) != 0;
         // Texts of their own, exactly sized, so that a walk past an end is caught.
         std::vector<char> s(c.s, c.s + strlen(c.s) + 1), t(c.t, c.t + strlen(c.t) + 1);
         EXPECT_EQ(sign(text_order(s.data(), text_class(c.s), t.data(), text_class(c.t))), c.want)
@@ -148,8 +148,8 @@ TEST_F(OrderTest, EntryOrder) {
 }
 
 TEST_F(OrderTest, RangeCharactersAreTheCurrentOnes) {
-    idx_ropen = '<';
-    idx_rclose = '>';
+    sp.idx_ropen = '<';
+    sp.idx_rclose = '>';
     index_entry* a = E("a").encap("(").lc(5).add();
     index_entry* b = E("a").encap("a").lc(3).add();
     index_entry* c = E("a").encap("<").lc(5).add();
@@ -161,9 +161,9 @@ TEST_F(OrderTest, EncapsulatorsFollowBlankAndGermanRules) {
     index_entry* a = E("a").encap("text bf").add();
     index_entry* b = E("a").encap("Textbf").add();
     EXPECT_LT(order(a, b), 0);
-    letter_ordering = 1;
+    bs.letter_ordering = 1;
     EXPECT_GT(order(a, b), 0);
-    german_sort = 1;
+    bs.german_sort = 1;
     EXPECT_LT(order(a, b), 0);
     EXPECT_NE(a->page_type(), DUPLICATE);
     EXPECT_NE(b->page_type(), DUPLICATE);
@@ -221,19 +221,19 @@ TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {
     index_entry* b = E("b").add();
     for (auto& c : cases) {
         transcript();
-        idx_dc = 0;
-        cmp_count = 0;
-        idx_dot = 0;
+        bs.idx_dc = 0;
+        so.cmp_count = 0;
+        bs.idx_dot = 0;
         for (int i = 0; i < c.calls; i++) order(a, b);
         EXPECT_EQ(transcript(), c.dots) << c.calls;
-        EXPECT_EQ(cmp_count, c.calls);
-        EXPECT_EQ(idx_dc, c.calls % 1500);
-        EXPECT_EQ(idx_dot, 1);
+        EXPECT_EQ(so.cmp_count, c.calls);
+        EXPECT_EQ(bs.idx_dc, c.calls % 1500);
+        EXPECT_EQ(bs.idx_dot, 1);
     }
 }
 
 TEST_F(OrderTest, DotsEchoedWhenVerbose) {
-    verbose = 1;
+    bs.verbose = 1;
     index_entry* a = E("a").add();
     testing::internal::CaptureStderr();
     order(a, a);

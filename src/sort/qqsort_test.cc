@@ -211,7 +211,7 @@ TEST_F(SortIdxTest, CountsAndOrderOfSmallTables) {
         table(static_cast<int>(made.size()));
         sort_idx();
         EXPECT_EQ(transcript(), c.line);
-        for (size_t i = 0; i < c.order.size(); i++) EXPECT_EQ(idx_key[i], made[c.order[i]]);
+        for (size_t i = 0; i < c.order.size(); i++) EXPECT_EQ(in.idx_key[i], made[c.order[i]]);
     }
 }
 
@@ -223,13 +223,13 @@ TEST_F(SortIdxTest, ThreeRequestsOfOneDocument) {
     table(3);
     sort_idx();
     EXPECT_EQ(transcript(), "Sorting entries....done (4 comparisons).\n");
-    EXPECT_EQ(idx_key[0], p3);
-    EXPECT_EQ(idx_key[1], p4);
-    EXPECT_EQ(idx_key[2], p5);
+    EXPECT_EQ(in.idx_key[0], p3);
+    EXPECT_EQ(in.idx_key[1], p4);
+    EXPECT_EQ(in.idx_key[2], p5);
 }
 
 TEST_F(SortIdxTest, ProgressEchoedWhenVerbose) {
-    verbose = 1;
+    bs.verbose = 1;
     E("b").add();
     E("a").add();
     table(2);
@@ -252,8 +252,8 @@ TEST_F(SortIdxTest, DuplicatesMarkedAsTheSortMeetsThem) {
     const index_entry* order[] = {e[0], e[2], e[1], e[3], e[4]};
     const int16_t marks[] = {arabic, DUPLICATE, arabic, DUPLICATE, arabic};
     for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(idx_key[i], order[i]) << i;
-        EXPECT_EQ(idx_key[i]->page_type(), marks[i]) << i;
+        EXPECT_EQ(in.idx_key[i], order[i]) << i;
+        EXPECT_EQ(in.idx_key[i]->page_type(), marks[i]) << i;
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(SortIdxTest, CyclicEntriesKeptOnce) {
         }
         table(n);
         sort_idx();
-        std::vector<index_entry*> got(idx_key, idx_key + n);
+        std::vector<index_entry*> got(in.idx_key, in.idx_key + n);
         std::sort(got.begin(), got.end());
         std::sort(made.begin(), made.end());
         EXPECT_EQ(got, made) << n;

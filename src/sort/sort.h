@@ -17,6 +17,8 @@ void sort_idx();
 int collate_open(const char* locale);
 // Closes the open locale, if any, and clears locale_sort.
 void collate_close();
+// Puts the sort state back to its start, closing the open locale.
+void reset_sort();
 
 // The letter group of a key under the open locale: its bucket in the locale's alphabetic
 // index (A to Z in fr and de, ... Z Å Ä Ö in sv, pinyin initials in zh, kana rows in ja), to

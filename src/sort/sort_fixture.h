@@ -45,7 +45,7 @@ struct E {
         return *this;
     }
     index_entry* add() const {
-        idx_lc = line;
+        in.idx_lc = line;
         return append_entry(d);
     }
 };
@@ -64,7 +64,7 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_fn = "doc.idx";
+        in.idx_fn = "doc.idx";
         run.open();
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ protected:
     std::string transcript() { return run.ilg.take(); }
     // Builds idx_key from the entries appended so far.
     void table(int n) {
-        idx_gt = n;
+        bs.idx_gt = n;
         if (n > 0) make_table();
     }
 };

@@ -24,7 +24,7 @@ struct table_item {
 // with idx_dc at 0, so a dot falls due every CMP_PER_DOT comparisons from the first one.
 struct item_table {
     table_item* t;
-    long count;
+    long long count;
     int until_dot;
 
     int compare(size_t a, size_t b) {
@@ -54,14 +54,14 @@ struct item_table {
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
 table_item* make_items(size_t n) {
-    free(idx_key);
-    idx_key = nullptr;
+    free(in.idx_key);
+    in.idx_key = nullptr;
     // the ranking's own tables are gone before the items take their room
     rank_prefixes();
     table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
     if (!t) out_of_core();
     for (size_t i = 0; i < n; i++) {
-        uint32_t k = table_members.empty() ? static_cast<uint32_t>(i) : table_members[i];
+        uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
         uint64_t p = prefix_of(entry_at(k));
         t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p), k};
     }
@@ -85,18 +85,18 @@ index_entry** take_entries(table_item* t, size_t n) {
 
 void sort_idx() {
     progress("Sorting entries...");
-    idx_dc = 0;
-    cmp_count = 0;
-    size_t n = idx_gt > 0 ? size_t(idx_gt) : 0;
+    bs.idx_dc = 0;
+    so.cmp_count = 0;
+    size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
         table_item* t = make_items(n);
         item_table table{t, 0, 1};
         qq::sort(table, n);
-        cmp_count = table.count;
-        idx_dc = static_cast<int>(table.count % CMP_PER_DOT);
-        idx_dot = 1;
-        idx_key = take_entries(t, n);
+        so.cmp_count = table.count;
+        bs.idx_dc = static_cast<int>(table.count % CMP_PER_DOT);
+        bs.idx_dot = 1;
+        in.idx_key = take_entries(t, n);
     }
-    progress("done (%ld comparisons).\n", cmp_count);
+    progress("done (%lld comparisons).\n", so.cmp_count);
 }

@@ -2,13 +2,58 @@
 // parts, and the counted quicksort.
 #pragma once
 
+#include <unicode/alphaindex.h>
+#include <unicode/locid.h>
+#include <unicode/ucol.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "sort.h"
 
 struct index_entry;
+
+// The sort state: the comparisons counted, the open locale with its collator and alphabetic
+// index, the texts and keys of the collation, and the ranks of the levels for the prefixes.
+struct sort_state {
+    // Comparisons made by the current sort; entry_order counts them, sort_idx resets them.
+    long long cmp_count = 0;
+
+    // The open locale, if any (collate_open).
+    icu::LocalUCollatorPointer collator;
+    std::unique_ptr<icu::Locale> open_locale;
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
+    // The buckets the sort found for the first-level keys, by level number (-1: not looked up).
+    std::vector<int32_t> first_buckets;
+    // The texts of a comparison as collated; they only grow, so a run allocates them a few
+    // times.
+    std::vector<UChar> form_s;
+    std::vector<UChar> form_t;
+    // Sort keys are written here first; a key is rarely longer than four bytes a character. Its
+    // room is made with the first key, so that nothing is allocated before the run begins.
+    std::vector<uint8_t> key_buf;
+    // The sort key and the ASCII digits of the text whose prefix is being made.
+    std::string prefix_key;
+    std::string prefix_digits;
+
+    // Under a locale the sort keys are copied into blocks of their own (store), a copy never
+    // moving once it is made; level_keys holds each level's two, by number, made once, null
+    // for a text that is empty or a number.
+    std::vector<std::vector<char>> store;
+    std::vector<const char*> level_keys;
+    // The ranks by level number and the widths of the prefix's parts; keys_only when the
+    // prefixes are the first bytes of key[0] alone. Under a locale a level that stands first
+    // takes its rank there from first_rank.
+    std::vector<uint32_t> rank;
+    std::vector<uint32_t> first_rank;
+    int rank_bits = 0;
+    int rest_bits = 0;
+    bool keys_only = false;
+};
+extern sort_state so;
 
 // An element of the table the sort works on: the entry, and eight bytes (set_prefixes) that
 // decide most comparisons without a look at the entry itself.
@@ -17,8 +62,6 @@ struct sort_item {
     index_entry* entry;
 };
 
-// Comparisons made by the current sort; entry_order counts them, sort_idx resets them.
-extern long cmp_count;
 // A dot at the 1st, 1501st, 3001st... comparison of a sort.
 constexpr int CMP_PER_DOT = 1500;
 

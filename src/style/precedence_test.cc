@@ -16,31 +16,31 @@ protected:
 
     void SetUp() override {
         reset_all();
-        idx_dot = 0;
-        sty_fn = "p.ist";
+        bs.idx_dot = 0;
+        bs.sty_fn = "p.ist";
         run.open();
     }
     void TearDown() override {
         run.close();
-        if (sty_fp) fclose(sty_fp);
-        sty_fp = nullptr;
+        if (bs.sty_fp) fclose(bs.sty_fp);
+        bs.sty_fp = nullptr;
     }
     std::string take() { return run.ilg.take(); }
-    std::vector<int32_t> offsets() { return std::vector<int32_t>(page_offset, page_offset + 5); }
+    std::vector<int32_t> offsets() { return std::vector<int32_t>(sp.page_offset, sp.page_offset + 5); }
 };
 
 // The built-in table is the one the default precedence gives; where each kind lies under
 // every precedence is the property tested at the end.
 TEST_F(PrecedenceTest, BuiltInTableIsTheDefaultPrecedence) {
     const std::vector<int32_t> built_in = offsets();
-    page_prec = "nr";
+    sp.page_prec = "nr";
     ASSERT_EQ(set_page_offset(), 1);
     EXPECT_NE(offsets(), built_in);
-    page_prec = "rnaRA";
+    sp.page_prec = "rnaRA";
     ASSERT_EQ(set_page_offset(), 1);
     EXPECT_EQ(offsets(), built_in);
     EXPECT_EQ(take(), "");
-    EXPECT_EQ(sty_ec, 0);
+    EXPECT_EQ(sp.sty_ec, 0);
 }
 
 TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
@@ -56,28 +56,28 @@ TEST_F(PrecedenceTest, ErrorsDropTheRestOfTheLineAndKeepTheTable) {
         {"xr", "Unknow type `x' in page precedence specification.\n"},
         {"rrx", "Multiple instances of type `r' in page precedence specification `rrx'.\n"},
     };
-    page_prec = "nr";
+    sp.page_prec = "nr";
     ASSERT_EQ(set_page_offset(), 1);
     const std::vector<int32_t> before = offsets();
     int n = 0;
     for (const auto& c : cases) {
-        sty_fp = tmpfile();
-        fputs(" more text\nnext line\n", sty_fp);
-        rewind(sty_fp);
-        sty_lc = 4;
-        spec_ok = 1;
-        page_prec = c.prec;
+        bs.sty_fp = tmpfile();
+        fputs(" more text\nnext line\n", bs.sty_fp);
+        rewind(bs.sty_fp);
+        sp.sty_lc = 4;
+        sp.spec_ok = 1;
+        sp.page_prec = c.prec;
         EXPECT_EQ(set_page_offset(), 0) << c.prec;
         EXPECT_EQ(take(), std::string("** Input style error (file = p.ist, line = 5):\n   -- ") + c.msg);
         EXPECT_EQ(offsets(), before) << c.prec;
-        EXPECT_EQ(page_prec, c.prec);
-        EXPECT_EQ(spec_ok, 0);
-        EXPECT_EQ(sty_ec, ++n);
+        EXPECT_EQ(sp.page_prec, c.prec);
+        EXPECT_EQ(sp.spec_ok, 0);
+        EXPECT_EQ(sp.sty_ec, ++n);
         char rest[32] = "";
-        EXPECT_TRUE(fgets(rest, sizeof rest, sty_fp));
+        EXPECT_TRUE(fgets(rest, sizeof rest, bs.sty_fp));
         EXPECT_STREQ(rest, "next line\n") << c.prec;
-        fclose(sty_fp);
-        sty_fp = nullptr;
+        fclose(bs.sty_fp);
+        bs.sty_fp = nullptr;
     }
 }
 
@@ -94,12 +94,12 @@ TEST_F(PrecedenceTest, EveryPrecedenceKeepsKindsApartAndInOrder) {
                 if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
             std::string prec;
             for (int i = 0; i < named; i++) prec += letters[kinds[i]];
-            page_prec = prec;
+            sp.page_prec = prec;
             ASSERT_EQ(set_page_offset(), 1) << prec;
-            EXPECT_EQ(page_offset[order[0]], 0) << prec;
+            EXPECT_EQ(sp.page_offset[order[0]], 0) << prec;
             for (int i = 0; i + 1 < 5; i++) {
                 int lo = order[i], hi = order[i + 1];
-                EXPECT_GE(page_offset[hi] - (page_offset[lo] + largest[lo]), 3) << prec;
+                EXPECT_GE(sp.page_offset[hi] - (sp.page_offset[lo] + largest[lo]), 3) << prec;
             }
         }
     } while (std::next_permutation(kinds, kinds + 5));

@@ -7,90 +7,120 @@
 #include <string>
 #include <vector>
 
-// Input parameters: the syntax of raw index requests.
-extern std::string idx_keyword;
-extern unsigned char idx_aopen;
-extern unsigned char idx_aclose;
-extern unsigned char idx_level;
-extern unsigned char idx_actual;
-extern unsigned char idx_encap;
-extern unsigned char idx_ropen;
-extern unsigned char idx_rclose;
-extern unsigned char idx_quote;
-extern unsigned char idx_escape;
-extern std::string page_comp;
-extern std::string page_prec;
+// Page kinds, their indexes in page_offset.
+enum { roman_lower = 0, roman_upper = 1, arabic = 2, alpha_lower = 3, alpha_upper = 4 };
+constexpr int PAGE_KINDS = 5;
 
-// The locale that orders the index and makes its letter groups (a BCP 47 tag or an ICU locale
-// ID, known to locale_id); empty for none. The command line's --locale wins over it.
-extern std::string sort_locale;
-// Nonzero: sort keys without the typesetter's markup. The command line's --strip-markup and
-// --no-strip-markup win over it.
-extern int32_t strip_markup;
+// Values reserved for each kind: room for its largest accepted value (fifteen roman letters,
+// five arabic digits, 26 letters) plus a gap of 3, so that pages of different kinds are never
+// equal and never close enough to form a pair or a range.
+constexpr int32_t page_span[PAGE_KINDS] = {15001 + 3, 15001 + 3, 100000 + 3, 26 + 3, 26 + 3};
 
-// Output parameters and the line counts derived from them.
-extern std::string preamble;
-extern int prelen;
-extern std::string postamble;
-extern int postlen;
-extern std::string setpage_open;
-extern std::string setpage_close;
-extern int setpagelen;
-extern std::string group_skip;
-extern int skiplen;
-extern int32_t headings_flag;
-extern std::string heading_pre;
-extern int headprelen;
-extern std::string heading_suf;
-extern int headsuflen;
-extern std::string symhead_pos;
-extern std::string symhead_neg;
-extern std::string numhead_pos;
-extern std::string numhead_neg;
-extern std::string item_r[3];
-extern std::string item_u[3];
-extern std::string item_x[3];
-extern int ilen_r[3];
-extern int ilen_u[3];
-extern int ilen_x[3];
-extern std::string delim_p[3];
-extern std::string delim_n;
-extern std::string delim_r;
-extern std::string delim_t;
-extern std::string suffix_2p;
-extern std::string suffix_3p;
-extern std::string suffix_mp;
-extern std::string encap_p;
-extern std::string encap_i;
-extern std::string encap_s;
-extern int32_t linemax;
-extern int32_t indent_length;
-extern std::string indent_space;
+// The base value of a page kind when the kinds are laid end to end from 0: first those a valid
+// precedence (such as "rnaRA") names, in its order, then the others in index order.
+int32_t kind_base(const char* prec, int kind);
 
-// Page lists as hyperlinked documents need them: encapsulators from strongest to weakest, of
-// which one copy of a page keeps the strongest; 1 to write a pair's or a range's encapsulator
-// around each of its pages; the encapsulator names that make a cross-reference.
-extern std::string encap_precedence;
-extern int32_t encap_each_page;
-extern std::string crossref_encaps;
+int count_newlines(const std::string& s);
+
+// The style: every parameter with its built-in default, the line counts derived from the
+// strings that hold line ends, the base values of the page kinds, and the style reader's state.
+struct style_params {
+    // Input parameters: the syntax of raw index requests.
+    std::string idx_keyword = "\\indexentry";
+    unsigned char idx_aopen = '{';
+    unsigned char idx_aclose = '}';
+    unsigned char idx_level = '!';
+    unsigned char idx_actual = '@';
+    unsigned char idx_encap = '|';
+    unsigned char idx_ropen = '(';
+    unsigned char idx_rclose = ')';
+    unsigned char idx_quote = '"';
+    unsigned char idx_escape = '\\';
+    std::string page_comp = "-";
+    std::string page_prec = "rnaRA";
+
+    // The locale that orders the index and makes its letter groups (a BCP 47 tag or an ICU
+    // locale ID, known to locale_id); empty for none. The command line's --locale wins over it.
+    std::string sort_locale;
+    // Nonzero: sort keys without the typesetter's markup. The command line's --strip-markup and
+    // --no-strip-markup win over it.
+    int32_t strip_markup = 0;
+
+    // Output parameters and the line counts derived from them.
+    std::string preamble = "\\begin{theindex}\n";
+    int prelen = count_newlines(preamble);
+    std::string postamble = "\n\n\\end{theindex}\n";
+    int postlen = count_newlines(postamble);
+    std::string setpage_open = "\n  \\setcounter{page}{";
+    std::string setpage_close = "}\n";
+    int setpagelen = count_newlines(setpage_open) + count_newlines(setpage_close);
+    std::string group_skip = "\n\n  \\indexspace\n";
+    int skiplen = count_newlines(group_skip);
+    int32_t headings_flag = 0;
+    std::string heading_pre;
+    int headprelen = 0;
+    std::string heading_suf;
+    int headsuflen = 0;
+    std::string symhead_pos = "Symbols";
+    std::string symhead_neg = "symbols";
+    std::string numhead_pos = "Numbers";
+    std::string numhead_neg = "numbers";
+    std::string item_r[3] = {"\n  \\item ", "\n    \\subitem ", "\n      \\subsubitem "};
+    std::string item_u[3] = {"", "\n    \\subitem ", "\n      \\subsubitem "};
+    std::string item_x[3] = {"", "\n    \\subitem ", "\n      \\subsubitem "};
+    int ilen_r[3] = {count_newlines(item_r[0]), count_newlines(item_r[1]), count_newlines(item_r[2])};
+    int ilen_u[3] = {count_newlines(item_u[0]), count_newlines(item_u[1]), count_newlines(item_u[2])};
+    int ilen_x[3] = {count_newlines(item_x[0]), count_newlines(item_x[1]), count_newlines(item_x[2])};
+    std::string delim_p[3] = {", ", ", ", ", "};
+    std::string delim_n = ", ";
+    std::string delim_r = "--";
+    std::string delim_t;
+    std::string suffix_2p;
+    std::string suffix_3p;
+    std::string suffix_mp;
+    std::string encap_p = "\\";
+    std::string encap_i = "{";
+    std::string encap_s = "}";
+    int32_t linemax = 72;
+    int32_t indent_length = 16;
+    std::string indent_space = "\t\t";
+    // Page lists as hyperlinked documents need them: encapsulators from strongest to weakest,
+    // of which one copy of a page keeps the strongest; 1 to write a pair's or a range's
+    // encapsulator around each of its pages; the encapsulator names that make a
+    // cross-reference.
+    std::string encap_precedence;
+    int32_t encap_each_page = 0;
+    std::string crossref_encaps;
+
+    // The base value of each page kind, from page_prec.
+    int32_t page_offset[PAGE_KINDS] = {
+        kind_base(page_prec.c_str(), roman_lower), kind_base(page_prec.c_str(), roman_upper),
+        kind_base(page_prec.c_str(), arabic), kind_base(page_prec.c_str(), alpha_lower),
+        kind_base(page_prec.c_str(), alpha_upper)};
+
+    // The style reader's counts: lines read, specifiers met, specifiers ignored.
+    long long sty_lc = 0;
+    long long sty_tc = 0;
+    long long sty_ec = 0;
+    // Set when a specifier has been read; cleared by every style error, so the specifier gets
+    // no progress dot.
+    int spec_ok = 0;
+};
+extern style_params sp;
 
 // The words of a list parameter, split at blanks (spaces, tabs, line feeds).
 std::vector<std::string> blank_words(const std::string& s);
 
 // Whether an encapsulator beginning with c is a range operator; the end of a text never is.
-inline bool is_range_op(unsigned char c) { return c != '\0' && (c == idx_ropen || c == idx_rclose); }
-
-// Page kinds, their indexes in page_offset.
-enum { roman_lower = 0, roman_upper = 1, arabic = 2, alpha_lower = 3, alpha_upper = 4 };
-constexpr int PAGE_KINDS = 5;
-
-extern int32_t page_offset[PAGE_KINDS];
+inline bool is_range_op(unsigned char c) {
+    return c != '\0' && (c == sp.idx_ropen || c == sp.idx_rclose);
+}
 
 // Recomputes every line count (prelen, ilen_r and the like) from the strings it counts.
 void recount_lines();
 
-// The style file reader: reads sty_fp to its end and closes it.
+// The style file reader: reads sty_fp to its end.
 void scan_sty();
 
 // Puts every parameter, page_offset and the style reader's state back to the start values.
-void reset_style();
+inline void reset_style() { sp = style_params(); }

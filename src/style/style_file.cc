@@ -9,34 +9,8 @@
 #include "base/unicode.h"
 #include "style_internal.h"
 
-long long sty_lc = 0;
-long long sty_tc = 0;
-long long sty_ec = 0;
-int spec_ok = 0;
-
-void sty_error(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    report("error", sty_fn.c_str(), sty_lc,
-           format_kept("** Input style error (file = %s, line = %lld):\n   -- ", sty_fn.c_str(),
-                       sty_lc),
-           fmt, ap);
-    va_end(ap);
-    spec_ok = 0;
-    sty_ec++;
-}
-
 // The longest specifier accepted is one less.
 constexpr int SPECIFIER_MAX = 256;
-
-void skip_line() {
-    if (sty_fp) {
-        int c;
-        while ((c = getc(sty_fp)) != EOF && c != '\n') {
-        }
-    }
-    sty_lc++;
-}
 
 // White space of the style syntax; a carriage return is not among it.
 static int is_white(int c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -46,8 +20,8 @@ static int is_space_c(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int skip_space() {
     int c;
-    while ((c = getc(sty_fp)) != EOF && is_white(c))
-        if (c == '\n') sty_lc++;
+    while ((c = getc(bs.sty_fp)) != EOF && is_white(c))
+        if (c == '\n') sp.sty_lc++;
     return c;
 }
 
@@ -63,17 +37,17 @@ static int get_spec(std::string& word) {
         word += static_cast<char>(c);
         if (static_cast<int>(word.size()) >= SPECIFIER_MAX) {
             sty_error("Specifier %s too long (max %d).\n", word.c_str(), SPECIFIER_MAX);
-            sty_tc++;
+            sp.sty_tc++;
             return READING_OVER;
         }
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
         if (c == EOF) {
             sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
             return GOT_CUT_OFF;
         }
         if (is_white(c)) break;
     }
-    if (c == '\n') sty_lc++;
+    if (c == '\n') sp.sty_lc++;
     return GOT_SPECIFIER;
 }
 
@@ -90,18 +64,18 @@ static int get_string_attr(std::string& param) {
     }
     std::string text;
     for (;;) {
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
         if (c == '"') break;
         if (c == '\\') {
-            c = getc(sty_fp);
+            c = getc(bs.sty_fp);
             if (c == 'n')
                 c = '\n';
             else if (c == 't')
                 c = '\t';
             else if (c == '\n')
-                sty_lc++;
+                sp.sty_lc++;
         } else if (c == '\n') {
-            sty_lc++;
+            sp.sty_lc++;
         }
         if (c == EOF) {
             sty_error("No closing delimiter in %s.\n", text.c_str());
@@ -129,27 +103,27 @@ static int get_char_attr(unsigned char& param) {
         sty_error("No opening delimiter.\n");
         return 0;
     }
-    c = getc(sty_fp);
+    c = getc(bs.sty_fp);
     if (c == '\'') {
         skip_line();
         sty_error("Premature closing delimiter.\n");
         return 0;
     }
-    if (c == '\n') sty_lc++;
+    if (c == '\n') sp.sty_lc++;
     if (c == '\n' || c == EOF) {
         sty_error("No character (premature EOF).\n");
         return 0;
     }
     if (c == '\\') {
         // the escaped byte is taken as it stands, a line feed or a quote included
-        c = getc(sty_fp);
-        if (c == '\n') sty_lc++;
+        c = getc(bs.sty_fp);
+        if (c == '\n') sp.sty_lc++;
     }
     // A backslash that ends the file leaves the attribute without its character, so no
     // closing quote can follow it either.
-    int close = c == EOF ? EOF : getc(sty_fp);
+    int close = c == EOF ? EOF : getc(bs.sty_fp);
     if (close != '\'') {
-        if (close == '\n') sty_lc++;
+        if (close == '\n') sp.sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");
         return 0;
     }
@@ -162,22 +136,22 @@ static int get_char_attr(unsigned char& param) {
 // Values beyond 32 bits are clamped.
 static int get_number(int32_t& value) {
     int c;
-    while ((c = getc(sty_fp)) != EOF && is_space_c(c))
-        if (c == '\n') sty_lc++;
+    while ((c = getc(bs.sty_fp)) != EOF && is_space_c(c))
+        if (c == '\n') sp.sty_lc++;
     int neg = 0;
     if (c == '+' || c == '-') {
         neg = c == '-';
-        c = getc(sty_fp);
+        c = getc(bs.sty_fp);
     }
     if (c == EOF || !is_digit(static_cast<unsigned char>(c))) {
-        if (c != EOF) ungetc(c, sty_fp);
+        if (c != EOF) ungetc(c, bs.sty_fp);
         return 0;
     }
     int64_t v = 0;
     const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
-    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(sty_fp))
+    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(bs.sty_fp))
         if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
-    if (c != EOF) ungetc(c, sty_fp);
+    if (c != EOF) ungetc(c, bs.sty_fp);
     value = static_cast<int32_t>(neg ? -v : v);
     return 1;
 }
@@ -194,57 +168,57 @@ struct specifier {
 }  // namespace
 
 static const specifier specifiers[] = {
-    {"keyword", STR, &idx_keyword, nullptr, nullptr},
-    {"arg_open", CHR, nullptr, &idx_aopen, nullptr},
-    {"arg_close", CHR, nullptr, &idx_aclose, nullptr},
-    {"level", CHR, nullptr, &idx_level, nullptr},
-    {"actual", CHR, nullptr, &idx_actual, nullptr},
-    {"encap", CHR, nullptr, &idx_encap, nullptr},
-    {"range_open", CHR, nullptr, &idx_ropen, nullptr},
-    {"range_close", CHR, nullptr, &idx_rclose, nullptr},
-    {"quote", CHR, nullptr, &idx_quote, nullptr},
-    {"escape", CHR, nullptr, &idx_escape, nullptr},
-    {"page_compositor", STR, &page_comp, nullptr, nullptr},
-    {"page_precedence", STR, &page_prec, nullptr, nullptr},
-    {"sort_locale", LOCALE, &sort_locale, nullptr, nullptr},
+    {"keyword", STR, &sp.idx_keyword, nullptr, nullptr},
+    {"arg_open", CHR, nullptr, &sp.idx_aopen, nullptr},
+    {"arg_close", CHR, nullptr, &sp.idx_aclose, nullptr},
+    {"level", CHR, nullptr, &sp.idx_level, nullptr},
+    {"actual", CHR, nullptr, &sp.idx_actual, nullptr},
+    {"encap", CHR, nullptr, &sp.idx_encap, nullptr},
+    {"range_open", CHR, nullptr, &sp.idx_ropen, nullptr},
+    {"range_close", CHR, nullptr, &sp.idx_rclose, nullptr},
+    {"quote", CHR, nullptr, &sp.idx_quote, nullptr},
+    {"escape", CHR, nullptr, &sp.idx_escape, nullptr},
+    {"page_compositor", STR, &sp.page_comp, nullptr, nullptr},
+    {"page_precedence", STR, &sp.page_prec, nullptr, nullptr},
+    {"sort_locale", LOCALE, &sp.sort_locale, nullptr, nullptr},
     {"strip_markup", STRIP, nullptr, nullptr, nullptr},
-    {"preamble", STR, &preamble, nullptr, &prelen},
-    {"postamble", STR, &postamble, nullptr, &postlen},
-    {"setpage_prefix", STR, &setpage_open, nullptr, &setpagelen},
-    {"setpage_suffix", STR, &setpage_close, nullptr, &setpagelen},
-    {"group_skip", STR, &group_skip, nullptr, &skiplen},
+    {"preamble", STR, &sp.preamble, nullptr, &sp.prelen},
+    {"postamble", STR, &sp.postamble, nullptr, &sp.postlen},
+    {"setpage_prefix", STR, &sp.setpage_open, nullptr, &sp.setpagelen},
+    {"setpage_suffix", STR, &sp.setpage_close, nullptr, &sp.setpagelen},
+    {"group_skip", STR, &sp.group_skip, nullptr, &sp.skiplen},
     {"headings_flag", HEADINGS, nullptr, nullptr, nullptr},
-    {"heading_prefix", STR, &heading_pre, nullptr, &headprelen},
-    {"heading_suffix", STR, &heading_suf, nullptr, &headsuflen},
-    {"symhead_positive", STR, &symhead_pos, nullptr, nullptr},
-    {"symhead_negative", STR, &symhead_neg, nullptr, nullptr},
-    {"numhead_positive", STR, &numhead_pos, nullptr, nullptr},
-    {"numhead_negative", STR, &numhead_neg, nullptr, nullptr},
-    {"item_0", STR, &item_r[0], nullptr, &ilen_r[0]},
-    {"item_1", STR, &item_r[1], nullptr, &ilen_r[1]},
-    {"item_2", STR, &item_r[2], nullptr, &ilen_r[2]},
-    {"item_01", STR, &item_u[1], nullptr, &ilen_u[1]},
-    {"item_12", STR, &item_u[2], nullptr, &ilen_u[2]},
-    {"item_x1", STR, &item_x[1], nullptr, &ilen_x[1]},
-    {"item_x2", STR, &item_x[2], nullptr, &ilen_x[2]},
-    {"delim_0", STR, &delim_p[0], nullptr, nullptr},
-    {"delim_1", STR, &delim_p[1], nullptr, nullptr},
-    {"delim_2", STR, &delim_p[2], nullptr, nullptr},
-    {"delim_n", STR, &delim_n, nullptr, nullptr},
-    {"delim_r", STR, &delim_r, nullptr, nullptr},
-    {"delim_t", STR, &delim_t, nullptr, nullptr},
-    {"suffix_2p", STR, &suffix_2p, nullptr, nullptr},
-    {"suffix_3p", STR, &suffix_3p, nullptr, nullptr},
-    {"suffix_mp", STR, &suffix_mp, nullptr, nullptr},
-    {"encap_prefix", STR, &encap_p, nullptr, nullptr},
-    {"encap_infix", STR, &encap_i, nullptr, nullptr},
-    {"encap_suffix", STR, &encap_s, nullptr, nullptr},
+    {"heading_prefix", STR, &sp.heading_pre, nullptr, &sp.headprelen},
+    {"heading_suffix", STR, &sp.heading_suf, nullptr, &sp.headsuflen},
+    {"symhead_positive", STR, &sp.symhead_pos, nullptr, nullptr},
+    {"symhead_negative", STR, &sp.symhead_neg, nullptr, nullptr},
+    {"numhead_positive", STR, &sp.numhead_pos, nullptr, nullptr},
+    {"numhead_negative", STR, &sp.numhead_neg, nullptr, nullptr},
+    {"item_0", STR, &sp.item_r[0], nullptr, &sp.ilen_r[0]},
+    {"item_1", STR, &sp.item_r[1], nullptr, &sp.ilen_r[1]},
+    {"item_2", STR, &sp.item_r[2], nullptr, &sp.ilen_r[2]},
+    {"item_01", STR, &sp.item_u[1], nullptr, &sp.ilen_u[1]},
+    {"item_12", STR, &sp.item_u[2], nullptr, &sp.ilen_u[2]},
+    {"item_x1", STR, &sp.item_x[1], nullptr, &sp.ilen_x[1]},
+    {"item_x2", STR, &sp.item_x[2], nullptr, &sp.ilen_x[2]},
+    {"delim_0", STR, &sp.delim_p[0], nullptr, nullptr},
+    {"delim_1", STR, &sp.delim_p[1], nullptr, nullptr},
+    {"delim_2", STR, &sp.delim_p[2], nullptr, nullptr},
+    {"delim_n", STR, &sp.delim_n, nullptr, nullptr},
+    {"delim_r", STR, &sp.delim_r, nullptr, nullptr},
+    {"delim_t", STR, &sp.delim_t, nullptr, nullptr},
+    {"suffix_2p", STR, &sp.suffix_2p, nullptr, nullptr},
+    {"suffix_3p", STR, &sp.suffix_3p, nullptr, nullptr},
+    {"suffix_mp", STR, &sp.suffix_mp, nullptr, nullptr},
+    {"encap_prefix", STR, &sp.encap_p, nullptr, nullptr},
+    {"encap_infix", STR, &sp.encap_i, nullptr, nullptr},
+    {"encap_suffix", STR, &sp.encap_s, nullptr, nullptr},
     {"line_max", LINE_MAX, nullptr, nullptr, nullptr},
     {"indent_length", INDENT, nullptr, nullptr, nullptr},
-    {"indent_space", STR, &indent_space, nullptr, nullptr},
-    {"encap_precedence", WORDS, &encap_precedence, nullptr, nullptr},
+    {"indent_space", STR, &sp.indent_space, nullptr, nullptr},
+    {"encap_precedence", WORDS, &sp.encap_precedence, nullptr, nullptr},
     {"encap_each_page", EACH_PAGE, nullptr, nullptr, nullptr},
-    {"crossref_encaps", WORDS, &crossref_encaps, nullptr, nullptr},
+    {"crossref_encaps", WORDS, &sp.crossref_encaps, nullptr, nullptr},
 };
 
 // What is wrong with a list of encapsulators (encap_precedence) or of cross-reference names
@@ -254,7 +228,7 @@ static const specifier specifiers[] = {
 static std::string words_error(const specifier& s, const std::string& text) {
     std::vector<std::string> words = blank_words(text);
     for (size_t i = 0; i < words.size(); i++) {
-        if (s.str == &crossref_encaps && words[i].find_first_of("{}") != std::string::npos)
+        if (s.str == &sp.crossref_encaps && words[i].find_first_of("{}") != std::string::npos)
             return format("Cross-reference name `%s' holds a brace.\n", words[i].c_str());
         for (size_t j = 0; j < i; j++)
             if (words[j] == words[i])
@@ -270,11 +244,11 @@ static void set_attr(const specifier& s) {
     case STR:
         get_string_attr(*s.str);
         // The count follows the parameter whether or not the new text was taken.
-        if (s.lines == &setpagelen)
-            setpagelen = count_newlines(setpage_open) + count_newlines(setpage_close);
+        if (s.lines == &sp.setpagelen)
+            sp.setpagelen = count_newlines(sp.setpage_open) + count_newlines(sp.setpage_close);
         else if (s.lines)
             *s.lines = count_newlines(*s.str);
-        if (s.str == &page_prec) set_page_offset();
+        if (s.str == &sp.page_prec) set_page_offset();
         break;
     case CHR:
         get_char_attr(*s.chr);
@@ -308,27 +282,27 @@ static void set_attr(const specifier& s) {
     case EACH_PAGE:
         if (!get_number(v)) break;
         if (v == 0 || v == 1)
-            encap_each_page = v;
+            sp.encap_each_page = v;
         else
             sty_error("%s must be 0 or 1 (got %d).\n", "encap_each_page", v);
         break;
     case HEADINGS:
-        if (get_number(v)) headings_flag = v;
+        if (get_number(v)) sp.headings_flag = v;
         break;
     case STRIP:
-        if (get_number(v)) strip_markup = v;
+        if (get_number(v)) sp.strip_markup = v;
         break;
     case LINE_MAX:
         if (!get_number(v)) break;
         if (v > 0)
-            linemax = v;
+            sp.linemax = v;
         else
             sty_error("%s must be positive (got %d)", "line_max", v);
         break;
     case INDENT:
         if (!get_number(v)) break;
         if (v >= 0)
-            indent_length = v;
+            sp.indent_length = v;
         else
             sty_error("%s must be nonnegative (got %d)", "indent_length", v);
         break;
@@ -336,14 +310,14 @@ static void set_attr(const specifier& s) {
 }
 
 void scan_sty() {
-    progress("Scanning style file %s", sty_fn.c_str());
+    progress("Scanning style file %s", bs.sty_fn.c_str());
     std::string word;
     for (;;) {
         int got = get_spec(word);
         if (got == READING_OVER) break;
-        sty_tc++;
+        sp.sty_tc++;
         if (got == GOT_CUT_OFF) continue;
-        spec_ok = 1;
+        sp.spec_ok = 1;
         const specifier* match = nullptr;
         for (const specifier& s : specifiers)
             if (word == s.name) match = &s;
@@ -355,23 +329,15 @@ void scan_sty() {
             skip_line();
             sty_error("Unknown specifier %s.\n", word.c_str());
         }
-        if (spec_ok) progress_dot();
+        if (sp.spec_ok) progress_dot();
     }
     // A read that failed ended the reading as if the file had ended, with part of the style.
-    if (ferror(sty_fp)) fatal("Can't read style file %s.\n", sty_fn.c_str());
-    if (idx_quote == idx_escape) {
-        sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", idx_quote);
-        idx_quote = '"';
-        idx_escape = '\\';
+    if (ferror(bs.sty_fp)) fatal("Can't read style file %s.\n", bs.sty_fn.c_str());
+    if (sp.idx_quote == sp.idx_escape) {
+        sty_error("Quote and escape symbols must be distinct (both `%c' now).\n", sp.idx_quote);
+        sp.idx_quote = '"';
+        sp.idx_escape = '\\';
     }
-    progress("done (%lld %s, %lld %s).\n", sty_tc - sty_ec, "attributes redefined", sty_ec,
+    progress("done (%lld %s, %lld %s).\n", sp.sty_tc - sp.sty_ec, "attributes redefined", sp.sty_ec,
              "ignored");
-    fclose(sty_fp);
-    sty_fp = nullptr;
-}
-
-void reset_style() {
-    reset_params();
-    sty_lc = sty_tc = sty_ec = 0;
-    spec_ok = 0;
 }

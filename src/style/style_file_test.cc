@@ -16,15 +16,16 @@ namespace {
 // opening line.
 std::string run_style(const std::string& text) {
     reset_all();
-    sty_fn = "t.ist";
-    sty_fp = file_of(text);
+    bs.sty_fn = "t.ist";
+    file_ptr style(file_of(text));
+    bs.sty_fp = style.get();
     test_run run;
     run.open();
     scan_sty();
+    bs.sty_fp = nullptr;
     std::string out = run.ilg.text();
     const std::string head = "Scanning style file t.ist";
     EXPECT_EQ(out.substr(0, head.size()), head);
-    EXPECT_EQ(sty_fp, nullptr);
     return out.substr(head.size());
 }
 
@@ -127,17 +128,17 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
 // A style error after progress dots starts on a line of its own; each one is counted.
 TEST(StyleFile, StyleErrorStartsOnItsOwnLine) {
     reset_all();
-    sty_fn = "t.ist";
+    bs.sty_fn = "t.ist";
     test_run run;
     run.open();
-    idx_dot = 1;
-    sty_lc = 2;
+    bs.idx_dot = 1;
+    sp.sty_lc = 2;
     sty_error("Unknown specifier %s.\n", "foo");
     sty_error("%s must be positive (got %d)", "line_max", 0);
     EXPECT_EQ(run.ilg.text(),
               "\n" + err(2, "Unknown specifier foo.\n") + err(2, "line_max must be positive (got 0)"));
-    EXPECT_EQ(idx_dot, 0);
-    EXPECT_EQ(sty_ec, 2);
+    EXPECT_EQ(bs.idx_dot, 0);
+    EXPECT_EQ(sp.sty_ec, 2);
 }
 
 TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
@@ -147,44 +148,45 @@ TEST(StyleFile, StringAttributesTakeTheirEscapesAndLineCounts) {
               "item_01 \"i\"\n"
               "heading_prefix \"\\n\" heading_suffix \"\"\n"
               "group_skip \"%not a comment\"\n");
-    EXPECT_EQ(preamble, "a\nb\tc\\d\"eqf");
-    EXPECT_EQ(prelen, 1);
-    EXPECT_EQ(postamble, "x\ny");
-    EXPECT_EQ(postlen, 1);
-    EXPECT_EQ(setpage_open, "\n\n");
-    EXPECT_EQ(setpagelen, 3);  // both set-page texts count
-    EXPECT_EQ(item_u[1], "i");
-    EXPECT_EQ(ilen_u[1], 0);
-    EXPECT_EQ(item_r[1], "\n    \\subitem ");
-    EXPECT_EQ(ilen_r[1], 1);
-    EXPECT_EQ(ilen_x[1], 1);
-    EXPECT_EQ(headprelen, 1);
-    EXPECT_EQ(heading_suf, "");
-    EXPECT_EQ(headsuflen, 0);
-    EXPECT_EQ(group_skip, "%not a comment");
-    EXPECT_EQ(skiplen, 0);
-    EXPECT_EQ(sty_tc, 7);
-    EXPECT_EQ(sty_ec, 0);
+    EXPECT_EQ(sp.preamble, "a\nb\tc\\d\"eqf");
+    EXPECT_EQ(sp.prelen, 1);
+    EXPECT_EQ(sp.postamble, "x\ny");
+    EXPECT_EQ(sp.postlen, 1);
+    EXPECT_EQ(sp.setpage_open, "\n\n");
+    EXPECT_EQ(sp.setpagelen, 3);  // both set-page texts count
+    EXPECT_EQ(sp.item_u[1], "i");
+    EXPECT_EQ(sp.ilen_u[1], 0);
+    EXPECT_EQ(sp.item_r[1], "\n    \\subitem ");
+    EXPECT_EQ(sp.ilen_r[1], 1);
+    EXPECT_EQ(sp.ilen_x[1], 1);
+    EXPECT_EQ(sp.headprelen, 1);
+    EXPECT_EQ(sp.heading_suf, "");
+    EXPECT_EQ(sp.headsuflen, 0);
+    EXPECT_EQ(sp.group_skip, "%not a comment");
+    EXPECT_EQ(sp.skiplen, 0);
+    EXPECT_EQ(sp.sty_tc, 7);
+    EXPECT_EQ(sp.sty_ec, 0);
 
     // a failed attribute leaves the text, and its count follows the text kept
     run_style("preamble \"1\\n2\\n3\" preamble x\nsetpage_suffix \"unclosed");
-    EXPECT_EQ(preamble, "1\n2\n3");
-    EXPECT_EQ(prelen, 2);
-    EXPECT_EQ(setpage_close, "}\n");
-    EXPECT_EQ(setpagelen, 2);
+    EXPECT_EQ(sp.preamble, "1\n2\n3");
+    EXPECT_EQ(sp.prelen, 2);
+    EXPECT_EQ(sp.setpage_close, "}\n");
+    EXPECT_EQ(sp.setpagelen, 2);
 
     run_style("preamble \"\"");
-    EXPECT_EQ(preamble, "");
-    EXPECT_EQ(prelen, 0);
+    EXPECT_EQ(sp.preamble, "");
+    EXPECT_EQ(sp.prelen, 0);
 }
 
 // The reader's counts go on past 2^31 as they stand.
 TEST(StyleFile, CountsPastTwoToTheThirtyFirst) {
     reset_all();
-    sty_fn = "t.ist";
-    sty_fp = file_of("preamble \"x\"\nfoo 1\n");
-    sty_lc = (1LL << 31) - 1;
-    sty_tc = sty_ec = (1LL << 31) + 5;
+    bs.sty_fn = "t.ist";
+    file_ptr style(file_of("preamble \"x\"\nfoo 1\n"));
+    bs.sty_fp = style.get();
+    sp.sty_lc = (1LL << 31) - 1;
+    sp.sty_tc = sp.sty_ec = (1LL << 31) + 5;
     test_run run;
     run.open();
     scan_sty();
@@ -195,21 +197,21 @@ TEST(StyleFile, CountsPastTwoToTheThirtyFirst) {
 TEST(StyleFile, CharacterAttributesTakeAnyByte) {
     run_style("level '\\n' actual '\\'' encap ' ' quote '%' escape '\\\\' arg_open '\xe9' "
               "arg_close '\\\n'");
-    EXPECT_EQ(idx_level, 'n');
-    EXPECT_EQ(idx_actual, '\'');
-    EXPECT_EQ(idx_encap, ' ');
-    EXPECT_EQ(idx_quote, '%');
-    EXPECT_EQ(idx_escape, '\\');
-    EXPECT_EQ(idx_aopen, 0xe9);
-    EXPECT_EQ(idx_aclose, '\n');
-    EXPECT_EQ(sty_lc, 1);
-    EXPECT_EQ(sty_ec, 0);
+    EXPECT_EQ(sp.idx_level, 'n');
+    EXPECT_EQ(sp.idx_actual, '\'');
+    EXPECT_EQ(sp.idx_encap, ' ');
+    EXPECT_EQ(sp.idx_quote, '%');
+    EXPECT_EQ(sp.idx_escape, '\\');
+    EXPECT_EQ(sp.idx_aopen, 0xe9);
+    EXPECT_EQ(sp.idx_aclose, '\n');
+    EXPECT_EQ(sp.sty_lc, 1);
+    EXPECT_EQ(sp.sty_ec, 0);
 
     // equal quote and escape are both set back, whatever they were
     run_style("quote '!' escape '!' level '/'");
-    EXPECT_EQ(idx_quote, '"');
-    EXPECT_EQ(idx_escape, '\\');
-    EXPECT_EQ(idx_level, '/');
+    EXPECT_EQ(sp.idx_quote, '"');
+    EXPECT_EQ(sp.idx_escape, '\\');
+    EXPECT_EQ(sp.idx_level, '/');
 }
 
 // A read that fails ends the run naming the file, wherever it comes: the parameters read
@@ -220,10 +222,10 @@ TEST(StyleFile, AReadErrorEndsTheRunNamingTheFile) {
         EXPECT_EXIT(
             {
                 reset_all();
-                pgm_fn = "indexer";
-                sty_fn = "t.ist";
+                bs.pgm_fn = "indexer";
+                bs.sty_fn = "t.ist";
                 failing_source src{before};
-                sty_fp = failing_after(src);
+                bs.sty_fp = failing_after(src);
                 scan_sty();
             },
             testing::ExitedWithCode(1),
@@ -255,11 +257,11 @@ TEST(StyleFile, SortLocaleIsChecked) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(run_style(c.text), c.transcript);
-        EXPECT_EQ(sort_locale, c.locale);
+        EXPECT_EQ(sp.sort_locale, c.locale);
     }
     // the line after an unknown locale is read no further than a page precedence error reads
     run_style("sort_locale \"xx\" line_max 9\n");
-    EXPECT_EQ(linemax, 72);
+    EXPECT_EQ(sp.linemax, 72);
 }
 
 // The page list specifiers: the two lists are checked when read, like the locale, and a list
@@ -293,9 +295,9 @@ TEST(StyleFile, PageListSpecifiersAreChecked) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(run_style(c.text), c.transcript);
-        EXPECT_EQ(encap_precedence, c.precedence);
-        EXPECT_EQ(crossref_encaps, c.xrefs);
-        EXPECT_EQ(encap_each_page, c.each);
+        EXPECT_EQ(sp.encap_precedence, c.precedence);
+        EXPECT_EQ(sp.crossref_encaps, c.xrefs);
+        EXPECT_EQ(sp.encap_each_page, c.each);
     }
 }
 
@@ -317,9 +319,9 @@ TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
         run_style(c.text);
-        EXPECT_EQ(headings_flag, c.headings);
-        EXPECT_EQ(linemax, c.linemax);
-        EXPECT_EQ(indent_length, c.indent);
+        EXPECT_EQ(sp.headings_flag, c.headings);
+        EXPECT_EQ(sp.linemax, c.linemax);
+        EXPECT_EQ(sp.indent_length, c.indent);
     }
 }
 

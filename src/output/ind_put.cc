@@ -1,0 +1,44 @@
+// The writes to the output index and the writer's warnings, below every file of the writer
+// that writes or warns.
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/base.h"
+#include "input/input.h"
+#include "output_internal.h"
+
+constexpr size_t IND_BUF_FULL = 1 << 16;
+
+void ind_flush() {
+    if (!ws.ind_buf.empty()) fwrite(ws.ind_buf.data(), 1, ws.ind_buf.size(), bs.ind_fp);
+    ws.ind_buf.clear();
+}
+
+void ind_write(const char* s, size_t n) {
+    ws.ind_buf.append(s, n);
+    if (ws.ind_buf.size() >= IND_BUF_FULL) ind_flush();
+}
+
+void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
+
+static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
+    report("warning", e->fn(), e->lc(),
+           format_kept("## Warning (input = %s, line = %lld; output = %s, line = %lld):\n   -- ",
+                       e->fn(), e->lc(), bs.ind_fn.c_str(), out_line),
+           fmt, ap);
+    ws.ind_wc++;
+}
+
+void ind_warning(const index_entry* e, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    warning_at(e, ws.ind_lc + 1, fmt, ap);
+    va_end(ap);
+}
+
+void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    warning_at(e, out_line, fmt, ap);
+    va_end(ap);
+}
