@@ -10,7 +10,6 @@
 
 namespace {
 
-
 const char* const kind_names[] = {"roman_lower", "roman_upper", "arabic", "alpha_lower",
                                   "alpha_upper"};
 const char* const form_names[] = {"single", "pair", "range", "suffix"};
