@@ -40,7 +40,6 @@ void index_entry::set_lc(long long lc) {
 
 // The texts of the stores come from large blocks that are never freed before the run ends:
 // one allocation per block rather than per text, and no bookkeeping per allocation.
-namespace {
 constexpr size_t BLOCK = 1 << 20;
 
 void* arena_alloc(size_t size, size_t align) {
@@ -65,7 +64,7 @@ void* arena_alloc(size_t size, size_t align) {
 // not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
 // bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
 
-inline uint64_t fold_mul(uint64_t a, uint64_t b) {
+static inline uint64_t fold_mul(uint64_t a, uint64_t b) {
     __uint128_t r = static_cast<__uint128_t>(a) * b;
     return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
@@ -99,6 +98,7 @@ void choose_hash_key() {
     in.hash_key_set = true;
 }
 
+namespace {
 
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
@@ -251,6 +251,7 @@ void make_table() {
     size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // the input is read: no text is looked up again
     in.level_table.clear();
+    in.strip_table.clear();
     in.spot_table.clear();
     in.sub_table.clear();
     free(in.idx_key);
@@ -263,6 +264,7 @@ void make_table() {
 
 long long make_index_table(uint32_t k) {
     in.level_table.clear();
+    in.strip_table.clear();
     in.spot_table.clear();
     free(in.idx_key);
     in.idx_key = nullptr;

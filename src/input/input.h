@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 int32_t group_type(const char* s);
@@ -108,6 +107,7 @@ struct number_table {
         }
     }
     uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
+    uint64_t word_at(size_t i) const { return slots[i * stride + 1]; }
     void fetch(uint32_t h) const {
         if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
     }
@@ -218,12 +218,13 @@ struct input_state {
     // of the table make_index_table made, in input order, empty when the table holds the whole
     // list (make_table).
     std::vector<std::string> index_names = {std::string()};
-    std::unordered_map<std::string, uint32_t> index_numbers;
+    number_table name_table{1};
     uint32_t request_index = 0;
     std::vector<uint32_t> entry_index;
     std::vector<uint32_t> table_members;
-    // The key texts stripped of markup so far, each stripped once.
-    std::unordered_map<std::string, std::string> stripped;
+    // The key texts stripped of markup so far, each stripped once: each text as written and
+    // then as stripped, both ending in a NUL, in the stores' blocks.
+    number_table strip_table{2};
 };
 extern input_state in;
 

@@ -24,6 +24,13 @@ int add_entry();
 // names an index (request_index set, the name noted), -1 for a bad name; 0 for any other.
 int named_keyword(const char* keyword, size_t len);
 
+// The stores' memory and the hash that finds their texts: arena_alloc gives room that lasts
+// the run; hash_bytes hashes n bytes after h by the run's key, which choose_hash_key picks
+// (in.hash_key_set) before the first text is hashed.
+void* arena_alloc(size_t size, size_t align);
+uint64_t hash_bytes(const void* p, size_t n, uint64_t h);
+void choose_hash_key();
+
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
 void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

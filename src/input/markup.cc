@@ -2,8 +2,6 @@
 // taken out of a key text, so that \emph{Zebra} sorts as Zebra and \'Ecole as École.
 #include <cstring>
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 #include "base/unicode.h"
 #include "input_internal.h"
@@ -194,15 +192,27 @@ void strip_level(std::string& key, std::string& actual) {
     const unsigned char* end = p + key.size();
     while (p < end && !markup_start(*p)) p++;
     if (p == end) return;
-    auto found = in.stripped.find(key);
-    if (found == in.stripped.end()) {
+    if (!in.hash_key_set) choose_hash_key();
+    uint32_t h = static_cast<uint32_t>(hash_bytes(key.data(), key.size(), 0));
+    size_t i = in.strip_table.find(h, [&](uint32_t, uint64_t word) {
+        return strcmp(reinterpret_cast<const char*>(word), key.c_str()) == 0;
+    });
+    const char* texts;
+    if (in.strip_table.taken(i)) {
+        texts = reinterpret_cast<const char*>(in.strip_table.word_at(i));
+    } else {
         std::string s;
         strip_markup_text(key, s);
-        found = in.stripped.emplace(key, std::move(s)).first;
+        char* t = static_cast<char*>(arena_alloc(key.size() + s.size() + 2, 1));
+        memcpy(t, key.c_str(), key.size() + 1);
+        memcpy(t + key.size() + 1, s.c_str(), s.size() + 1);
+        in.strip_table.put(i, h, static_cast<uint32_t>(in.strip_table.used),
+                           reinterpret_cast<uintptr_t>(t));
+        texts = t;
     }
-    const std::string& s = found->second;
+    const char* s = texts + key.size() + 1;
     // a key that markup alone makes up sorts as written
-    if (s.empty() || s == key) return;
+    if (!*s || strcmp(s, key.c_str()) == 0) return;
     actual = key;
     key = s;
 }

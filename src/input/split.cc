@@ -2,7 +2,6 @@
 // (\indexentry[names]{...}{...}), each entry's index, and the table of one index's entries.
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/base.h"
@@ -24,12 +23,15 @@ int named_keyword(const char* keyword, size_t len) {
     n--;
     for (size_t i = 0; i < n; i++)
         if (!name_char(static_cast<unsigned char>(name[i]))) return -1;
-    std::string s(name, n);
-    auto found = in.index_numbers.find(s);
-    if (found == in.index_numbers.end()) {
-        found = in.index_numbers.emplace(s, static_cast<uint32_t>(in.index_names.size())).first;
-        in.index_names.push_back(s);
+    if (!in.hash_key_set) choose_hash_key();
+    uint32_t h = static_cast<uint32_t>(hash_bytes(name, n, 0));
+    size_t i = in.name_table.find(h, [&](uint32_t k, uint64_t) {
+        return in.index_names[k].size() == n && memcmp(in.index_names[k].data(), name, n) == 0;
+    });
+    if (!in.name_table.taken(i)) {
+        in.name_table.put(i, h, static_cast<uint32_t>(in.index_names.size()));
+        in.index_names.emplace_back(name, n);
     }
-    in.request_index = found->second;
+    in.request_index = in.name_table.number_at(i);
     return 1;
 }
