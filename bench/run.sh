@@ -2,7 +2,8 @@
 # The benchmark: builds indexer for release, generates book-like raw index files of 10^4, 10^5
 # and 10^6 requests (and 10^7 with --big) and the hostile inputs, times indexer against a plain
 # line sort of the same file and, on the same sizes of a UTF-8 book, without a locale against
-# --locale=fr, prints the tables and writes them to docs/performance.md.
+# --locale=fr, prints the tables and writes them to docs/performance.md, keeping the part of it
+# written by hand (from its heading "Before and after" on).
 #
 # Usage: bench/run.sh [--big]
 # Environment: BENCH_RUNS  runs per size (default 9, 7, 5 and 3 for 10^4 to 10^7)
@@ -312,7 +313,17 @@ EOF
 }
 
 mkdir -p "$root/docs"
-report > "$root/docs/performance.md"
+# What is written by hand after the tables (the figures before and after a change, the profile,
+# what is left) is kept as it stands, from its first heading on.
+kept=""
+if [ -f "$root/docs/performance.md" ]; then
+  kept=$(awk '/^## Before and after/ { f = 1 } f' "$root/docs/performance.md")
+fi
+{
+  report
+  if [ -n "$kept" ]; then printf '\n%s\n' "$kept"; fi
+} > "$root/docs/performance.md.new"
+mv "$root/docs/performance.md.new" "$root/docs/performance.md"
 echo >&2
 cat "$root/docs/performance.md"
 echo >&2
