@@ -87,7 +87,7 @@ default_runs() { case $1 in 10000) echo 9 ;; 100000) echo 7 ;; 1000000) echo 5 ;
 label() { case $1 in 10000) echo "10^4" ;; 100000) echo "10^5" ;; 1000000) echo "10^6" ;; 10000000) echo "10^7" ;; *) echo "$1" ;; esac; }
 
 book_rows=()
-declare -A time_of ratio_of memory_of rejected_of locale_of
+declare -A time_of ratio_of memory_of rejected_of locale_of markup_of
 for n in "${sizes[@]}"; do
   runs=${BENCH_RUNS:-$(default_runs "$n")}
   idx=$tmp/book-$n.idx
@@ -173,6 +173,31 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/json-$n.ind" "$tmp/json-$n.json"
 done
 
+# The book-like index sorted as written and with --strip-markup, alternately: keys without
+# markup cost a byte test each, and each distinct key with markup is converted once.
+markup_rows=()
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/markup-$n.idx
+  echo "== $(label "$n") requests, as written and --strip-markup: $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  wt=() st=() pr=() wrc=0 src=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/markup-$n.ind" -t "$tmp/markup-$n.ilg" "$idx"
+    wt+=("$wall")
+    pw=$wall
+    if [ "$rc" != 0 ]; then wrc=$rc; fi
+    timed "$indexer" -q --strip-markup -o "$tmp/markup-$n-s.ind" -t "$tmp/markup-$n-s.ilg" "$idx"
+    st+=("$wall")
+    pr+=("$(ratio "$wall" "$pw")")
+    if [ "$rc" != 0 ]; then src=$rc; fi
+  done
+  markup_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
+  markup_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${st[@]}" | median)") | ${markup_of[$n]} | $(status "$wrc") | $(status "$src") |")
+  echo "${markup_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/markup-$n.ind" "$tmp/markup-$n-s.ind"
+done
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -240,6 +265,7 @@ growth_big=-
 if [ -n "${time_of[10000000]:-}" ]; then growth_big=$(ratio "${time_of[10000000]}" "${time_of[1000000]}"); fi
 target "time for 10^7 requests / time for 10^6" "$growth_big" 12
 target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.3
+target "10^6 book-like requests: --strip-markup / as written" "${markup_of[1000000]:-}" 1.2
 
 report() {
   cat <<EOF
@@ -303,6 +329,15 @@ time with \`--json\` / the typeset time.
 | N | typeset | --json | ratio | typeset index | JSON index | exit | exit, --json |
 |---:|---:|---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${json_rows[@]}")
+
+## Keys without their markup
+
+The book-like indexes again, sorted as written and with \`--strip-markup\`, alternately; ratio is
+the median of the time with \`--strip-markup\` / the time as written over the pairs of runs.
+
+| N | as written | --strip-markup | ratio | exit | exit, --strip-markup |
+|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${markup_rows[@]}")
 
 ## Hostile inputs (one run each)
 
