@@ -226,6 +226,8 @@ index_entry* append_entry(const entry_draft& d) {
         h[l] = level_hash(d.key[l], d.actual[l]);
         in.level_table.fetch(h[l]);
     }
+    // The page's search waits on memory of its own while they come.
+    e->spot = spot_number(d);
     uint32_t n[3];
     // then the texts they most likely name, before any is compared
     for (int l = 0; l < 3; l++)
@@ -233,7 +235,6 @@ index_entry* append_entry(const entry_draft& d) {
     for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
     e->top = n[0];
     e->sub = sub_number(n[1], n[2]);
-    e->spot = spot_number(d);
     e->set_lc(in.idx_lc);
     e->file = idx_fn_file() & 2047;
     // a draft may come marked already (the writer's tests make such tables)
