@@ -90,7 +90,7 @@ int level_item_order(const void* a, const void* b) {
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
     size_t n = in.level_texts.size();
-    std::vector<level_item> items(n);
+    std::vector<level_item, big_allocator<level_item>> items(n);
     std::string key;
     if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {

@@ -54,12 +54,11 @@ struct item_table {
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
 table_item* make_items(size_t n) {
-    free(in.idx_key);
+    big_free(in.idx_key);
     in.idx_key = nullptr;
     // the ranking's own tables are gone before the items take their room
     rank_prefixes();
-    table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
-    if (!t) out_of_core();
+    table_item* t = static_cast<table_item*>(big_alloc(n * sizeof(table_item)));
     for (size_t i = 0; i < n; i++) {
         uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
         uint64_t p = prefix_of(entry_at(k));
@@ -77,8 +76,8 @@ index_entry** take_entries(table_item* t, size_t n) {
         index_entry* e = entry_at(t[i].entry);
         memcpy(reinterpret_cast<char*>(t) + i * sizeof e, &e, sizeof e);
     }
-    index_entry** k = static_cast<index_entry**>(realloc(t, n * sizeof(index_entry*)));
-    return k ? k : reinterpret_cast<index_entry**>(t);
+    big_shrink(t, n * sizeof(index_entry*));
+    return reinterpret_cast<index_entry**>(t);
 }
 
 }  // namespace
