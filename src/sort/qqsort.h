@@ -62,38 +62,51 @@ struct keyed_table {
     }
 };
 
-// Partitions lo .. hi - 1 around the pivot at mid, as every table does: returns the pivot's
-// final place. Elements equal to the pivot stay on the side where they are.
-template <class Table>
-size_t partition(Table& t, size_t lo, size_t hi, size_t mid) {
+// Partitions lo .. hi - 1 around the pivot at mid: returns the pivot's final place. Elements
+// equal to the pivot stay on the side where they are. The scans give
+//   size_t left(i, mid)   the first place from i up that is mid or where compare(i, mid) > 0
+//   size_t right(j, mid)  the first place from j down that is mid or where compare(mid, j) > 0
+// making the comparisons on their way, and done() once the partition is complete.
+template <class Table, class Scans>
+size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
     size_t i = lo;
     size_t j = hi - 1;
     for (;;) {
-        while (i < mid && t.compare(i, mid) <= 0) i++;
-        bool swapped = false;
-        while (j > mid) {
-            if (t.compare(mid, j) <= 0) {
-                j--;
-                continue;
-            }
-            size_t next = i + 1;
+        i = scans.left(i, mid);
+        j = scans.right(j, mid);
+        if (j > mid) {
             t.exchange(i, j);
             if (i == mid)
                 mid = j;
             else
                 j--;
-            i = next;
-            swapped = true;
-            break;
+            i++;
+            continue;
         }
-        if (swapped) continue;
         if (i == mid) break;
         t.exchange(i, mid);
         j = mid - 1;
         mid = i;
     }
+    scans.done();
     return mid;
 }
+
+// The scans one comparison at a time.
+template <class Table>
+struct plain_scans {
+    Table& t;
+
+    size_t left(size_t i, size_t mid) {
+        while (i < mid && t.compare(i, mid) <= 0) i++;
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
+        while (j > mid && t.compare(mid, j) <= 0) j--;
+        return j;
+    }
+    void done() {}
+};
 
 // Below this many elements a keyed partition is made one comparison at a time: the blocks of
 // bits would cost more than the branches they save.
@@ -118,29 +131,32 @@ inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
 
 inline uint64_t low_bits(size_t len) { return len >= 64 ? ~uint64_t(0) : (uint64_t(1) << len) - 1; }
 
-// The keyed partition. Each scan holds the bits of a block of up to 64 elements where it would
-// stop on the keys: the left one (up from i) where an element's key is at least the pivot's,
-// the right one (down from j) where it is at most the pivot's; where the keys are equal, tie
-// decides. An element is only compared while its place lies strictly between the places the
-// partition has exchanged, so its bits, once made, hold until the scan reaches it, also after
-// the pivot has moved (which only narrows what a scan may read of its block).
+// The scans of a keyed table. Each holds the bits of a block of up to 64 elements where it
+// would stop on the keys: the left one (up from i) where an element's key is at least the
+// pivot's, the right one (down from j) where it is at most the pivot's; where the keys are
+// equal, tie decides. An element is only compared while its place lies strictly between the
+// places the partition has exchanged, so its bits, once made, hold until a scan reaches it,
+// also after the pivot has moved (which only narrows what a scan may read of its block).
 template <class Table>
-size_t partition_keyed(Table& t, size_t lo, size_t hi, size_t mid) {
-    const uint64_t* keys = t.keys();
-    const uint64_t pivot = keys[mid];
-    size_t i = lo;
-    size_t j = hi - 1;
+struct keyed_scans {
+    Table& t;
+    const uint64_t* keys;
+    uint64_t pivot;
     // the comparisons not yet handed to the table, which writes their dots
     size_t counted = 0;
     // the left bits: bit m for the element at left_at + m, made up to left_end
     uint64_t left_bits = 0;
-    size_t left_at = lo, left_end = lo;
-    // the right bits: bit m for the element at right_end + 1 + m, made up to the j they were
-    // made from
+    size_t left_at, left_end;
+    // the right bits: bit m for the element at right_end + 1 + m, made up to the place they
+    // were made from
     uint64_t right_bits = 0;
-    size_t right_end = j;
-    for (;;) {
-        // while i < mid and compare(i, mid) <= 0: i++
+    size_t right_end;
+
+    keyed_scans(Table& table, size_t lo, size_t hi, size_t mid)
+        : t(table), keys(table.keys()), pivot(keys[mid]), left_at(lo), left_end(lo),
+          right_end(hi - 1) {}
+
+    size_t left(size_t i, size_t mid) {
         while (i < mid) {
             if (i >= left_end) {
                 left_at = i;
@@ -157,19 +173,12 @@ size_t partition_keyed(Table& t, size_t lo, size_t hi, size_t mid) {
                 continue;
             }
             counted += x - i + 1;
-            if (keys[x] == pivot) {
-                t.counted(counted);
-                counted = 0;
-                if (t.tie(x, mid) <= 0) {
-                    i = x + 1;
-                    continue;
-                }
-            }
-            i = x;
-            break;
+            if (keys[x] != pivot || tie(x, mid) > 0) return x;
+            i = x + 1;
         }
-        // while j > mid: if compare(mid, j) <= 0: j--, else exchange
-        bool swapped = false;
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
         while (j > mid) {
             if (j <= right_end) {
                 right_end = j - mid > 64 ? j - 64 : mid;
@@ -185,34 +194,21 @@ size_t partition_keyed(Table& t, size_t lo, size_t hi, size_t mid) {
                 continue;
             }
             counted += j - y + 1;
-            if (keys[y] == pivot) {
-                t.counted(counted);
-                counted = 0;
-                if (t.tie(mid, y) <= 0) {
-                    j = y - 1;
-                    continue;
-                }
-            }
-            j = y;
-            size_t next = i + 1;
-            t.exchange(i, j);
-            if (i == mid)
-                mid = j;
-            else
-                j--;
-            i = next;
-            swapped = true;
-            break;
+            if (keys[y] != pivot || tie(mid, y) > 0) return y;
+            j = y - 1;
         }
-        if (swapped) continue;
-        if (i == mid) break;
-        t.exchange(i, mid);
-        j = mid - 1;
-        mid = i;
+        return j;
     }
-    t.counted(counted);
-    return mid;
-}
+    // The dots of the comparisons before it are written before a tie looks at the elements.
+    int tie(size_t a, size_t b) {
+        done();
+        return t.tie(a, b);
+    }
+    void done() {
+        t.counted(counted);
+        counted = 0;
+    }
+};
 
 // Sorts lo .. hi - 1 down to partitions of fewer than four elements. Every index stays within
 // lo .. hi - 1 and the distance between i and j shrinks at each step, whatever the comparisons
@@ -232,10 +228,18 @@ void sort_range(Table& t, size_t lo, size_t hi) {
             if (j != mid) t.exchange(j, mid);
         }
 
-        if constexpr (Table::keyed)
-            mid = count >= KEYED_FROM ? partition_keyed(t, lo, hi, mid) : partition(t, lo, hi, mid);
-        else
-            mid = partition(t, lo, hi, mid);
+        bool keyed = false;
+        if constexpr (Table::keyed) {
+            if (count >= KEYED_FROM) {
+                keyed_scans<Table> scans(t, lo, hi, mid);
+                mid = partition(t, scans, lo, hi, mid);
+                keyed = true;
+            }
+        }
+        if (!keyed) {
+            plain_scans<Table> scans{t};
+            mid = partition(t, scans, lo, hi, mid);
+        }
 
         size_t left = mid - lo;
         size_t right = hi - (mid + 1);

@@ -245,32 +245,6 @@ struct logged_order {
     int tie(uint32_t a, uint32_t b) { return log->decide(a, b); }
 };
 
-// The order the sort's worst case has: keys fixed by an adversary only when the sort first
-// compares them, always against its pivot.
-std::vector<uint64_t> adversary_keys(size_t n) {
-    static std::vector<uint64_t> value;
-    static uint64_t solid, candidate;
-    const uint64_t gas = n;
-    value.assign(n, gas);
-    solid = 0;
-    candidate = n;
-    std::vector<uint64_t> pos(n);
-    for (size_t i = 0; i < n; i++) pos[i] = i;
-    qqsort(pos.data(), n, sizeof(uint64_t), [](const void* a, const void* b) {
-        uint64_t x = *static_cast<const uint64_t*>(a), y = *static_cast<const uint64_t*>(b);
-        uint64_t gas = value.size();
-        if (value[x] == gas && value[y] == gas) value[x == candidate ? x : y] = solid++;
-        if (value[x] == gas)
-            candidate = x;
-        else if (value[y] == gas)
-            candidate = y;
-        return value[x] < value[y] ? -1 : value[x] > value[y];
-    });
-    for (uint64_t& v : value)
-        if (v == gas) v = solid++;
-    return value;
-}
-
 std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
     std::vector<uint64_t> k(n);
     std::string s = shape;
@@ -284,7 +258,10 @@ std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
         else if (s == "sorted, a few out of place") k[i] = rng() % 50 ? i : rng() % n;
         else k[i] = ~uint64_t(0) - rng() % 3;  // "highest": keys at the top of the range
     }
-    if (s == "adversary") k = adversary_keys(n);
+    if (s == "adversary") {
+        std::vector<long> worst = adversary_order(static_cast<long>(n));
+        k.assign(worst.begin(), worst.end());
+    }
     return k;
 }
 
