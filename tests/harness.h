@@ -182,6 +182,25 @@ inline void write_whole_file(const std::string& fn, const std::string& text) {
     std::ofstream(fn, std::ios::binary) << text;
 }
 
+// The entry list as text: each entry's numbers of level, pair and page, its texts, encoded page,
+// line, input and index, one line each; and the names of the indexes.
+inline std::string entry_list_text() {
+    std::string t;
+    for (size_t i = 0; i < in.list_len; i++) {
+        const index_entry* e = entry_at(i);
+        t += std::to_string(e->top) + " " + std::to_string(e->sub) + " " + std::to_string(e->spot);
+        for (int l = 0; l < 3; l++) t += std::string("|") + e->key(l) + "|" + e->actual(l);
+        t += std::string("|") + e->encap() + "|" + e->page_text() + "|" +
+             std::to_string(e->page_type()) + ":";
+        for (int k = 0; k < e->page_cnt(); k++) t += " " + std::to_string(e->page_num()[k]);
+        t += " " + std::to_string(e->group()) + " " + std::to_string(e->lc()) + " " + e->fn();
+        if (i < in.entry_index.size()) t += " [" + std::to_string(in.entry_index[i]) + "]";
+        t += "\n";
+    }
+    for (const std::string& n : in.index_names) t += "[" + n + "]";
+    return t;
+}
+
 // For a harness that must not exit (the fuzz targets): set as fatal_hook, it leaves a run
 // that meets a fatal condition as a fatal_exit, after the message.
 struct fatal_exit {
