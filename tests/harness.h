@@ -16,12 +16,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "driver/driver.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "sort/sort.h"
+#include "sort/sort_internal.h"
 #include "style/style.h"
 
 // Every subsystem back to its start values. Each reset puts one state object back and reads no
@@ -180,9 +182,56 @@ inline void write_whole_file(const std::string& fn, const std::string& text) {
     std::ofstream(fn, std::ios::binary) << text;
 }
 
+// The entry list as text: each entry's numbers of level, pair and page, its texts, encoded page,
+// line, input and index, one line each; and the names of the indexes.
+inline std::string entry_list_text() {
+    std::string t;
+    for (size_t i = 0; i < in.list_len; i++) {
+        const index_entry* e = entry_at(i);
+        t += std::to_string(e->top) + " " + std::to_string(e->sub) + " " + std::to_string(e->spot);
+        for (int l = 0; l < 3; l++) t += std::string("|") + e->key(l) + "|" + e->actual(l);
+        t += std::string("|") + e->encap() + "|" + e->page_text() + "|" +
+             std::to_string(e->page_type()) + ":";
+        for (int k = 0; k < e->page_cnt(); k++) t += " " + std::to_string(e->page_num()[k]);
+        t += " " + std::to_string(e->group()) + " " + std::to_string(e->lc()) + " " + e->fn();
+        if (i < in.entry_index.size()) t += " [" + std::to_string(in.entry_index[i]) + "]";
+        t += "\n";
+    }
+    for (const std::string& n : in.index_names) t += "[" + n + "]";
+    return t;
+}
+
 // For a harness that must not exit (the fuzz targets): set as fatal_hook, it leaves a run
 // that meets a fatal condition as a fatal_exit, after the message.
 struct fatal_exit {
     int status;
 };
 inline void throw_fatal_exit(int status) { throw fatal_exit{status}; }
+
+// The counted sort's worst case for n keys: the key each place gets when the sort is run with
+// an adversary that fixes the order of two keys only when the sort first needs it, and always
+// against the sort's pivot. Gives the number of comparisons that sort made in *comparisons.
+inline std::vector<long> adversary_order(long n, long* comparisons = nullptr) {
+    static std::vector<long> value;  // the key each place gets; gas until fixed
+    static long gas, solid, candidate, made;
+    gas = n;
+    value.assign(n, gas);
+    solid = made = 0;
+    candidate = -1;
+    std::vector<long> pos(n);
+    for (long i = 0; i < n; i++) pos[i] = i;
+    qqsort(pos.data(), n, sizeof(long), [](const void* a, const void* b) {
+        long x = *static_cast<const long*>(a), y = *static_cast<const long*>(b);
+        made++;
+        if (value[x] == gas && value[y] == gas) value[x == candidate ? x : y] = solid++;
+        if (value[x] == gas)
+            candidate = x;
+        else if (value[y] == gas)
+            candidate = y;
+        return value[x] < value[y] ? -1 : value[x] > value[y];
+    });
+    for (long& v : value)
+        if (v == gas) v = solid++;
+    if (comparisons) *comparisons = made;
+    return value;
+}

@@ -102,17 +102,27 @@ namespace {
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
-uint32_t level_hash(const std::string& key, const std::string& actual) {
+uint32_t level_hash(const char* key, size_t key_len, const char* actual, size_t actual_len) {
     // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
-    return static_cast<uint32_t>(
-        hash_bytes(actual.data(), actual.size(), hash_bytes(key.data(), key.size(), 0)));
+    return static_cast<uint32_t>(hash_bytes(actual, actual_len, hash_bytes(key, key_len, 0)));
 }
 
-uint32_t level_number(const std::string& key, const std::string& actual, uint32_t h) {
-    if (key.empty() && actual.empty()) return 0;
+// A stored level's texts against the bytes of a request: the lengths before the key first, so
+// that a text which is not the one is told apart without reading it.
+inline bool same_level(uint64_t word, const char* key, size_t key_len, const char* actual,
+                       size_t actual_len) {
+    const char* t = reinterpret_cast<const char*>(word);
+    uint16_t len[2];
+    memcpy(len, t - sizeof len, sizeof len);
+    return len[0] == key_len && len[1] == actual_len && memcmp(t, key, key_len) == 0 &&
+           memcmp(t + key_len + 1, actual, actual_len) == 0;
+}
+
+uint32_t level_number(const char* key, size_t key_len, const char* actual, size_t actual_len,
+                      uint32_t h) {
+    if (!key_len && !actual_len) return 0;
     size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
-        const char* t = reinterpret_cast<const char*>(word);
-        return strcmp(t, key.c_str()) == 0 && strcmp(t + key.size() + 1, actual.c_str()) == 0;
+        return same_level(word, key, key_len, actual, actual_len);
     });
     if (in.level_table.taken(i)) return in.level_table.number_at(i);
     // Under a locale a text typed composed and the same text typed with combining accents are
@@ -120,20 +130,28 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
     // level found as typed is composed already, and only the others are put into that form.
     // The limits of the key parser were those of the text as typed.
     if (bs.locale_sort) {
-        std::string nfc_key = key, nfc_actual = actual;
+        std::string nfc_key(key, key_len), nfc_actual(actual, actual_len);
         nfc_text(nfc_key);
         nfc_text(nfc_actual);
-        if (nfc_key != key || nfc_actual != actual)
-            return level_number(nfc_key, nfc_actual, level_hash(nfc_key, nfc_actual));
+        if (nfc_key.compare(0, std::string::npos, key, key_len) != 0 ||
+            nfc_actual.compare(0, std::string::npos, actual, actual_len) != 0)
+            return level_number(nfc_key.data(), nfc_key.size(), nfc_actual.data(),
+                                nfc_actual.size(),
+                                level_hash(nfc_key.data(), nfc_key.size(), nfc_actual.data(),
+                                           nfc_actual.size()));
     }
     if (in.level_texts.size() >= NUMBERS_MAX) out_of_core();
 
-    char* text = static_cast<char*>(arena_alloc(key.size() + actual.size() + 2, 1));
-    memcpy(text, key.c_str(), key.size() + 1);
-    memcpy(text + key.size() + 1, actual.c_str(), actual.size() + 1);
-    level_text t{text, group_type(text), static_cast<uint16_t>(key.size()),
-                 static_cast<uint8_t>(text_class(text)),
-                 static_cast<uint8_t>(text_class(text + key.size() + 1))};
+    uint16_t len[2] = {static_cast<uint16_t>(key_len), static_cast<uint16_t>(actual_len)};
+    char* stored = static_cast<char*>(arena_alloc(sizeof len + key_len + actual_len + 2, 1));
+    memcpy(stored, len, sizeof len);
+    char* text = stored + sizeof len;
+    memcpy(text, key, key_len);
+    text[key_len] = '\0';
+    memcpy(text + key_len + 1, actual, actual_len);
+    text[key_len + 1 + actual_len] = '\0';
+    level_text t{text, group_type(text), len[0], static_cast<uint8_t>(text_class(text)),
+                 static_cast<uint8_t>(text_class(text + key_len + 1))};
     uint32_t number = static_cast<uint32_t>(in.level_texts.size());
     in.level_texts.push_back(t);
     in.level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
@@ -141,30 +159,33 @@ uint32_t level_number(const std::string& key, const std::string& actual, uint32_
 }
 
 
-uint32_t spot_number(const entry_draft& d) {
-    size_t text_len = strlen(d.page_text);
-    size_t fields = sizeof(int32_t) * static_cast<size_t>(d.page_cnt);
+uint32_t spot_number(const request_view& r) {
+    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
     auto same = [&](uint32_t k) {
         const page_spot& s = in.page_spots[k];
-        return s.cnt == d.page_cnt && s.kind == d.page_type && s.text_len == text_len &&
-               memcmp(s.num, d.page_num, fields) == 0 && strcmp(s.text(), d.page_text) == 0 &&
-               strcmp(s.encap(), d.encap.c_str()) == 0;
+        return s.cnt == r.page_cnt && s.kind == r.page_type && s.text_len == r.page_len &&
+               s.encap_len == r.encap_len && memcmp(s.num, r.page_num, fields) == 0 &&
+               memcmp(s.text(), r.page_text, r.page_len) == 0 &&
+               memcmp(s.encap(), r.encap, r.encap_len) == 0;
     };
-    uint32_t& last = in.last_spot[!d.encap.empty()];
+    uint32_t& last = in.last_spot[r.encap_len != 0];
     if (last < in.page_spots.size() && same(last)) return last;
-    uint64_t h64 = hash_bytes(d.page_num, fields, hash_bytes(d.page_text, text_len, d.page_type));
-    uint32_t h = static_cast<uint32_t>(hash_bytes(d.encap.data(), d.encap.size(), h64));
+    uint64_t h64 =
+        hash_bytes(r.page_num, fields, hash_bytes(r.page_text, r.page_len, r.page_type));
+    uint32_t h = static_cast<uint32_t>(hash_bytes(r.encap, r.encap_len, h64));
     size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
     if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
 
     char* data = static_cast<char*>(
-        arena_alloc(fields + text_len + d.encap.size() + 2, alignof(int32_t)));
-    memcpy(data, d.page_num, fields);
-    memcpy(data + fields, d.page_text, text_len + 1);
-    memcpy(data + fields + text_len + 1, d.encap.c_str(), d.encap.size() + 1);
-    page_spot s{reinterpret_cast<const int32_t*>(data), d.page_cnt, d.page_type,
-                static_cast<uint16_t>(text_len)};
+        arena_alloc(fields + r.page_len + r.encap_len + 2, alignof(int32_t)));
+    memcpy(data, r.page_num, fields);
+    memcpy(data + fields, r.page_text, r.page_len);
+    data[fields + r.page_len] = '\0';
+    memcpy(data + fields + r.page_len + 1, r.encap, r.encap_len);
+    data[fields + r.page_len + 1 + r.encap_len] = '\0';
+    page_spot s{reinterpret_cast<const int32_t*>(data), r.page_cnt, r.page_type,
+                static_cast<uint16_t>(r.page_len), static_cast<uint16_t>(r.encap_len)};
     uint32_t number = static_cast<uint32_t>(in.page_spots.size());
     in.page_spots.push_back(s);
     in.spot_table.put(i, h, number);
@@ -207,7 +228,48 @@ constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
 }  // namespace
 
 index_entry* append_entry(const entry_draft& d) {
+    request_view r;
+    for (int l = 0; l < 3; l++) {
+        r.key[l] = d.key[l].data();
+        r.key_len[l] = d.key[l].size();
+        r.actual[l] = d.actual[l].data();
+        r.actual_len[l] = d.actual[l].size();
+    }
+    r.encap = d.encap.data();
+    r.encap_len = d.encap.size();
+    // the page as written ends at its first NUL, as the page parser read it
+    r.page_text = d.page_text;
+    r.page_len = strnlen(d.page_text, PAGE_ARG_MAX - 1);
+    r.page_num = d.page_num;
+    r.page_cnt = d.page_cnt;
+    r.page_type = d.page_type;
+    return append_request(r);
+}
+
+void request_hashes(const request_view& r, uint32_t h[3]) {
     if (!in.hash_key_set) choose_hash_key();
+    for (int l = 0; l < 3; l++) {
+        h[l] = 0;
+        if (!r.key_len[l] && !r.actual_len[l]) continue;
+        h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
+        in.level_table.fetch(h[l]);
+    }
+}
+
+void fetch_level_texts(const uint32_t h[3]) {
+    for (int l = 0; l < 3; l++)
+        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(h[l])));
+}
+
+index_entry* append_request(const request_view& r) {
+    // The three searches wait on memory each: their slots are fetched together first, and the
+    // page's search waits on memory of its own while they come.
+    uint32_t h[3];
+    request_hashes(r, h);
+    return append_hashed(r, h, true);
+}
+
+index_entry* append_hashed(const request_view& r, const uint32_t h[3], bool fetch_texts) {
     if (in.list_len % ENTRIES_PER_BLOCK == 0) {
         void* b = big_alloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         in.entry_blocks.emplace_back(static_cast<index_entry*>(b));
@@ -217,26 +279,18 @@ index_entry* append_entry(const entry_draft& d) {
         in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
     }
     index_entry* e = entry_at(in.list_len++);
-    // The three searches wait on memory each: their slots are fetched together first.
-    uint32_t h[3] = {0, 0, 0};
-    for (int l = 0; l < 3; l++) {
-        if (d.key[l].empty() && d.actual[l].empty()) continue;
-        h[l] = level_hash(d.key[l], d.actual[l]);
-        in.level_table.fetch(h[l]);
-    }
-    // The page's search waits on memory of its own while they come.
-    e->spot = spot_number(d);
+    e->spot = spot_number(r);
+    // then the texts the slots most likely name, before any is compared
+    if (fetch_texts) fetch_level_texts(h);
     uint32_t n[3];
-    // then the texts they most likely name, before any is compared
     for (int l = 0; l < 3; l++)
-        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(h[l])));
-    for (int l = 0; l < 3; l++) n[l] = level_number(d.key[l], d.actual[l], h[l]);
+        n[l] = level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], h[l]);
     e->top = n[0];
     e->sub = sub_number(n[1], n[2]);
     e->set_lc(in.idx_lc);
     e->file = idx_fn_file() & 2047;
     // a draft may come marked already (the writer's tests make such tables)
-    e->duplicate = d.page_type == DUPLICATE;
+    e->duplicate = r.page_type == DUPLICATE;
     if (bs.split_indexes) in.entry_index.push_back(in.request_index);
     if (in.list_empty) {
         in.head = e;

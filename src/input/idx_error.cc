@@ -5,6 +5,7 @@
 #include "input_internal.h"
 
 void idx_error(const char* fmt, ...) {
+    if (in.errors_held) return;
     va_list ap;
     va_start(ap, fmt);
     report("error", in.idx_fn.c_str(), in.idx_lc,

@@ -24,7 +24,8 @@ constexpr int16_t DUPLICATE = 9999;
 // classes of both texts and the class value of the key. Level 0 is the level that is not given
 // (both texts empty). Anything else made from a level's texts belongs here too, once a level.
 struct level_text {
-    const char* key;     // the display text follows the key's NUL
+    const char* key;     // the display text follows the key's NUL; in the table's texts the
+                         // two lengths stand before the key, 16 bits each, for the searches
     int32_t group;       // group_type(key)
     uint16_t key_len;
     uint8_t key_cls;     // TEXT_*
@@ -39,6 +40,7 @@ struct page_spot {
     int16_t cnt;
     int16_t kind;        // page kind of the first field
     uint16_t text_len;
+    uint16_t encap_len;
     const char* text() const { return reinterpret_cast<const char*>(num + cnt); }
     const char* encap() const { return text() + text_len + 1; }
 };
@@ -166,10 +168,22 @@ struct input_state {
     // The scanner takes its bytes one at a time from the current block (in_pos to in_end, both
     // null before the first read); once the stream has ended it is not asked again: a terminal
     // would wait for more.
-    unsigned char in_block[IN_BLOCK];
+    // A line feed stands after the bytes read, so that a walk through a line needs no test of
+    // the block's end.
+    unsigned char in_block[IN_BLOCK + 1];
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
+    // The shortcut for the plain request held whole in the block: fast_class gives each byte's
+    // part in a first argument (made for each file, with fast_ok when the parameters let it
+    // run at all). Tests turn fast_path off to compare it with the general reading.
+    bool fast_path = true;
+    bool fast_ok = false;
+    size_t fast_count = 0;  // the requests it took
+    unsigned char fast_class[256] = {};
+    // Set while the shortcut tries a page number: a page the parser rejects is left to the
+    // general reading, which reports it, so the errors are neither written nor counted.
+    bool errors_held = false;
     // The bytes that no rule of the first argument touches, set for each file from the
     // parameters; all clear until then, so that every byte takes the general path.
     bool key_plain[256] = {};

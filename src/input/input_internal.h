@@ -7,9 +7,32 @@
 
 #include "input.h"
 
-// Packs an accepted draft into a new record and appends it (taking idx_fn and idx_lc): its
+// An accepted request cut into its texts, wherever their bytes lie: in a draft's strings, or in
+// the input block when the scanner cut them there. No text holds a NUL.
+struct request_view {
+    const char* key[3];
+    size_t key_len[3];
+    const char* actual[3];
+    size_t actual_len[3];
+    const char* encap;
+    size_t encap_len;
+    const char* page_text;
+    size_t page_len;
+    const int32_t* page_num;
+    int16_t page_cnt;
+    int16_t page_type;
+};
+
+// Packs an accepted request into a new record and appends it (taking idx_fn and idx_lc): its
 // levels and page are found among those met before or stored as new ones.
 index_entry* append_entry(const entry_draft& d);
+index_entry* append_request(const request_view& r);
+// The same in three steps, for a reader that works some requests ahead: the hashes of the
+// levels (0 for a level not given), whose slots are then fetched; the texts those slots most
+// likely name, fetched; and the record, from the request and its hashes.
+void request_hashes(const request_view& r, uint32_t h[3]);
+void fetch_level_texts(const uint32_t h[3]);
+index_entry* append_hashed(const request_view& r, const uint32_t h[3], bool fetch_texts);
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
 // totals; scan_idx starts the counts at 0 first.

@@ -25,6 +25,7 @@ int refill() {
     size_t got = fread(in.in_block, 1, IN_BLOCK, in.idx_fp);
     in.in_pos = in.in_block;
     in.in_end = in.in_block + got;
+    in.in_block[got] = '\n';
     if (got == 0) {
         in.in_done = true;
         return END;
@@ -59,6 +60,203 @@ inline int next_key_char(int& len) {
         in.in_pos = q;
     }
     return next_char();
+}
+
+// The parts a byte can play in a first argument that the shortcut reads.
+enum : unsigned char { F_PLAIN, F_STOP, F_ESCAPE, F_OPEN, F_CLOSE, F_LEVEL, F_ACTUAL, F_ENCAP };
+
+// The shortcut runs only where the parameters leave every byte one part: the special
+// characters apart from each other and from the blanks, the line end and the NUL, and a
+// keyword that the general reading would compare as it stands in the input.
+void set_fast_class() {
+    const unsigned char special[] = {sp.idx_aopen, sp.idx_aclose, sp.idx_quote, sp.idx_escape,
+                                     sp.idx_level, sp.idx_actual, sp.idx_encap};
+    bool seen[256] = {};
+    for (unsigned char c : {' ', '\t', '\n', '\0'}) seen[c] = true;
+    in.fast_ok = in.fast_path;
+    for (unsigned char c : special) {
+        if (seen[c]) in.fast_ok = false;
+        seen[c] = true;
+    }
+    const std::string& kw = sp.idx_keyword;
+    if (kw.empty() || kw.size() > ARG_MAX) in.fast_ok = false;
+    for (unsigned char c : kw)
+        if (is_blank(c) || c == '\n' || c == sp.idx_aopen) in.fast_ok = false;
+
+    unsigned char* k = in.fast_class;
+    memset(k, F_PLAIN, sizeof in.fast_class);
+    k[sp.idx_escape] = F_ESCAPE;
+    k[sp.idx_aopen] = F_OPEN;
+    k[sp.idx_aclose] = F_CLOSE;
+    k[sp.idx_level] = F_LEVEL;
+    k[sp.idx_actual] = F_ACTUAL;
+    k[sp.idx_encap] = F_ENCAP;
+    // what only the general rules handle: quotes, the line end (also the block's end), a NUL
+    // (the key ends there), compressed blanks, and the German double quote
+    for (unsigned char c : {sp.idx_quote, uint8_t('\n'), uint8_t('\0')}) k[c] = F_STOP;
+    if (bs.compress_blanks) k[uint8_t(' ')] = k[uint8_t('\t')] = F_STOP;
+    if (bs.german_sort) k[uint8_t('"')] = F_STOP;
+}
+
+// A page number of one to five digits, as the page parser encodes it, when no compositor can
+// begin among them.
+inline bool plain_arabic(const unsigned char* p, size_t n, int32_t& value) {
+    unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
+    if (n > 5 || !comp0 || is_digit(comp0)) return false;
+    int32_t v = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (!is_digit(p[i])) return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    value = v + sp.page_offset[arabic];
+    return true;
+}
+
+// The markup that --strip-markup takes out of a key begins at one of these.
+inline bool has_markup(const char* s, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (strchr("\\{}$~", s[i]) && s[i]) return true;
+    return false;
+}
+
+// A request cut in place, with its page parsed and its levels hashed.
+struct cut_request {
+    request_view r;
+    int32_t num[PAGE_FIELDS_MAX];
+    uint32_t h[3];
+};
+
+// A whole request from p, the first byte of its line, to its line end within the block, that
+// no rule beyond the plain ones touches: its keyword, first argument, second argument and line
+// end are cut in place, into what the general reading would append. Gives the byte after the
+// line end, or null for any other line, which is left to the general reading.
+const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
+    const size_t kw = sp.idx_keyword.size();
+    if (static_cast<size_t>(in.in_end - p) <= kw || memcmp(p, sp.idx_keyword.data(), kw) != 0 ||
+        p[kw] != sp.idx_aopen)
+        return nullptr;
+    const unsigned char* const arg = p + kw + 1;
+    const unsigned char* q = arg;
+    // the fields: key l at l, display text l at 3 + l, the encapsulator at 6
+    const unsigned char* b[7] = {arg, arg, arg, arg, arg, arg, arg};
+    const unsigned char* e[7] = {arg, arg, arg, arg, arg, arg, arg};
+    int field = 0, level = 0, depth = 0;
+    const unsigned char* cls = in.fast_class;
+    for (;; q++) {
+        while (cls[*q] == F_PLAIN) q++;
+        switch (cls[*q]) {
+        case F_ESCAPE: {
+            // before a plain byte or a brace an escape is an ordinary byte to both readings
+            unsigned char k = cls[q[1]];
+            if (k != F_PLAIN && k != F_OPEN && k != F_CLOSE) return nullptr;
+            q++;
+            continue;
+        }
+        case F_OPEN:
+            depth++;
+            continue;
+        case F_CLOSE:
+            if (depth) {
+                depth--;
+                continue;
+            }
+            break;
+        case F_LEVEL:
+            if (field == 2 || field == 5 || field == 6) return nullptr;
+            e[field] = q;
+            field = ++level;
+            b[field] = q + 1;
+            continue;
+        case F_ACTUAL:
+            if (field >= 3) return nullptr;
+            e[field] = q;
+            field = 3 + level;
+            b[field] = q + 1;
+            continue;
+        case F_ENCAP:
+            if (field == 6) return nullptr;
+            e[field] = q;
+            field = 6;
+            b[field] = q + 1;
+            continue;
+        default:
+            return nullptr;
+        }
+        break;
+    }
+    e[field] = q;
+    if (q - arg > ARG_MAX - 1) return nullptr;
+    for (int l = 0; l <= level; l++)
+        if (e[l] == b[l]) return nullptr;
+
+    // the second argument, closed before the line end, and the line end after blanks
+    if (q[1] != sp.idx_aopen) return nullptr;
+    const unsigned char* pg = q + 2;
+    const unsigned char* pe = pg;
+    while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' && !is_blank(*pe))
+        pe++;
+    if (pe == pg || pe - pg > PAGE_ARG_MAX - 1 || *pe != sp.idx_aclose) return nullptr;
+    const unsigned char* nl = pe + 1;
+    while (is_blank(*nl)) nl++;
+    if (*nl != '\n' || nl == in.in_end) return nullptr;
+
+    request_view& r = c.r;
+    for (int f = 0; f < 3; f++) {
+        r.key[f] = reinterpret_cast<const char*>(b[f]);
+        r.key_len[f] = f <= level ? static_cast<size_t>(e[f] - b[f]) : 0;
+        r.actual[f] = reinterpret_cast<const char*>(b[3 + f]);
+        r.actual_len[f] = static_cast<size_t>(e[3 + f] - b[3 + f]);
+        if (bs.strip_keys && b[3 + f] == arg && has_markup(r.key[f], r.key_len[f])) return nullptr;
+    }
+    r.encap = reinterpret_cast<const char*>(b[6]);
+    r.encap_len = static_cast<size_t>(e[6] - b[6]);
+    r.page_text = reinterpret_cast<const char*>(pg);
+    r.page_len = static_cast<size_t>(pe - pg);
+    r.page_num = c.num;
+    if (plain_arabic(pg, r.page_len, c.num[0])) {
+        r.page_cnt = 1;
+        r.page_type = arabic;
+    } else {
+        char text[PAGE_ARG_MAX];
+        memcpy(text, pg, r.page_len);
+        text[r.page_len] = '\0';
+        r.page_cnt = 0;
+        in.errors_held = true;
+        int ok = parse_page(text, c.num, r.page_cnt, r.page_type);
+        in.errors_held = false;
+        if (!ok) return nullptr;
+    }
+    return nl + 1;
+}
+
+// The requests are cut this many lines ahead of their records, so that the slots of their
+// levels, and then the texts the slots name, come from memory while other requests are read.
+constexpr int AHEAD = 16;
+
+// Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
+// after the other, and appends their entries in order. Gives false, with nothing read, when
+// the line at p is not such a request; else the input stands at the first line not taken.
+bool take_requests(const unsigned char* p) {
+    cut_request batch[AHEAD];
+    int n = 0;
+    const unsigned char* next;
+    while (n < AHEAD && (next = cut_line(p, batch[n])) != nullptr) {
+        request_hashes(batch[n].r, batch[n].h);
+        n++;
+        p = next;
+    }
+    if (n == 0) return false;
+    for (int i = 0; i < n; i++) fetch_level_texts(batch[i].h);
+    in.request_index = 0;
+    for (int i = 0; i < n; i++) {
+        in.idx_tc++;
+        in.idx_lc++;
+        append_hashed(batch[i].r, batch[i].h, false);
+        progress_tick(1000);
+    }
+    in.fast_count += static_cast<size_t>(n);
+    in.in_pos = p;
+    return true;
 }
 
 // Takes the characters that can only lengthen a keyword straight from the block: no blank
@@ -215,6 +413,7 @@ void scan_idx() {
 void scan_lines() {
     reset_reader();
     set_key_plain();
+    set_fast_class();
 
     char keyword[ARG_MAX + 1];
     int kw_len = 0;
@@ -238,6 +437,7 @@ void scan_lines() {
                 in.idx_lc++;
                 break;
             }
+            if (in.fast_ok && take_requests(in.in_pos - 1)) break;
             in.idx_tc++;
             keyword[0] = static_cast<char>(c);
             kw_len = 1;

@@ -385,3 +385,90 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
 }
 
 }  // namespace
+
+// The shortcut for plain requests cut in the read block must give what the general reading
+// gives: the same entries with the same numbers, the same transcript and counts, for every line
+// it takes and every line it leaves, under each option and style that changes the reading.
+TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
+    const char nul[] = "\\indexentry{n\0ul}{1}\n\\indexentry{nul}{1\0}\n";
+    const std::string lines =
+        "\\indexentry{alpha}{1}\n\\indexentry{alpha}{1}\n\\indexentry{beta!gamma}{2}\n"
+        "\\indexentry{b!c@\\emph{C}!d@D|textbf}{iv-3}\n\\indexentry{e@E|(}{12}\n"
+        "\\indexentry{e|)}{015}\n\\indexentry{{x}{y}!z\\}}{B}\n\\indexentry{\\{a}{7}\n"
+        "\\indexentry{q\"!r}{3}\n\\indexentry{q\\\"a}{3}\n\\indexentry{q\\!r}{3}\n"
+        "\\indexentry{a b  c}{9}\n\\indexentry{ a\tb }{9}\n\\indexentry{a}{ 9 }\n"
+        "  \\indexentry{lead}{99999}\n\\indexentry{six}{100000}\n\\indexentry{r}{xvq}\n"
+        "\\indexentry{a!!b}{1}\n\\indexentry{a!}{1}\n\\indexentry{a!b!c!d}{1}\n"
+        "\\indexentry{a@b@c}{1}\n\\indexentry{a|b|c}{1}\n\\indexentry{a|b!c}{1}\n"
+        "\\indexentry{@b}{1}\n\\indexentry{a@}{1}\n\\indexentry{a|}{1}\n"
+        "\\indexentry{x}{123456789012345}\n\\indexentry{x}{1234567890123456}\n"
+        "\\indexentry{x}{}\n\\indexentry{x}{1}{2}\n\\indexentry{x} {1}\n\\indexentry {x}{1}\n"
+        "\\indexentry{x}{1}  \t\n\\indexentry{x}{1}\r\n\\indexentry{x\r}{1}\n"
+        "\\indexentry[vol]{n}{1}\n\\indexentry[]{n}{1}\n\\indexentry{a\\}{1}\n"
+        "\\indexentry{G\"ote \"sa}{5}\n\\indexentry{\\\"O+\"l}{5}\n\\indexentry{$x$~y}{A-1}\n"
+        "\\indexentry{\\textit{z}}{c-5}\n\\indexentry{Cafe\xcc\x81}{5}\n\\indexentry{Caf\xc3\xa9}{6}\n"
+        "\\indexentry{" + std::string(1023, 'k') + "}{1}\n"
+        "\\indexentry{" + std::string(1024, 'k') + "}{1}\n" +
+        std::string(nul, sizeof nul - 1) + "\\kw(x)(1)\n\\kw(a!(>b)(2)\n";
+    // the lines again with the block's end at each byte of a plain request, and a last line
+    // without its line end
+    std::string input = lines;
+    const std::string plain = "\\indexentry{alpha!beta}{12}\n";
+    for (size_t k = 1; k <= plain.size(); k++) {
+        input += std::string((1 << 16) - input.size() % (1 << 16) - k, '\n');
+        input += plain;
+    }
+    input += lines + "\\indexentry{last}{9}";
+
+    // the shortcut stays out of a style whose level character is also a delimiter, and every
+    // page number is rejected without a compositor
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool shortcut;
+    } options[] = {
+        {"defaults", [] {}, true},
+        {"-c", [] { bs.compress_blanks = 1; }, true},
+        {"-g", [] {
+             bs.german_sort = 1;
+             sp.idx_quote = '+';
+         }, true},
+        {"--strip-markup", [] { bs.strip_keys = 1; }, true},
+        {"--split", [] { bs.split_indexes = 1; }, true},
+        {"--locale", [] { bs.locale_sort = 1; }, true},
+        {"a style of other characters", [] {
+             sp.idx_keyword = "\\kw";
+             sp.idx_aopen = '(';
+             sp.idx_aclose = ')';
+             sp.idx_level = '>';
+             sp.idx_escape = '!';
+             sp.page_comp = "--";
+         }, true},
+        {"a digit as compositor", [] { sp.page_comp = "1"; }, true},
+        {"no compositor", [] { sp.page_comp = ""; }, false},
+        {"the level character a brace", [] { sp.idx_level = '{'; }, false},
+    };
+    for (const auto& o : options) {
+        std::string text[2], list[2];
+        long long totals[2][3];
+        size_t taken[2];
+        for (int fast = 0; fast < 2; fast++) {
+            reset_all();
+            run.open();
+            o.set();
+            bs.idx_dot = 1;
+            in.fast_path = fast;
+            text[fast] = scan(input);
+            list[fast] = entry_list_text();
+            totals[fast][0] = in.idx_tc;
+            totals[fast][1] = in.idx_ec;
+            totals[fast][2] = in.idx_lc;
+            taken[fast] = in.fast_count;
+        }
+        EXPECT_EQ(text[1], text[0]) << o.name;
+        EXPECT_EQ(list[1], list[0]) << o.name;
+        for (int k = 0; k < 3; k++) EXPECT_EQ(totals[1][k], totals[0][k]) << o.name;
+        EXPECT_EQ(taken[0], 0u) << o.name;
+        EXPECT_EQ(taken[1] > 0, o.shortcut) << o.name;
+    }
+}
