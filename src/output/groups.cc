@@ -9,12 +9,13 @@
 #include "output_internal.h"
 #include "style/style.h"
 
-int page_gap(const index_entry* a, const index_entry* b) {
-    int n = a->page_cnt();
-    if (n != b->page_cnt()) return -1;
+// The page gap of two pages (see page_gap).
+static inline int spot_gap(const page_spot& a, const page_spot& b) {
+    int n = a.cnt;
+    if (n != b.cnt) return -1;
     if (n <= 0) return 0;
-    const int32_t* pa = a->page_num();
-    const int32_t* pb = b->page_num();
+    const int32_t* pa = a.num;
+    const int32_t* pb = b.num;
     for (int i = 0; i < n - 1; i++)
         if (pa[i] != pb[i]) return -1;
     // 64 bits: the fields may lie anywhere in 32 bits
@@ -24,16 +25,27 @@ int page_gap(const index_entry* a, const index_entry* b) {
     return static_cast<int>(d);
 }
 
+int page_gap(const index_entry* a, const index_entry* b) { return spot_gap(a->pg(), b->pg()); }
+
+// Whether two texts are the same, most often told by the place or the first byte: every
+// entry of a page shares its texts, and most encapsulators are empty.
+static inline bool same_text(const char* a, const char* b) {
+    return a == b || (a[0] == b[0] && (a[0] == '\0' || strcmp(a + 1, b + 1) == 0));
+}
+
 namespace {
-// The run being gathered while one item's pages are formed.
+// The run being gathered while one item's pages are formed, each entry with its page.
 struct run_state {
     std::vector<page_step>& steps;
     size_t entry_no = 0;                   // the place of the entry being formed
     const index_entry* cur = nullptr;      // the page being formed
-    const index_entry* last = nullptr;     // the page formed before it
+    const page_spot* cur_pg = nullptr;
+    const page_spot* last_pg = nullptr;    // the page formed before it
     const char* cur_encap = "";            // its encapsulator without a range operator
     const index_entry* run_first = nullptr;
     const index_entry* run_last = nullptr;
+    const page_spot* run_first_pg = nullptr;
+    const page_spot* run_last_pg = nullptr;
     const char* run_encap = "";
     int range_active = 0;
     const index_entry* range_entry = nullptr;
@@ -84,7 +96,7 @@ static void close_run(run_state& r) {
     s.last = r.run_last;
     s.encap = r.run_encap;
     s.entry_no = r.entry_no;
-    int g = page_gap(r.run_first, r.run_last);
+    int g = spot_gap(*r.run_first_pg, *r.run_last_pg);
     if (g == 0) {
         s.form = FORM_SINGLE;
         r.force_range = 0;
@@ -108,18 +120,20 @@ static void close_run(run_state& r) {
 // A page of an item after its first: it joins the run, or the run is written and it begins
 // the next one.
 static void same_key(run_state& r) {
-    int d = page_gap(r.run_last, r.cur);
-    bool same_kind = r.last->page_type() == r.cur->page_type();
-    bool same_encap = strcmp(r.cur_encap, r.run_encap) == 0;
+    // the writer's entries are never duplicates: their page type is their page's kind
+    int d = r.run_last_pg == r.cur_pg ? 0 : spot_gap(*r.run_last_pg, *r.cur_pg);
+    bool same_kind = r.last_pg->kind == r.cur_pg->kind;
+    bool same_encap = same_text(r.cur_encap, r.run_encap);
     bool join = same_kind && d != -1 &&
                 ((d == 0 && same_encap) || (bs.merge_page && d == 1 && same_encap) || r.range_active);
 
     if (join) {
         r.run_last = r.cur;
+        r.run_last_pg = r.cur_pg;
         if (r.range_active) {
             // A page of another encapsulator inside a range cannot be written by the range
             // itself, so it goes out at once in its own encapsulator, operator and all.
-            const char* encap = r.cur->encap();
+            const char* encap = r.cur_pg->encap();
             unsigned char op = static_cast<unsigned char>(encap[0]);
             if (op != '\0' && op != sp.idx_rclose && strcmp(encap, r.run_encap) != 0) {
                 page_step s;
@@ -141,13 +155,14 @@ static void same_key(run_state& r) {
     else if (r.range_active && d == -1)
         warn(r, r.cur, WARN_BREAKS);
     r.run_first = r.run_last = r.cur;
+    r.run_first_pg = r.run_last_pg = r.cur_pg;
     r.run_encap = r.cur_encap;
 }
 
 // The range operators of the page just formed, judged after it was placed, so run_encap is
 // already its own when it began a new run.
 static void range_operators(run_state& r) {
-    const char* encap = r.cur->encap();
+    const char* encap = r.cur_pg->encap();
     unsigned char op = static_cast<unsigned char>(encap[0]);
     if (op != '\0' && op == sp.idx_ropen) {
         if (r.range_active) {
@@ -288,12 +303,14 @@ static void add_xrefs(std::vector<page_step>& steps, size_t item_size) {
 
 // One page of the item, in the run.
 static void form_page(run_state& r, const index_entry* e, size_t no, bool first) {
-    r.last = r.cur;
+    r.last_pg = r.cur_pg;
     r.cur = e;
+    r.cur_pg = &e->pg();
     r.entry_no = no;
-    r.cur_encap = without_operator(e->encap());
+    r.cur_encap = without_operator(r.cur_pg->encap());
     if (first) {
         r.run_first = r.run_last = e;
+        r.run_first_pg = r.run_last_pg = r.cur_pg;
         r.run_encap = r.cur_encap;
     } else {
         same_key(r);

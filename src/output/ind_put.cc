@@ -1,5 +1,6 @@
 // The writes to the output index and the writer's warnings, below every file of the writer
 // that writes or warns.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,19 +8,16 @@
 #include "input/input.h"
 #include "output_internal.h"
 
-constexpr size_t IND_BUF_FULL = 1 << 16;
-
 void ind_flush() {
-    if (!ws.ind_buf.empty()) fwrite(ws.ind_buf.data(), 1, ws.ind_buf.size(), bs.ind_fp);
-    ws.ind_buf.clear();
+    if (ws.ind_len) fwrite(ws.ind_buf.data(), 1, ws.ind_len, bs.ind_fp);
+    ws.ind_len = 0;
 }
 
-void ind_write(const char* s, size_t n) {
-    ws.ind_buf.append(s, n);
-    if (ws.ind_buf.size() >= IND_BUF_FULL) ind_flush();
+void ind_grow(size_t n) {
+    size_t size = std::max(ws.ind_buf.size(), 2 * IND_BUF_FULL);
+    while (size <= ws.ind_len + n) size *= 2;
+    ws.ind_buf.resize(size);
 }
-
-void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
 
 static void warning_at(const index_entry* e, long long out_line, const char* fmt, va_list ap) {
     report("warning", e->fn(), e->lc(),

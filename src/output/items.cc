@@ -1,5 +1,7 @@
 // Items and headings: the item strings and texts that begin each item at its level, the group
 // headings, and the item line assembled from its page groups and wrapped at linemax.
+#include <cstring>
+
 #include "base/base.h"
 #include "base/chars.h"
 #include "base/unicode.h"
@@ -13,20 +15,31 @@ static const char* item_text(const index_entry* e, int l) {
     return a[0] != '\0' ? a : e->key(l);
 }
 
+// The text of level l of the entry on the item line.
+static void add_item_text(const index_entry* e, int l) {
+    const level_text& t = e->lv(l);
+    const char* a = t.actual();
+    if (a[0] != '\0')
+        line_add(a, strlen(a));
+    else
+        line_add(t.key, t.key_len);
+}
+
 void start_item(const std::string& prefix) {
     int L = ws.cur_level;
     if (bs.json_output) {
         json_item(L, item_text(ws.cur_entry, L), ws.cur_entry->key(L), ws.cur_entry);
     } else {
-        ws.line_buf = prefix;
+        ws.line_len = 0;
+        line_add(prefix);
         if (ws.last_level < L) {
-            ws.line_buf += sp.item_u[L];
+            line_add(sp.item_u[L]);
             ws.ind_lc += sp.ilen_u[L];
         } else {
-            ws.line_buf += sp.item_r[L];
+            line_add(sp.item_r[L]);
             ws.ind_lc += sp.ilen_r[L];
         }
-        ws.line_buf += item_text(ws.cur_entry, L);
+        add_item_text(ws.cur_entry, L);
     }
 
     // levels the previous entry did not share: each parent line goes out without pages
@@ -34,9 +47,10 @@ void start_item(const std::string& prefix) {
         if (bs.json_output) {
             json_item(l, item_text(ws.cur_entry, l), ws.cur_entry->key(l), ws.cur_entry);
         } else {
-            ind_put(ws.line_buf);
-            ws.line_buf = sp.item_x[l];
-            ws.line_buf += item_text(ws.cur_entry, l);
+            ind_check();
+            ws.line_len = 0;
+            line_add(sp.item_x[l]);
+            add_item_text(ws.cur_entry, l);
             ws.ind_lc += sp.ilen_x[l];
         }
         ws.cur_level = l;
@@ -44,7 +58,7 @@ void start_item(const std::string& prefix) {
 
     if (!bs.json_output) {
         ws.line_indent = 0;
-        ws.line_buf += sp.delim_p[ws.cur_level];
+        line_add(sp.delim_p[ws.cur_level]);
     }
     ws.item_line = ws.ind_lc + 1;
 }
@@ -89,33 +103,4 @@ void write_heading() {
     }
     ind_put(sp.heading_suf);
     ws.ind_lc += sp.headsuflen;
-}
-
-void place_pages(int final) {
-    // every byte is one column, line ends and indentation included
-    long long width = static_cast<long long>(ws.line_buf.size()) +
-                      static_cast<long long>(ws.page_buf.size()) + ws.line_indent;
-    bool wrap = width > sp.linemax;
-    if (final) {
-        ind_put(ws.line_buf);
-        if (wrap) {
-            ind_write("\n", 1);
-            ind_put(sp.indent_space);
-            ws.ind_lc++;
-            ws.line_indent = sp.indent_length;
-        }
-        ind_put(ws.page_buf);
-        ws.line_buf.clear();
-    } else if (wrap) {
-        ind_put(ws.line_buf);
-        ind_write("\n", 1);
-        ws.ind_lc++;
-        ws.line_buf = sp.indent_space;
-        ws.line_buf += ws.page_buf;
-        ws.line_buf += sp.delim_n;
-        ws.line_indent = sp.indent_length;
-    } else {
-        ws.line_buf += ws.page_buf;
-        ws.line_buf += sp.delim_n;
-    }
 }

@@ -2,6 +2,8 @@
 // the items.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,8 @@ struct json_doc {
 };
 
 // The writer state: the entries of the walk and their levels, the output line counts and
-// warnings, the texts being assembled, the item being written with its page steps, the
-// cross-references to check, and the JSON document's buffer and open lists.
+// warnings, the item line being written, the item being written with its page steps, the
+// cross-references to check, and the buffers of the typeset and the JSON index.
 struct writer_state {
     index_entry* cur_entry = nullptr;
     index_entry* last_entry = nullptr;
@@ -98,8 +100,9 @@ struct writer_state {
     int last_level = 0;
     long long ind_lc = 0;
     long long ind_wc = 0;
-    std::string page_buf;
-    std::string line_buf;
+    // The item line goes into ind_buf as it is made; its bytes there so far are what line
+    // wrapping measures, together with line_indent.
+    size_t line_len = 0;
     int line_indent = 0;
     // Under a locale: the letter group of the last letter key[0] met, which the heading shows.
     letter_group key_letters = {-1, 0};
@@ -112,16 +115,17 @@ struct writer_state {
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
     std::vector<xref_check> xref_checks;
-    // Kept between items and groups, so that forming and writing them costs no allocation: an
-    // item's pages and cross-references with the pages that compete for one place, and the
-    // text of a page group.
+    // Kept between items, so that forming them costs no allocation: an item's pages and
+    // cross-references with the pages that compete for one place.
     std::vector<item_page> pages;
     std::vector<item_page> xrefs;
     std::vector<char> competes;
-    std::string group;
-    // The typeset index's buffer: a piece of an item costs a copy into it rather than a call
-    // into the stream.
-    std::string ind_buf;
+    // The typeset index's buffer, ind_len bytes of it taken: every piece of the index is
+    // written straight into it. It is handed to the stream at the same places as a piece at a
+    // time would be, once it holds IND_BUF_FULL bytes; between those places it grows as a long
+    // line needs.
+    std::vector<char> ind_buf;
+    size_t ind_len = 0;
 
     json_doc json;
 };
@@ -138,7 +142,8 @@ int page_gap(const index_entry* a, const index_entry* b);
 // that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
 // warnings placed, the cross-references last.
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps);
-// Writes the text of a page group or a cross-reference into page_buf and places it.
+// Writes the text of a page group or a cross-reference on the item line, after a line break
+// when it would make the line longer than linemax.
 void put_group(const page_step& s, int final);
 
 void start_item(const std::string& prefix);
@@ -146,7 +151,6 @@ void start_item(const std::string& prefix);
 // whole UTF-8 character, or a byte in the case headings_flag asks for), or under a locale the
 // heading of key_letters.
 void write_heading();
-void place_pages(int final);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -165,11 +169,59 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
 void json_xref(const index_entry* e, const char* encap);
 void json_end();
 
-// Writes a text to the output index.
-void ind_put(const std::string& s);
-// The typeset index goes out through one buffer: ind_write adds bytes to it, ind_flush hands it
-// to the output stream (at the end of the index, and whenever it is full).
-void ind_write(const char* s, size_t n);
+// The typeset index goes out through one buffer: ind_add puts bytes into it, ind_check hands
+// it to the output stream once it holds IND_BUF_FULL bytes, and ind_flush at the end of the
+// index. ind_write and ind_put do both.
+constexpr size_t IND_BUF_FULL = 1 << 16;
 void ind_flush();
+// Makes room for n more bytes in ind_buf.
+void ind_grow(size_t n);
+inline char* ind_room(size_t n) {
+    // never a null place to copy to, even for no bytes
+    if (ws.ind_len + n >= ws.ind_buf.size()) ind_grow(n);
+    return ws.ind_buf.data() + ws.ind_len;
+}
+// Copies n bytes, most of them a few: a call to memcpy would cost more than the copy.
+inline void copy_bytes(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        // two words that overlap in the middle cover 8 to 16 bytes
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+inline void ind_add(const char* s, size_t n) {
+    copy_bytes(ind_room(n), s, n);
+    ws.ind_len += n;
+}
+inline void ind_add(const std::string& s) { ind_add(s.data(), s.size()); }
+inline void ind_check() {
+    if (ws.ind_len >= IND_BUF_FULL) ind_flush();
+}
+inline void ind_write(const char* s, size_t n) {
+    ind_add(s, n);
+    ind_check();
+}
+inline void ind_put(const std::string& s) { ind_write(s.data(), s.size()); }
+// Bytes of the item line.
+inline void line_add(const char* s, size_t n) {
+    ind_add(s, n);
+    ws.line_len += n;
+}
+inline void line_add(const std::string& s) { line_add(s.data(), s.size()); }
 // The command that sets the page counter at the head of the index, to the page in pageno.
 void put_setpage();

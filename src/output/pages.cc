@@ -1,46 +1,116 @@
 // Page lists as text: a page group or a cross-reference written with its delimiters, suffix
 // and encapsulator, and placed on the item's line.
+#include <cstring>
+
 #include "base/base.h"
 #include "input/input.h"
 #include "output_internal.h"
 #include "style/style.h"
 
-// encap_p, the encapsulator, encap_i, the pages, encap_s.
-static void wrap(std::string& out, const char* encap, const char* pages) {
-    out += sp.encap_p;
-    out += encap;
-    out += sp.encap_i;
-    out += pages;
-    out += sp.encap_s;
+namespace {
+
+// A page group's text as the pieces it is made of, so that its length is known before any of
+// it is written: the line it goes on is wrapped before it when it would not fit.
+struct group_text {
+    struct piece {
+        const char* s;
+        size_t n;
+    };
+    piece part[12];
+    int count = 0;
+    size_t len = 0;
+
+    void add(const char* s, size_t n) {
+        part[count++] = {s, n};
+        len += n;
+    }
+    void add(const std::string& s) { add(s.data(), s.size()); }
+    void add_page(const index_entry* e) { add(e->page_text(), e->pg().text_len); }
+    void write() const {
+        char* out = ind_room(len);
+        for (int i = 0; i < count; i++) {
+            copy_bytes(out, part[i].s, part[i].n);
+            out += part[i].n;
+        }
+        ws.ind_len += len;
+    }
+};
+
+// The pages between their delimiter and the suffix, or the delimiter and the last page.
+void add_pages(group_text& g, const page_step& s) {
+    g.add_page(s.first);
+    if (s.form == FORM_PAIR || s.form == FORM_RANGE) {
+        g.add(s.form == FORM_PAIR ? sp.delim_n : sp.delim_r);
+        g.add_page(s.last);
+    } else if (s.form == FORM_SUFFIX) {
+        g.add(*s.suffix);
+    }
 }
 
+// encap_p, the encapsulator and encap_i: what follows is closed by encap_s.
+void open_encap(group_text& g, const char* encap, size_t encap_len) {
+    g.add(sp.encap_p);
+    g.add(encap, encap_len);
+    g.add(sp.encap_i);
+}
+
+}  // namespace
+
 void put_group(const page_step& s, int final) {
-    const char* first = s.first->page_text();
-    bool encapsulated = s.encap[0] != '\0';
-    ws.page_buf.clear();
-    if (encapsulated && sp.encap_each_page && s.form != FORM_SINGLE) {
-        // each page in the encapsulator of its own, so that each is a link of its own
-        wrap(ws.page_buf, s.encap, first);
-        if (s.form == FORM_SUFFIX) {
-            ws.page_buf += *s.suffix;
+    group_text g;
+    if (s.encap[0] == '\0') {
+        add_pages(g, s);
+    } else {
+        size_t encap_len = strlen(s.encap);
+        open_encap(g, s.encap, encap_len);
+        if (sp.encap_each_page && s.form != FORM_SINGLE) {
+            // each page in the encapsulator of its own, so that each is a link of its own
+            g.add_page(s.first);
+            g.add(sp.encap_s);
+            if (s.form == FORM_SUFFIX) {
+                g.add(*s.suffix);
+            } else {
+                g.add(s.form == FORM_PAIR ? sp.delim_n : sp.delim_r);
+                open_encap(g, s.encap, encap_len);
+                g.add_page(s.last);
+                g.add(sp.encap_s);
+            }
         } else {
-            ws.page_buf += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
-            wrap(ws.page_buf, s.encap, s.last->page_text());
+            add_pages(g, s);
+            g.add(sp.encap_s);
         }
-        place_pages(final);
-        return;
     }
-    std::string& group = ws.group;
-    group = first;
-    if (s.form == FORM_PAIR || s.form == FORM_RANGE) {
-        group += s.form == FORM_PAIR ? sp.delim_n : sp.delim_r;
-        group += s.last->page_text();
-    } else if (s.form == FORM_SUFFIX) {
-        group += *s.suffix;
+
+    // every byte is one column, line ends and indentation included
+    long long width = static_cast<long long>(ws.line_len) + static_cast<long long>(g.len) +
+                      ws.line_indent;
+    bool wrap = width > sp.linemax;
+    // The buffer is handed on where it was when the line, the line break, the indentation and
+    // the group went out a piece at a time.
+    if (final) {
+        ind_check();
+        if (wrap) {
+            ind_write("\n", 1);
+            ind_put(sp.indent_space);
+            ws.ind_lc++;
+            ws.line_indent = sp.indent_length;
+        }
+        g.write();
+        ind_check();
+        ws.line_len = 0;
+    } else if (wrap) {
+        ind_check();
+        ind_write("\n", 1);
+        ws.ind_lc++;
+        ws.line_len = 0;
+        line_add(sp.indent_space);
+        g.write();
+        ws.line_len += g.len;
+        line_add(sp.delim_n);
+        ws.line_indent = sp.indent_length;
+    } else {
+        g.write();
+        ws.line_len += g.len;
+        line_add(sp.delim_n);
     }
-    if (encapsulated)
-        wrap(ws.page_buf, s.encap, group.c_str());
-    else
-        ws.page_buf.swap(group);
-    place_pages(final);
 }

@@ -126,17 +126,26 @@ void gen_ind() {
     ws.crossref_names = blank_words(sp.crossref_encaps);
 
     bs.idx_dc = 0;
+    // The table is in sorted order but the records lie in input order, and each refers to its
+    // page and levels elsewhere, each a fetch from memory that waits on the one before: a
+    // record, then its page and level, then their texts. Each is fetched far enough ahead of
+    // the entry that needs it that the walk does not wait on memory at every record. The
+    // fetches stay in the loop: g++ drops them from a function of their own, which it finds
+    // to have no effect.
+    const long long record = 48, slots = 24, texts = 12;
     for (long long i = 0; i < bs.idx_gt; i++) {
-        // The table is in sorted order but the records lie in input order, and each refers to
-        // its page and levels elsewhere: each is fetched some entries ahead, so that the walk
-        // does not wait on memory at every record.
-        if (i + 24 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 24]);
-        if (i + 12 < bs.idx_gt) {
-            const index_entry* ahead = in.idx_key[i + 12];
-            __builtin_prefetch(&in.page_spots[ahead->spot]);
-            __builtin_prefetch(&in.level_texts[ahead->top]);
+        if (i + record < bs.idx_gt) __builtin_prefetch(in.idx_key[i + record]);
+        if (i + slots < bs.idx_gt) {
+            const index_entry* e = in.idx_key[i + slots];
+            __builtin_prefetch(&in.page_spots[e->spot]);
+            __builtin_prefetch(&in.level_texts[e->top]);
+            __builtin_prefetch(&in.sub_pairs[e->sub]);
         }
-        if (i + 4 < bs.idx_gt) __builtin_prefetch(in.idx_key[i + 4]->page_num());
+        if (i + texts < bs.idx_gt) {
+            const index_entry* e = in.idx_key[i + texts];
+            __builtin_prefetch(in.page_spots[e->spot].num);
+            __builtin_prefetch(in.level_texts[e->top].key);
+        }
         index_entry* e = in.idx_key[i];
         if (e->duplicate) continue;
         write_entry(e);

@@ -452,6 +452,12 @@ TEST(Writer, Wrapping) {
         listed += (p == 10 ? "" : ", ") + std::to_string(p);
     }
     const std::string long_encap(3000, '<');
+    std::vector<Ent> endless;  // one line of pages longer than the index's buffer
+    std::string endless_listed;
+    for (int p = 10000; p < 50000; p += 2) {
+        endless.push_back({"a", std::to_string(p)});
+        endless_listed += (p == 10000 ? "" : ", ") + std::to_string(p);
+    }
     check({
         {"exactly the line", nullptr, {{key(60), "3"}}, "\n  \\item " + key(60) + ", 3",
          ".done (5 lines written, 0 warnings).\n"},
@@ -481,6 +487,9 @@ TEST(Writer, Wrapping) {
         {"the item's prefix counts", [] { sp.delim_t = "."; }, {{"a", "1"}, {"a" + key(59), "3"}},
          "\n  \\item a, 1.\n  \\item a" + key(59) + ", \n\t\t3.",
          ".done (7 lines written, 0 warnings).\n"},
+        {"a line longer than the index's buffer", [] { sp.linemax = INT32_MAX; }, endless,
+         "\n  \\item a, " + endless_listed,
+         std::string(20, '.') + "done (5 lines written, 0 warnings).\n"},
         {"texts longer than any buffer", [] { sp.encap_p = std::string(3000, '<'); },
          {{key(3000) + "|b", "3"}}, "\n  \\item " + key(3000) + ", \n\t\t" + long_encap + "b{3}",
          ".done (6 lines written, 0 warnings).\n"},
