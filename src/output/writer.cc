@@ -34,10 +34,15 @@ void put_setpage() {
     ws.ind_lc += sp.setpagelen;
 }
 
-// Writes the page list of the item whose entries are gathered: its steps in order, each
-// warning after the progress of the entries before the one that gave it, as if the item were
-// written entry by entry.
+// Ends the page list of the item. When its entries are gathered, writes its steps in order,
+// each warning after the progress of the entries before the one that gave it, as if the item
+// were written entry by entry.
 static void write_item() {
+    if (ws.direct_pages) {
+        end_item_pages();
+        ws.item_size = 0;
+        return;
+    }
     form_pages(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
@@ -62,6 +67,7 @@ static void write_item() {
     }
     for (; counted < ws.item_entries.size(); counted++) progress_tick(1000);
     ws.item_entries.clear();
+    ws.item_size = 0;
 }
 
 // Each item's text at every level it has, as a cross-reference may name it: the display text
@@ -124,6 +130,7 @@ void gen_ind() {
     }
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
+    ws.direct_pages = !bs.json_output && ws.crossref_names.empty() && ws.precedence_words.empty();
 
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
@@ -152,7 +159,7 @@ void gen_ind() {
     }
 
     // an empty table leaves no item to close
-    if (!ws.item_entries.empty()) write_item();
+    if (ws.item_size) write_item();
     // the postamble's line ends are in the count, not in ind_lc
     long long lines = ws.ind_lc;
     if (bs.json_output) {
@@ -196,7 +203,11 @@ void write_entry(index_entry* entry) {
         ws.cur_level = l;
         if (ws.cur_level < 3) next_key();
     }
-    ws.item_entries.push_back(entry);
+    ws.item_size++;
+    if (ws.direct_pages)
+        form_item_page(entry);
+    else
+        ws.item_entries.push_back(entry);
 }
 
 void next_key() {
