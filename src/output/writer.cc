@@ -21,6 +21,8 @@ void reset_output() { ws = writer_state(); }
 // Whether two letter keys begin one group without a locale: their first characters are the
 // same, a single byte folded to lower case, a multi-byte UTF-8 character byte for byte.
 static bool same_initial(const char* a, const char* b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca < 0x80 && cb < 0x80) return fold(ca) == fold(cb);
     size_t n = utf8_char_len(a), m = utf8_char_len(b);
     if (n == 1 && m == 1)
         return fold(static_cast<unsigned char>(*a)) == fold(static_cast<unsigned char>(*b));
@@ -216,19 +218,21 @@ void next_key() {
     const char* cur_key = ws.cur_entry->key(0);
     const char* last_key = ws.last_entry->key(0);
     int cur_group = ws.cur_entry->group(), last_group = ws.last_entry->group();
+    // the same level, the same key (other levels may still have the same key)
+    bool same_top = ws.cur_entry->top == ws.last_entry->top;
     bool new_group;
     if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
     } else if (bs.locale_sort) {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
-        if (strcmp(cur_key, last_key) != 0) {
+        if (!same_top && strcmp(cur_key, last_key) != 0) {
             letter_group g = first_level_group(ws.cur_entry->top, cur_key);
             new_group = last_group != -2 || !same_letter_group(g, ws.key_letters);
             ws.key_letters = g;
         }
     } else {
-        new_group = last_group != -2 || !same_initial(cur_key, last_key);
+        new_group = last_group != -2 || (!same_top && !same_initial(cur_key, last_key));
     }
     if (bs.german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
