@@ -16,12 +16,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "driver/driver.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "sort/sort.h"
+#include "sort/sort_internal.h"
 #include "style/style.h"
 
 // Every subsystem back to its start values. Each reset puts one state object back and reads no
@@ -205,3 +207,31 @@ struct fatal_exit {
     int status;
 };
 inline void throw_fatal_exit(int status) { throw fatal_exit{status}; }
+
+// The counted sort's worst case for n keys: the key each place gets when the sort is run with
+// an adversary that fixes the order of two keys only when the sort first needs it, and always
+// against the sort's pivot. Gives the number of comparisons that sort made in *comparisons.
+inline std::vector<long> adversary_order(long n, long* comparisons = nullptr) {
+    static std::vector<long> value;  // the key each place gets; gas until fixed
+    static long gas, solid, candidate, made;
+    gas = n;
+    value.assign(n, gas);
+    solid = made = 0;
+    candidate = -1;
+    std::vector<long> pos(n);
+    for (long i = 0; i < n; i++) pos[i] = i;
+    qqsort(pos.data(), n, sizeof(long), [](const void* a, const void* b) {
+        long x = *static_cast<const long*>(a), y = *static_cast<const long*>(b);
+        made++;
+        if (value[x] == gas && value[y] == gas) value[x == candidate ? x : y] = solid++;
+        if (value[x] == gas)
+            candidate = x;
+        else if (value[y] == gas)
+            candidate = y;
+        return value[x] < value[y] ? -1 : value[x] > value[y];
+    });
+    for (long& v : value)
+        if (v == gas) v = solid++;
+    if (comparisons) *comparisons = made;
+    return value;
+}

@@ -9,6 +9,7 @@
 
 #include "base/base.h"
 #include "input/input.h"
+#include "qqsort.h"
 #include "sort_internal.h"
 #include "style/style.h"
 
@@ -39,14 +40,6 @@ std::vector<char>& store_block(size_t size) {
     return so.store.back();
 }
 
-struct level_item {
-    uint64_t prefix;  // of the key
-    uint32_t number;
-    uint16_t key_cls;
-    uint16_t actual_cls;
-};
-
-
 const char* store_sort_key(const std::string& key) {
     std::vector<char>& b = store_block(key.size() + 1);
     size_t at = b.size();
@@ -63,66 +56,60 @@ int keyed_text_order(const char* s, int cs, const char* ks, const char* t, int c
     return r ? r : strcmp(s, t);
 }
 
-int keyed_level_order(const void* a, const void* b) {
-    const level_item* x = static_cast<const level_item*>(a);
-    const level_item* y = static_cast<const level_item*>(b);
-    if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = in.level_texts[x->number];
-    const level_text& t = in.level_texts[y->number];
-    int r = keyed_text_order(s.key, x->key_cls, so.level_keys[2 * x->number], t.key, y->key_cls,
-                             so.level_keys[2 * y->number]);
-    if (r) return r;
-    return keyed_text_order(s.actual(), x->actual_cls, so.level_keys[2 * x->number + 1],
-                            t.actual(), y->actual_cls, so.level_keys[2 * y->number + 1]);
-}
-
-int level_item_order(const void* a, const void* b) {
-    const level_item* x = static_cast<const level_item*>(a);
-    const level_item* y = static_cast<const level_item*>(b);
-    if (x->prefix != y->prefix) return x->prefix < y->prefix ? -1 : 1;
-    const level_text& s = in.level_texts[x->number];
-    const level_text& t = in.level_texts[y->number];
-    int r = text_order(s.key, x->key_cls, t.key, y->key_cls);
-    if (r) return r;
-    return text_order(s.actual(), x->actual_cls, t.actual(), y->actual_cls);
-}
+// The order of two levels, by number, where the prefixes of their keys are equal: the keys,
+// then the display texts, as text_order has them; under a locale by their sort keys.
+struct level_order {
+    void counted(size_t) {}
+    int tie(uint32_t x, uint32_t y) const {
+        const level_text& s = in.level_texts[x];
+        const level_text& t = in.level_texts[y];
+        if (!bs.locale_sort) {
+            int r = text_order(s.key, s.key_cls, t.key, t.key_cls);
+            return r ? r : text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
+        }
+        int r = keyed_text_order(s.key, s.key_cls, so.level_keys[2 * x], t.key, t.key_cls,
+                                 so.level_keys[2 * y]);
+        if (r) return r;
+        return keyed_text_order(s.actual(), s.actual_cls, so.level_keys[2 * x + 1], t.actual(),
+                                t.actual_cls, so.level_keys[2 * y + 1]);
+    }
+};
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
     size_t n = in.level_texts.size();
-    std::vector<level_item> items(n);
+    std::vector<uint64_t> prefix(n);
+    std::vector<uint32_t> number(n);
     std::string key;
     if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
         const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
-        int actual_cls = lt.actual_cls;
-        uint64_t prefix;
         if (bs.locale_sort) {
             // each text is collated once here; the ranking then compares bytes alone
             const char* texts[2] = {lt.key, lt.actual()};
-            int classes[2] = {key_cls, actual_cls};
+            int classes[2] = {key_cls, lt.actual_cls};
             for (int i = 0; i < 2; i++) {
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
                 collate_key(texts[i], bs.letter_ordering, key);
                 so.level_keys[2 * k + i] = store_sort_key(key);
             }
-            prefix = so.level_keys[2 * k] ? sort_key_prefix(key_cls, so.level_keys[2 * k])
-                                       : text_prefix(lt.key, key_cls);
+            prefix[k] = so.level_keys[2 * k] ? sort_key_prefix(key_cls, so.level_keys[2 * k])
+                                             : text_prefix(lt.key, key_cls);
         } else {
-            prefix = text_prefix(lt.key, key_cls);
+            prefix[k] = text_prefix(lt.key, key_cls);
         }
-        items[k] = level_item{prefix, static_cast<uint32_t>(k), static_cast<uint16_t>(key_cls),
-                              static_cast<uint16_t>(actual_cls)};
+        number[k] = static_cast<uint32_t>(k);
     }
-    int (*order)(const void*, const void*) = bs.locale_sort ? keyed_level_order : level_item_order;
-    // qqsort rather than a library sort: it stays within the table whatever the order says.
-    qqsort(items.data(), items.size(), sizeof(level_item), order);
+    // The counted quicksort rather than a library sort: it stays within the table whatever the
+    // order says, and its keyed partition decides most comparisons on the prefixes alone.
+    qq::keyed_table<level_order> levels{prefix.data(), number.data(), level_order()};
+    qq::sort(levels, n);
     rank.assign(n, 0);
     uint32_t r = 0;
-    for (size_t k = 0; k < items.size(); k++) {
-        if (k == 0 || order(&items[k - 1], &items[k]) != 0) r++;
-        rank[items[k].number] = r;
+    for (size_t k = 0; k < n; k++) {
+        if (k == 0 || prefix[k - 1] != prefix[k] || levels.tie(k - 1, k) != 0) r++;
+        rank[number[k]] = r;
     }
     std::vector<const char*>().swap(so.level_keys);
     std::vector<std::vector<char>>().swap(so.store);

@@ -10,6 +10,7 @@ namespace {
 // Elements are moved in words where they can be and in bytes for the rest, so the routine
 // serves any element size without a buffer of its own.
 struct byte_table {
+    static constexpr bool keyed = false;
     char* base;
     size_t size;
     int (*order)(const void*, const void*);

@@ -6,12 +6,209 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // A table gives the sort three operations on element indices:
 //   int compare(size_t a, size_t b)    the order of two elements; only the sign is used
 //   void exchange(size_t a, size_t b)
 //   void rotate_in(size_t q, size_t x) moves element x to q (q < x), shifting q .. x - 1 up
+// and says whether it is keyed. A keyed table also gives
+//   const uint64_t* keys()             the elements' keys, in their order: where the keys of
+//                                      two elements differ, their order as unsigned integers
+//                                      is compare's
+//   int tie(size_t a, size_t b)        compare for two elements of equal keys, uncounted
+//   void counted(size_t k)             k comparisons made without compare (its count and dots)
+// The partition of a keyed table then finds where its scans stop from the keys alone, many
+// elements at a time, and asks tie only where the keys are equal, at the moment and with the
+// arguments the scans would compare them; the comparisons' outcomes, their count and their
+// order are those of the plain partition.
 namespace qq {
+
+// A keyed table in two arrays, the elements' keys and their numbers, with the rest of their
+// order: Order gives int tie(uint32_t a, uint32_t b) on the numbers of two elements of equal
+// keys, and void counted(size_t k), told of every k comparisons the sort makes.
+template <class Order>
+struct keyed_table {
+    static constexpr bool keyed = true;
+    uint64_t* key;
+    uint32_t* number;
+    Order order;
+
+    const uint64_t* keys() const { return key; }
+    void counted(size_t k) { order.counted(k); }
+    int tie(size_t a, size_t b) { return order.tie(number[a], number[b]); }
+    int compare(size_t a, size_t b) {
+        order.counted(1);
+        // most comparisons end here, on the keys alone
+        if (key[a] != key[b]) return key[a] < key[b] ? -1 : 1;
+        return tie(a, b);
+    }
+    void exchange(size_t a, size_t b) {
+        uint64_t k = key[a];
+        key[a] = key[b];
+        key[b] = k;
+        uint32_t e = number[a];
+        number[a] = number[b];
+        number[b] = e;
+    }
+    void rotate_in(size_t q, size_t x) {
+        uint64_t k = key[x];
+        memmove(key + q + 1, key + q, (x - q) * sizeof *key);
+        key[q] = k;
+        uint32_t e = number[x];
+        memmove(number + q + 1, number + q, (x - q) * sizeof *number);
+        number[q] = e;
+    }
+};
+
+// Partitions lo .. hi - 1 around the pivot at mid: returns the pivot's final place. Elements
+// equal to the pivot stay on the side where they are. The scans give
+//   size_t left(i, mid)   the first place from i up that is mid or where compare(i, mid) > 0
+//   size_t right(j, mid)  the first place from j down that is mid or where compare(mid, j) > 0
+// making the comparisons on their way, and done() once the partition is complete.
+template <class Table, class Scans>
+size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
+    size_t i = lo;
+    size_t j = hi - 1;
+    for (;;) {
+        i = scans.left(i, mid);
+        j = scans.right(j, mid);
+        if (j > mid) {
+            t.exchange(i, j);
+            if (i == mid)
+                mid = j;
+            else
+                j--;
+            i++;
+            continue;
+        }
+        if (i == mid) break;
+        t.exchange(i, mid);
+        j = mid - 1;
+        mid = i;
+    }
+    scans.done();
+    return mid;
+}
+
+// The scans one comparison at a time.
+template <class Table>
+struct plain_scans {
+    Table& t;
+
+    size_t left(size_t i, size_t mid) {
+        while (i < mid && t.compare(i, mid) <= 0) i++;
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
+        while (j > mid && t.compare(mid, j) <= 0) j--;
+        return j;
+    }
+    void done() {}
+};
+
+// Below this many elements a keyed partition is made one comparison at a time: the blocks of
+// bits would cost more than the branches they save.
+constexpr size_t KEYED_FROM = 16;
+
+// Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
+// set, above it. Eight keys at a time, each with a shift of its own, so that no key waits for
+// the one before it.
+template <bool above>
+inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
+    uint64_t bits = 0;
+    size_t m = 0;
+    for (; m + 8 <= len; m += 8) {
+        uint64_t b = 0;
+        for (int u = 0; u < 8; u++)
+            b |= uint64_t(above ? k[m + u] > pivot : k[m + u] < pivot) << u;
+        bits |= b << m;
+    }
+    for (; m < len; m++) bits |= uint64_t(above ? k[m] > pivot : k[m] < pivot) << m;
+    return bits;
+}
+
+inline uint64_t low_bits(size_t len) { return len >= 64 ? ~uint64_t(0) : (uint64_t(1) << len) - 1; }
+
+// The scans of a keyed table. Each holds the bits of a block of up to 64 elements where it
+// would stop on the keys: the left one (up from i) where an element's key is at least the
+// pivot's, the right one (down from j) where it is at most the pivot's; where the keys are
+// equal, tie decides. An element is only compared while its place lies strictly between the
+// places the partition has exchanged, so its bits, once made, hold until a scan reaches it,
+// also after the pivot has moved (which only narrows what a scan may read of its block).
+template <class Table>
+struct keyed_scans {
+    Table& t;
+    const uint64_t* keys;
+    uint64_t pivot;
+    // the comparisons not yet handed to the table, which writes their dots
+    size_t counted = 0;
+    // the left bits: bit m for the element at left_at + m, made up to left_end
+    uint64_t left_bits = 0;
+    size_t left_at, left_end;
+    // the right bits: bit m for the element at right_end + 1 + m, made up to the place they
+    // were made from
+    uint64_t right_bits = 0;
+    size_t right_end;
+
+    keyed_scans(Table& table, size_t lo, size_t hi, size_t mid)
+        : t(table), keys(table.keys()), pivot(keys[mid]), left_at(lo), left_end(lo),
+          right_end(hi - 1) {}
+
+    size_t left(size_t i, size_t mid) {
+        while (i < mid) {
+            if (i >= left_end) {
+                left_at = i;
+                left_end = mid - i > 64 ? i + 64 : mid;
+                size_t len = left_end - i;
+                left_bits = ~beyond_bits<false>(keys + i, len, pivot) & low_bits(len);
+            }
+            uint64_t bits = left_bits >> (i - left_at);
+            size_t until = left_end < mid ? left_end : mid;
+            size_t x = bits ? i + __builtin_ctzll(bits) : until;
+            if (x >= until) {
+                counted += until - i;
+                i = until;
+                continue;
+            }
+            counted += x - i + 1;
+            if (keys[x] != pivot || tie(x, mid) > 0) return x;
+            i = x + 1;
+        }
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
+        while (j > mid) {
+            if (j <= right_end) {
+                right_end = j - mid > 64 ? j - 64 : mid;
+                size_t len = j - right_end;
+                right_bits = ~beyond_bits<true>(keys + right_end + 1, len, pivot) & low_bits(len);
+            }
+            size_t until = right_end > mid ? right_end : mid;
+            uint64_t bits = right_bits & low_bits(j - right_end);
+            size_t y = bits ? right_end + 64 - __builtin_clzll(bits) : until;
+            if (y <= until) {
+                counted += j - until;
+                j = until;
+                continue;
+            }
+            counted += j - y + 1;
+            if (keys[y] != pivot || tie(mid, y) > 0) return y;
+            j = y - 1;
+        }
+        return j;
+    }
+    // The dots of the comparisons before it are written before a tie looks at the elements.
+    int tie(size_t a, size_t b) {
+        done();
+        return t.tie(a, b);
+    }
+    void done() {
+        t.counted(counted);
+        counted = 0;
+    }
+};
 
 // Sorts lo .. hi - 1 down to partitions of fewer than four elements. Every index stays within
 // lo .. hi - 1 and the distance between i and j shrinks at each step, whatever the comparisons
@@ -31,31 +228,17 @@ void sort_range(Table& t, size_t lo, size_t hi) {
             if (j != mid) t.exchange(j, mid);
         }
 
-        size_t i = lo;
-        size_t j = hi - 1;
-        for (;;) {
-            while (i < mid && t.compare(i, mid) <= 0) i++;
-            bool swapped = false;
-            while (j > mid) {
-                if (t.compare(mid, j) <= 0) {
-                    j--;
-                    continue;
-                }
-                size_t next = i + 1;
-                t.exchange(i, j);
-                if (i == mid)
-                    mid = j;
-                else
-                    j--;
-                i = next;
-                swapped = true;
-                break;
+        bool keyed = false;
+        if constexpr (Table::keyed) {
+            if (count >= KEYED_FROM) {
+                keyed_scans<Table> scans(t, lo, hi, mid);
+                mid = partition(t, scans, lo, hi, mid);
+                keyed = true;
             }
-            if (swapped) continue;
-            if (i == mid) break;
-            t.exchange(i, mid);
-            j = mid - 1;
-            mid = i;
+        }
+        if (!keyed) {
+            plain_scans<Table> scans{t};
+            mid = partition(t, scans, lo, hi, mid);
         }
 
         size_t left = mid - lo;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sort/qqsort.h"
 #include "sort/sort_fixture.h"
 
 namespace {
@@ -184,6 +185,119 @@ TEST(QqsortTest, StaysInTheTableWhateverTheOrder) {
                 EXPECT_TRUE(std::equal(all.begin(), all.begin() + guard * size, copy.begin()));
                 EXPECT_TRUE(
                     std::equal(all.end() - guard * size, all.end(), copy.end() - guard * size));
+            }
+        }
+    }
+}
+
+// The keyed sort against the plain one over a comparison function, on the same elements: each
+// has a key and an identity, equal keys go to a tie that may say anything (and, drawn from a
+// stream, something different at each call). The two must make the same count of
+// comparisons, meet the same ties in the same order, each after the same count, and leave
+// the same permutation.
+struct keyed_element {
+    uint64_t key;
+    uint32_t id;
+};
+
+struct tie_seen {
+    uint32_t a, b;
+    long long after;
+    bool operator==(const tie_seen& o) const { return a == o.a && b == o.b && after == o.after; }
+};
+
+enum tie_kind { TIE_BY_ID, TIE_EQUAL, TIE_CYCLE, TIE_STREAM };
+
+struct tie_log {
+    explicit tie_log(tie_kind k) : kind(k) {}
+    tie_kind kind;
+    std::mt19937 stream{11};
+    long long count = 0;
+    std::vector<tie_seen> seen;
+
+    int decide(uint32_t a, uint32_t b) {
+        seen.push_back({a, b, count});
+        switch (kind) {
+        case TIE_BY_ID: return (a > b) - (a < b);
+        case TIE_EQUAL: return 0;
+        case TIE_CYCLE: {
+            uint32_t d = (a % 3 + 3 - b % 3) % 3;  // each beats the next
+            return d == 0 ? 0 : d == 1 ? 1 : -1;
+        }
+        default: return static_cast<int>(stream() % 3) - 1;
+        }
+    }
+};
+
+tie_log* plain_log;
+
+int plain_keyed_order(const void* pa, const void* pb) {
+    const keyed_element* a = static_cast<const keyed_element*>(pa);
+    const keyed_element* b = static_cast<const keyed_element*>(pb);
+    plain_log->count++;
+    if (a->key != b->key) return a->key < b->key ? -1 : 1;
+    return plain_log->decide(a->id, b->id);
+}
+
+struct logged_order {
+    tie_log* log;
+    void counted(size_t k) { log->count += static_cast<long long>(k); }
+    int tie(uint32_t a, uint32_t b) { return log->decide(a, b); }
+};
+
+std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
+    std::vector<uint64_t> k(n);
+    std::string s = shape;
+    for (size_t i = 0; i < n; i++) {
+        if (s == "random") k[i] = rng();
+        else if (s == "few") k[i] = rng() % 4;
+        else if (s == "one") k[i] = 7;
+        else if (s == "sorted") k[i] = i / 3;
+        else if (s == "reversed") k[i] = n - i / 3;
+        else if (s == "organ pipe") k[i] = i < n / 2 ? i : n - i;
+        else if (s == "sorted, a few out of place") k[i] = rng() % 50 ? i : rng() % n;
+        else k[i] = ~uint64_t(0) - rng() % 3;  // "highest": keys at the top of the range
+    }
+    if (s == "adversary") {
+        std::vector<long> worst = adversary_order(static_cast<long>(n));
+        k.assign(worst.begin(), worst.end());
+    }
+    return k;
+}
+
+TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
+    const char* shapes[] = {"random", "few", "one", "sorted", "reversed", "organ pipe",
+                            "sorted, a few out of place", "highest", "adversary"};
+    std::mt19937 rng(17);
+    for (const char* shape : shapes) {
+        for (size_t n : {2, 5, 15, 16, 17, 63, 64, 65, 130, 1000, 20000}) {
+            // the adversary's order, and equal elements, which stay on their side of the pivot,
+            // take the sort a number of comparisons that grows with n^2
+            std::string s = shape;
+            bool quadratic = s == "adversary" || s == "few" || s == "one" || s == "highest";
+            if (n > 2000 && quadratic) continue;
+            for (tie_kind kind : {TIE_BY_ID, TIE_EQUAL, TIE_CYCLE, TIE_STREAM}) {
+                std::vector<uint64_t> keys = keys_of(shape, n, rng);
+                std::vector<keyed_element> plain(n);
+                for (size_t i = 0; i < n; i++) plain[i] = {keys[i], static_cast<uint32_t>(i)};
+                tie_log want{kind};
+                plain_log = &want;
+                qqsort(plain.data(), n, sizeof(keyed_element), plain_keyed_order);
+
+                std::vector<uint32_t> ids(n);
+                for (size_t i = 0; i < n; i++) ids[i] = static_cast<uint32_t>(i);
+                tie_log got{kind};
+                qq::keyed_table<logged_order> t{keys.data(), ids.data(), logged_order{&got}};
+                qq::sort(t, n);
+
+                std::string what =
+                    s + ", " + std::to_string(n) + " elements, ties " + std::to_string(kind);
+                ASSERT_EQ(got.count, want.count) << what;
+                ASSERT_TRUE(got.seen == want.seen) << what;
+                for (size_t i = 0; i < n; i++) {
+                    ASSERT_EQ(ids[i], plain[i].id) << what << ", at " << i;
+                    ASSERT_EQ(keys[i], plain[i].key) << what << ", at " << i;
+                }
             }
         }
     }

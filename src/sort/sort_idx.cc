@@ -10,75 +10,61 @@
 
 namespace {
 
-// An element of the table the sort works on: the prefix in two halves and the entry by its
-// number, twelve bytes where a prefix and a pointer would take sixteen.
-struct table_item {
-    uint32_t prefix_high;
-    uint32_t prefix_low;
-    uint32_t entry;
-    uint64_t prefix() const { return uint64_t(prefix_high) << 32 | prefix_low; }
-};
+// The table the sort works on, in two arrays of one allocation: the entries' prefixes, then the
+// entries by their numbers, twelve bytes an entry where a prefix and a pointer would take
+// sixteen. The prefixes lie next to each other, so that a partition reads many at a time.
+//
+// The entry order is inlined: the comparisons are counted here and handed to cmp_count and
+// idx_dc when the sort ends, the same counts entry_order keeps. The sort starts with idx_dc at
+// 0, so a dot falls due at the 1st comparison and every CMP_PER_DOT from there; nothing else is
+// written while the sort runs, so the dots of comparisons counted together are written
+// together, before any comparison that looks at the entries.
+struct entry_tie {
+    long long count = 0;
+    long long next_dot = 1;
 
-// The sort table with the entry order inlined: the comparisons are counted here and handed to
-// cmp_count and idx_dc when the sort ends, the same counts entry_order keeps. The sort starts
-// with idx_dc at 0, so a dot falls due every CMP_PER_DOT comparisons from the first one.
-struct item_table {
-    table_item* t;
-    long long count;
-    int until_dot;
-
-    int compare(size_t a, size_t b) {
-        count++;
-        if (--until_dot == 0) {
-            progress_dot();
-            until_dot = CMP_PER_DOT;
-        }
-        uint64_t pa = t[a].prefix(), pb = t[b].prefix();
-        // most comparisons end here, on the table alone
-        if (pa != pb) return pa < pb ? -1 : 1;
-        return full_order(entry_at(t[a].entry), entry_at(t[b].entry));
+    void counted(size_t k) {
+        count += static_cast<long long>(k);
+        for (; next_dot <= count; next_dot += CMP_PER_DOT) progress_dot();
     }
-    void exchange(size_t a, size_t b) {
-        table_item x = t[a];
-        t[a] = t[b];
-        t[b] = x;
-    }
-    void rotate_in(size_t q, size_t x) {
-        table_item held = t[x];
-        memmove(t + q + 1, t + q, (x - q) * sizeof(table_item));
-        t[q] = held;
-    }
+    int tie(uint32_t a, uint32_t b) const { return full_order(entry_at(a), entry_at(b)); }
 };
+using item_table = qq::keyed_table<entry_tie>;
+
+constexpr size_t ITEM_BYTES = sizeof(uint64_t) + sizeof(uint32_t);
 
 // The table of the n entries in list order, which is idx_key's before the sort (of one index's
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
-table_item* make_items(size_t n) {
+item_table make_items(size_t n) {
     free(in.idx_key);
     in.idx_key = nullptr;
     // the ranking's own tables are gone before the items take their room
     rank_prefixes();
-    table_item* t = static_cast<table_item*>(malloc(n * sizeof(table_item)));
-    if (!t) out_of_core();
+    char* room = static_cast<char*>(malloc(n * ITEM_BYTES));
+    if (!room) out_of_core();
+    item_table t{reinterpret_cast<uint64_t*>(room),
+                 reinterpret_cast<uint32_t*>(room + n * sizeof(uint64_t)), entry_tie()};
     for (size_t i = 0; i < n; i++) {
         uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
-        uint64_t p = prefix_of(entry_at(k));
-        t[i] = table_item{static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p), k};
+        t.key[i] = prefix_of(entry_at(k));
+        t.number[i] = k;
     }
     clear_prefixes();
     return t;
 }
 
-// The entries in sorted order as the entry table, written over the items.
-index_entry** take_entries(table_item* t, size_t n) {
-    static_assert(sizeof(index_entry*) <= sizeof(table_item), "entries outgrow items");
-    // From the first item up, each entry lands on items already read.
+// The entries in sorted order as the entry table, written over the prefixes.
+index_entry** take_entries(item_table& t, size_t n) {
+    static_assert(sizeof(index_entry*) <= sizeof(uint64_t), "entries outgrow prefixes");
+    char* room = reinterpret_cast<char*>(t.key);
+    // the i-th entry lands on the i-th prefix, read already, before the numbers begin
     for (size_t i = 0; i < n; i++) {
-        index_entry* e = entry_at(t[i].entry);
-        memcpy(reinterpret_cast<char*>(t) + i * sizeof e, &e, sizeof e);
+        index_entry* e = entry_at(t.number[i]);
+        memcpy(room + i * sizeof e, &e, sizeof e);
     }
-    index_entry** k = static_cast<index_entry**>(realloc(t, n * sizeof(index_entry*)));
-    return k ? k : reinterpret_cast<index_entry**>(t);
+    index_entry** k = static_cast<index_entry**>(realloc(room, n * sizeof(index_entry*)));
+    return k ? k : reinterpret_cast<index_entry**>(room);
 }
 
 }  // namespace
@@ -90,13 +76,12 @@ void sort_idx() {
     size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // Fewer than two entries take no comparison.
     if (n >= 2) {
-        table_item* t = make_items(n);
-        item_table table{t, 0, 1};
+        item_table table = make_items(n);
         qq::sort(table, n);
-        so.cmp_count = table.count;
-        bs.idx_dc = static_cast<int>(table.count % CMP_PER_DOT);
+        so.cmp_count = table.order.count;
+        bs.idx_dc = static_cast<int>(table.order.count % CMP_PER_DOT);
         bs.idx_dot = 1;
-        in.idx_key = take_entries(t, n);
+        in.idx_key = take_entries(table, n);
     }
     progress("done (%lld comparisons).\n", so.cmp_count);
 }
