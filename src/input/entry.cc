@@ -63,25 +63,35 @@ void* arena_alloc(size_t size, size_t align) {
 // be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
 // not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
 // bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
+// Equal bytes hash alike wherever they lie: in a request's draft or in the input block.
 
 static inline uint64_t fold_mul(uint64_t a, uint64_t b) {
     __uint128_t r = static_cast<__uint128_t>(a) * b;
     return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
-uint64_t hash_bytes(const void* p, size_t n, uint64_t h) {
+static inline uint64_t hash_run(const void* p, size_t n, uint64_t h) {
     const char* s = static_cast<const char*>(p);
-    h = fold_mul(h ^ n ^ in.hash_key[0], in.hash_key[1]);
-    for (; n >= 8; s += 8, n -= 8) {
-        uint64_t w;
-        memcpy(&w, s, 8);
-        h = fold_mul(h ^ w ^ in.hash_key[0], in.hash_key[1]);
+    const uint64_t k0 = in.hash_key[0], k1 = in.hash_key[1];
+    h ^= n;
+    // sixteen bytes a step, the two words keyed and multiplied with each other
+    for (; n > 16; s += 16, n -= 16) h = fold_mul(load_word(s) ^ k0 ^ h, load_word(s + 8) ^ k1);
+    // the last bytes in two words that overlap, which together hold each byte of them
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        a = load_word(s);
+        b = load_word(s + n - 8);
+    } else if (n >= 4) {
+        a = load_half(s);
+        b = load_half(s + n - 4);
+    } else if (n > 0) {
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+        a = uint64_t(u[0]) << 16 | uint64_t(u[n / 2]) << 8 | u[n - 1];
     }
-    // the last bytes one by one: a copy of a length only known here would be a call
-    uint64_t w = 0;
-    for (size_t k = 0; k < n; k++) w |= uint64_t(static_cast<unsigned char>(s[k])) << (8 * k);
-    return fold_mul(h ^ w ^ in.hash_key[1], in.hash_key[0]);
+    return fold_mul(a ^ k0 ^ h, b ^ k1 ^ n);
 }
+
+uint64_t hash_bytes(const void* p, size_t n, uint64_t h) { return hash_run(p, n, h); }
 
 void choose_hash_key() {
     uint64_t k[2];
@@ -105,7 +115,9 @@ constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
 uint32_t level_hash(const char* key, size_t key_len, const char* actual, size_t actual_len) {
     // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
-    return static_cast<uint32_t>(hash_bytes(actual, actual_len, hash_bytes(key, key_len, 0)));
+    uint64_t h = hash_run(key, key_len, 0);
+    if (actual_len) h = hash_run(actual, actual_len, h);
+    return static_cast<uint32_t>(h);
 }
 
 // A stored level's texts against the bytes of a request: the lengths before the key first, so
@@ -115,8 +127,8 @@ inline bool same_level(uint64_t word, const char* key, size_t key_len, const cha
     const char* t = reinterpret_cast<const char*>(word);
     uint16_t len[2];
     memcpy(len, t - sizeof len, sizeof len);
-    return len[0] == key_len && len[1] == actual_len && memcmp(t, key, key_len) == 0 &&
-           memcmp(t + key_len + 1, actual, actual_len) == 0;
+    return len[0] == key_len && len[1] == actual_len && same_bytes(t, key, key_len) &&
+           same_bytes(t + key_len + 1, actual, actual_len);
 }
 
 uint32_t level_number(const char* key, size_t key_len, const char* actual, size_t actual_len,
@@ -160,20 +172,25 @@ uint32_t level_number(const char* key, size_t key_len, const char* actual, size_
 }
 
 
-uint32_t spot_number(const request_view& r) {
+uint32_t spot_hash(const request_view& r) {
+    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
+    uint64_t h64 =
+        hash_bytes(r.page_num, fields, hash_bytes(r.page_text, r.page_len, r.page_type));
+    return static_cast<uint32_t>(hash_bytes(r.encap, r.encap_len, h64));
+}
+
+uint32_t spot_number(const request_view& r, bool hashed, uint32_t h) {
     size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
     auto same = [&](uint32_t k) {
         const page_spot& s = in.page_spots[k];
         return s.cnt == r.page_cnt && s.kind == r.page_type && s.text_len == r.page_len &&
-               s.encap_len == r.encap_len && memcmp(s.num, r.page_num, fields) == 0 &&
-               memcmp(s.text(), r.page_text, r.page_len) == 0 &&
-               memcmp(s.encap(), r.encap, r.encap_len) == 0;
+               s.encap_len == r.encap_len && same_bytes(s.num, r.page_num, fields) &&
+               same_bytes(s.text(), r.page_text, r.page_len) &&
+               same_bytes(s.encap(), r.encap, r.encap_len);
     };
     uint32_t& last = in.last_spot[r.encap_len != 0];
     if (last < in.page_spots.size() && same(last)) return last;
-    uint64_t h64 =
-        hash_bytes(r.page_num, fields, hash_bytes(r.page_text, r.page_len, r.page_type));
-    uint32_t h = static_cast<uint32_t>(hash_bytes(r.encap, r.encap_len, h64));
+    if (!hashed) h = spot_hash(r);
     size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
     if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
@@ -193,11 +210,15 @@ uint32_t spot_number(const request_view& r) {
     return last = number;
 }
 
-uint32_t sub_number(uint32_t l1, uint32_t l2) {
+uint32_t sub_hash(uint32_t l1, uint32_t l2) {
+    uint64_t pair = uint64_t(l1) << 32 | l2;
+    return static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
+}
+
+uint32_t sub_number(uint32_t l1, uint32_t l2, uint32_t h) {
     if (in.sub_pairs.empty()) in.sub_pairs.push_back(sub_levels{{0, 0}});
     if (!l1 && !l2) return 0;
     uint64_t pair = uint64_t(l1) << 32 | l2;
-    uint32_t h = static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
     size_t i = in.sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
     if (in.sub_table.taken(i)) return in.sub_table.number_at(i);
     if (in.sub_pairs.size() >= NUMBERS_MAX) out_of_core();
@@ -228,6 +249,8 @@ uint16_t idx_fn_file() {
 constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
 }  // namespace
 
+uint16_t input_file() { return idx_fn_file(); }
+
 index_entry* append_entry(const entry_draft& d) {
     request_view r;
     for (int l = 0; l < 3; l++) {
@@ -247,52 +270,78 @@ index_entry* append_entry(const entry_draft& d) {
     return append_request(r);
 }
 
-void request_hashes(const request_view& r, uint32_t h[3]) {
+index_entry* append_request(const request_view& r) {
+    request_ahead a;
+    a.r = r;
+    begin_request(a, nullptr);
+    find_levels(&a, 1);
+    return append_ahead(a, idx_fn_file());
+}
+
+void begin_request(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
+    const request_view& r = a.r;
     for (int l = 0; l < 3; l++) {
-        h[l] = 0;
+        a.level_h[l] = 0;
         if (!r.key_len[l] && !r.actual_len[l]) continue;
-        h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
-        in.level_table.fetch(h[l]);
+        a.level_h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
+        in.level_table.fetch(a.level_h[l]);
+    }
+    // most requests have the page of the one before, found without a search
+    const request_view* b = before ? &before->r : nullptr;
+    a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
+                    !same_bytes(b->page_text, r.page_text, r.page_len) ||
+                    !same_bytes(b->encap, r.encap, r.encap_len);
+    a.spot_h = 0;
+    if (a.spot_hashed) {
+        a.spot_h = spot_hash(r);
+        in.spot_table.fetch(a.spot_h);
     }
 }
 
-void fetch_level_texts(const uint32_t h[3]) {
-    for (int l = 0; l < 3; l++)
-        if (h[l]) __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(h[l])));
+void find_levels(request_ahead* a, int n) {
+    if (in.level_texts.empty()) {
+        // level 0, the level not given
+        in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
+    }
+    // the texts and the pages the slots most likely name, before any is compared
+    for (int i = 0; i < n; i++) {
+        for (int l = 0; l < 3; l++)
+            if (a[i].level_h[l])
+                __builtin_prefetch(
+                    reinterpret_cast<const void*>(in.level_table.likely_word(a[i].level_h[l])));
+        if (a[i].spot_hashed) {
+            uint32_t k = in.spot_table.likely_number(a[i].spot_h);
+            if (k < in.page_spots.size()) __builtin_prefetch(&in.page_spots[k]);
+        }
+    }
+    for (int i = 0; i < n; i++) {
+        const request_view& r = a[i].r;
+        for (int l = 0; l < 3; l++)
+            a[i].level_n[l] =
+                level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], a[i].level_h[l]);
+        a[i].sub_h = 0;
+        if (a[i].level_n[1] || a[i].level_n[2]) {
+            a[i].sub_h = sub_hash(a[i].level_n[1], a[i].level_n[2]);
+            in.sub_table.fetch(a[i].sub_h);
+        }
+    }
 }
 
-index_entry* append_request(const request_view& r) {
-    // The three searches wait on memory each: their slots are fetched together first, and the
-    // page's search waits on memory of its own while they come.
-    uint32_t h[3];
-    request_hashes(r, h);
-    return append_hashed(r, h, true);
-}
-
-index_entry* append_hashed(const request_view& r, const uint32_t h[3], bool fetch_texts) {
+index_entry* append_ahead(const request_ahead& a, uint16_t file) {
     if (in.list_len % ENTRIES_PER_BLOCK == 0) {
         void* b = malloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         if (!b) out_of_core();
         in.entry_blocks.emplace_back(static_cast<index_entry*>(b));
     }
-    if (in.level_texts.empty()) {
-        // level 0, the level not given
-        in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
-    }
     index_entry* e = entry_at(in.list_len++);
-    e->spot = spot_number(r);
-    // then the texts the slots most likely name, before any is compared
-    if (fetch_texts) fetch_level_texts(h);
-    uint32_t n[3];
-    for (int l = 0; l < 3; l++)
-        n[l] = level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], h[l]);
-    e->top = n[0];
-    e->sub = sub_number(n[1], n[2]);
+    e->spot = spot_number(a.r, a.spot_hashed, a.spot_h);
+    e->top = a.level_n[0];
+    e->sub = sub_number(a.level_n[1], a.level_n[2], a.sub_h);
     e->set_lc(in.idx_lc);
-    e->file = idx_fn_file() & 2047;
+    e->file = file & 2047;
     // a draft may come marked already (the writer's tests make such tables)
-    e->duplicate = r.page_type == DUPLICATE;
+    e->duplicate = a.r.page_type == DUPLICATE;
     if (bs.split_indexes) in.entry_index.push_back(in.request_index);
     if (in.list_empty) {
         in.head = e;

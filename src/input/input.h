@@ -108,6 +108,15 @@ struct number_table {
             if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
         }
     }
+    // The number in the first slot of hash h, or UINT32_MAX.
+    uint32_t likely_number(uint32_t h) const {
+        if (slots.empty()) return UINT32_MAX;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = slots[i * stride];
+            if (!s) return UINT32_MAX;
+            if (static_cast<uint32_t>(s >> 32) == h) return static_cast<uint32_t>(s) - 1;
+        }
+    }
     uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
     uint64_t word_at(size_t i) const { return slots[i * stride + 1]; }
     void fetch(uint32_t h) const {
@@ -167,8 +176,8 @@ struct input_state {
     // null before the first read); once the stream has ended it is not asked again: a terminal
     // would wait for more.
     // A line feed stands after the bytes read, so that a walk through a line needs no test of
-    // the block's end.
-    unsigned char in_block[IN_BLOCK + 1];
+    // the block's end, and the room after it lets a walk look at eight bytes at once.
+    unsigned char in_block[IN_BLOCK + 8];
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
@@ -177,6 +186,7 @@ struct input_state {
     // run at all). Tests turn fast_path off to compare it with the general reading.
     bool fast_path = true;
     bool fast_ok = false;
+    bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
     // Set while the shortcut tries a page number: a page the parser rejects is left to the

@@ -2,6 +2,7 @@
 // and buffers, and the key and page parsers.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,26 @@ struct request_view {
 // levels and page are found among those met before or stored as new ones.
 index_entry* append_entry(const entry_draft& d);
 index_entry* append_request(const request_view& r);
-// The same in three steps, for a reader that works some requests ahead: the hashes of the
-// levels (0 for a level not given), whose slots are then fetched; the texts those slots most
-// likely name, fetched; and the record, from the request and its hashes.
-void request_hashes(const request_view& r, uint32_t h[3]);
-void fetch_level_texts(const uint32_t h[3]);
-index_entry* append_hashed(const request_view& r, const uint32_t h[3], bool fetch_texts);
+
+// A request read some requests ahead of its record, so that the searches of its levels, pair
+// and page wait on memory together with those of the requests around it: begin_request hashes
+// its texts and fetches their slots (before is the request read just before it, if any);
+// find_levels finds the levels of n requests begun, in order, and fetches the slots of their
+// pairs; append_ahead makes the record of each in turn.
+struct request_ahead {
+    request_view r;
+    int32_t num[PAGE_FIELDS_MAX];  // the page's fields, when the view holds them here
+    uint32_t level_h[3];           // 0 for a level not given
+    uint32_t level_n[3];
+    uint32_t spot_h;
+    bool spot_hashed;              // false: the page is before's, which the last spot holds
+    uint32_t sub_h;
+};
+void begin_request(request_ahead& a, const request_ahead* before);
+void find_levels(request_ahead* a, int n);
+index_entry* append_ahead(const request_ahead& a, uint16_t file);
+// The place of the current input's name in input_names, where it is kept for the whole run.
+uint16_t input_file();
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
 // totals; scan_idx starts the counts at 0 first.
@@ -57,6 +72,29 @@ void choose_hash_key();
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
 void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Words of 8 and 4 bytes from anywhere, and two runs of n bytes compared: the short runs of the
+// requests in a few words, without a call.
+inline uint64_t load_word(const void* p) {
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+inline uint64_t load_half(const void* p) {
+    uint32_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+inline bool same_bytes(const void* x, const void* y, size_t n) {
+    const unsigned char* a = static_cast<const unsigned char*>(x);
+    const unsigned char* b = static_cast<const unsigned char*>(y);
+    if (n > 16) return memcmp(a, b, n) == 0;
+    if (n >= 8) return load_word(a) == load_word(b) && load_word(a + n - 8) == load_word(b + n - 8);
+    if (n >= 4) return load_half(a) == load_half(b) && load_half(a + n - 4) == load_half(b + n - 4);
+    for (size_t i = 0; i < n; i++)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 // Key parsing.
 int parse_key(entry_draft& e);

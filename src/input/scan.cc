@@ -96,20 +96,9 @@ void set_fast_class() {
     for (unsigned char c : {sp.idx_quote, uint8_t('\n'), uint8_t('\0')}) k[c] = F_STOP;
     if (bs.compress_blanks) k[uint8_t(' ')] = k[uint8_t('\t')] = F_STOP;
     if (bs.german_sort) k[uint8_t('"')] = F_STOP;
-}
-
-// A page number of one to five digits, as the page parser encodes it, when no compositor can
-// begin among them.
-inline bool plain_arabic(const unsigned char* p, size_t n, int32_t& value) {
+    // a page number of digits alone is one arabic field when no compositor begins at a digit
     unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
-    if (n > 5 || !comp0 || is_digit(comp0)) return false;
-    int32_t v = 0;
-    for (size_t i = 0; i < n; i++) {
-        if (!is_digit(p[i])) return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    value = v + sp.page_offset[arabic];
-    return true;
+    in.fast_digits = comp0 && !is_digit(comp0);
 }
 
 // The markup that --strip-markup takes out of a key begins at one of these.
@@ -119,20 +108,13 @@ inline bool has_markup(const char* s, size_t n) {
     return false;
 }
 
-// A request cut in place, with its page parsed and its levels hashed.
-struct cut_request {
-    request_view r;
-    int32_t num[PAGE_FIELDS_MAX];
-    uint32_t h[3];
-};
-
 // A whole request from p, the first byte of its line, to its line end within the block, that
 // no rule beyond the plain ones touches: its keyword, first argument, second argument and line
 // end are cut in place, into what the general reading would append. Gives the byte after the
 // line end, or null for any other line, which is left to the general reading.
-const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
+const unsigned char* cut_line(const unsigned char* p, request_ahead& c) {
     const size_t kw = sp.idx_keyword.size();
-    if (static_cast<size_t>(in.in_end - p) <= kw || memcmp(p, sp.idx_keyword.data(), kw) != 0 ||
+    if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
         p[kw] != sp.idx_aopen)
         return nullptr;
     const unsigned char* const arg = p + kw + 1;
@@ -143,6 +125,10 @@ const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
     int field = 0, level = 0, depth = 0;
     const unsigned char* cls = in.fast_class;
     for (;; q++) {
+        // eight bytes at a time while none of them has a part (the block has room past its end)
+        while (!(cls[q[0]] | cls[q[1]] | cls[q[2]] | cls[q[3]] | cls[q[4]] | cls[q[5]] |
+                 cls[q[6]] | cls[q[7]]))
+            q += 8;
         while (cls[*q] == F_PLAIN) q++;
         switch (cls[*q]) {
         case F_ESCAPE: {
@@ -189,13 +175,20 @@ const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
     for (int l = 0; l <= level; l++)
         if (e[l] == b[l]) return nullptr;
 
-    // the second argument, closed before the line end, and the line end after blanks
+    // the second argument, closed before the line end, and the line end after blanks; most
+    // often up to five digits, which make one arabic field
     if (q[1] != sp.idx_aopen) return nullptr;
     const unsigned char* pg = q + 2;
     const unsigned char* pe = pg;
-    while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' && !is_blank(*pe))
-        pe++;
-    if (pe == pg || pe - pg > PAGE_ARG_MAX - 1 || *pe != sp.idx_aclose) return nullptr;
+    uint32_t value = 0;
+    while (is_digit(*pe)) value = value * 10 + (*pe++ - '0');
+    bool digits = pe > pg && pe - pg <= 5 && *pe == sp.idx_aclose && in.fast_digits;
+    if (!digits) {
+        while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' &&
+               !is_blank(*pe))
+            pe++;
+        if (pe == pg || pe - pg > PAGE_ARG_MAX - 1 || *pe != sp.idx_aclose) return nullptr;
+    }
     const unsigned char* nl = pe + 1;
     while (is_blank(*nl)) nl++;
     if (*nl != '\n' || nl == in.in_end) return nullptr;
@@ -206,14 +199,18 @@ const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
         r.key_len[f] = f <= level ? static_cast<size_t>(e[f] - b[f]) : 0;
         r.actual[f] = reinterpret_cast<const char*>(b[3 + f]);
         r.actual_len[f] = static_cast<size_t>(e[3 + f] - b[3 + f]);
-        if (bs.strip_keys && b[3 + f] == arg && has_markup(r.key[f], r.key_len[f])) return nullptr;
     }
+    // a level without a display text of its own would lose its markup
+    if (bs.strip_keys)
+        for (int f = 0; f <= level; f++)
+            if (b[3 + f] == arg && has_markup(r.key[f], r.key_len[f])) return nullptr;
     r.encap = reinterpret_cast<const char*>(b[6]);
     r.encap_len = static_cast<size_t>(e[6] - b[6]);
     r.page_text = reinterpret_cast<const char*>(pg);
     r.page_len = static_cast<size_t>(pe - pg);
     r.page_num = c.num;
-    if (plain_arabic(pg, r.page_len, c.num[0])) {
+    if (digits) {
+        c.num[0] = static_cast<int32_t>(value) + sp.page_offset[arabic];
         r.page_cnt = 1;
         r.page_type = arabic;
     } else {
@@ -230,28 +227,30 @@ const unsigned char* cut_line(const unsigned char* p, cut_request& c) {
 }
 
 // The requests are cut this many lines ahead of their records, so that the slots of their
-// levels, and then the texts the slots name, come from memory while other requests are read.
-constexpr int AHEAD = 16;
+// levels, pairs and pages, and then the texts the slots name, come from memory while other
+// requests are read.
+constexpr int AHEAD = 32;
 
 // Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
 // after the other, and appends their entries in order. Gives false, with nothing read, when
 // the line at p is not such a request; else the input stands at the first line not taken.
 bool take_requests(const unsigned char* p) {
-    cut_request batch[AHEAD];
+    request_ahead batch[AHEAD];
     int n = 0;
     const unsigned char* next;
     while (n < AHEAD && (next = cut_line(p, batch[n])) != nullptr) {
-        request_hashes(batch[n].r, batch[n].h);
+        begin_request(batch[n], n ? &batch[n - 1] : nullptr);
         n++;
         p = next;
     }
     if (n == 0) return false;
-    for (int i = 0; i < n; i++) fetch_level_texts(batch[i].h);
+    find_levels(batch, n);
     in.request_index = 0;
+    uint16_t file = input_file();
     for (int i = 0; i < n; i++) {
         in.idx_tc++;
         in.idx_lc++;
-        append_hashed(batch[i].r, batch[i].h, false);
+        append_ahead(batch[i], file);
         progress_tick(1000);
     }
     in.fast_count += static_cast<size_t>(n);
