@@ -56,11 +56,16 @@ int keyed_text_order(const char* s, int cs, const char* ks, const char* t, int c
     return r ? r : strcmp(s, t);
 }
 
-// The order of two levels, by number, where the prefixes of their keys are equal: the keys,
-// then the display texts, as text_order has them; under a locale by their sort keys.
+// The order of two levels, by number, where the prefixes of their keys are equal: the next
+// words of the prefixes, then the keys and the display texts, as text_order has them; under a
+// locale by their sort keys.
 struct level_order {
+    const uint64_t* next;
+
     void counted(size_t) {}
     int tie(uint32_t x, uint32_t y) const {
+        // many keys begin alike; the words that follow spare most of them a look at the texts
+        if (next[x] != next[y]) return next[x] < next[y] ? -1 : 1;
         const level_text& s = in.level_texts[x];
         const level_text& t = in.level_texts[y];
         if (!bs.locale_sort) {
@@ -79,6 +84,7 @@ struct level_order {
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
     size_t n = in.level_texts.size();
     std::vector<uint64_t, big_allocator<uint64_t>> prefix(n);
+    std::vector<uint64_t, big_allocator<uint64_t>> next(n);
     std::vector<uint32_t, big_allocator<uint32_t>> number(n);
     std::string key;
     if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
@@ -94,16 +100,17 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
                 collate_key(texts[i], bs.letter_ordering, key);
                 so.level_keys[2 * k + i] = store_sort_key(key);
             }
-            prefix[k] = so.level_keys[2 * k] ? sort_key_prefix(key_cls, so.level_keys[2 * k])
-                                             : text_prefix(lt.key, key_cls);
+            prefix[k] = so.level_keys[2 * k]
+                            ? sort_key_prefix(key_cls, so.level_keys[2 * k], &next[k])
+                            : text_prefix(lt.key, key_cls, &next[k]);
         } else {
-            prefix[k] = text_prefix(lt.key, key_cls);
+            prefix[k] = text_prefix(lt.key, key_cls, &next[k]);
         }
         number[k] = static_cast<uint32_t>(k);
     }
     // The counted quicksort rather than a library sort: it stays within the table whatever the
     // order says, and its keyed partition decides most comparisons on the prefixes alone.
-    qq::keyed_table<level_order> levels{prefix.data(), number.data(), level_order()};
+    qq::keyed_table<level_order> levels{prefix.data(), number.data(), level_order{next.data()}};
     qq::sort(levels, n);
     rank.assign(n, 0);
     uint32_t r = 0;

@@ -20,11 +20,13 @@ int sign(int r) { return (r > 0) - (r < 0); }
 const char* const stems[] = {
     "",        "a",        "A",        "ab",        "aB",         "a b",      "a  b",
     "ab ",     " ab",      "abcdefg",  "abcdefgh",  "ABCDEFG",    "abcdef ",  "abc def",
-    "abcdefg ", "x\xfe",   "x\xff",    "\xfe",      "\xff",       "\xe9t\xe9", "\x01",
+    "abcdefg ", "abcdefg h", "abcdefgHijklmno", "abcdefghijklmn ", "abcdefghijklmnop",
+    "abcdefghijklm  o", "x\xfe",   "x\xff",    "\xfe",      "\xff",       "\xe9t\xe9", "\x01",
     "\x7f",    "\t",       " ",        "  ",        "!",          "!a",       "!abcdefg",
     "[",       "`",        "{",        "~",         "@x",         "1a",       "1abcdefg",
     "9",       "0",        "007",      "7",         "01234567",   "1234567",  "00001234567",
     "12345678901234567890", "12345678901234567891", "9999999999999999999999",
+    "!abcdefghijklmno", "!abcdefghijklmnO",
     // UTF-8 that a locale collates: accents, decomposed accents, other scripts, a symbol
     "\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\xa9", "e\xcc\x81t\xc3\xa9", "\xc3\xa6", "ae",
     "\xce\xb1", "\xe4\xb8\xad", "\xe2\x82\xac", "\xc3\xa9 t",

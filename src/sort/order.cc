@@ -161,16 +161,18 @@ int entry_order(const void* pa, const void* pb) {
 // A text's prefix is the class's place in the top byte and seven bytes from the text below it,
 // each set of bytes ordered as text_order orders the texts of that class. Where the bytes run
 // out before the texts differ, the prefixes are equal and the full comparison decides, so the
-// raw-byte and case tiebreaks never need to be foreseen.
+// raw-byte and case tiebreaks never need to be foreseen. The eight bytes after them, in the
+// same sequence, are the prefix's next word.
 constexpr int PREFIX_TEXT = 7;
+constexpr int TEXT_BYTES = PREFIX_TEXT + 8;
 
-// Seven bytes of a letter-class text as letter_order's walk sees them with letter_ordering:
+// The bytes of a letter-class text as letter_order's walk sees them with letter_ordering:
 // one blank skipped per step, the end of the text (0) before a text that ran out through the
 // skip (1) before any character (its folded value + 1). A character that has no room in a
 // byte (folded 254 and 255) stops the bytes with the highest value, so two such texts tie
 // there and fall to the full comparison.
 static void blank_walk_bytes(const unsigned char* s, unsigned char* b) {
-    for (int k = 0; k < PREFIX_TEXT; k++) {
+    for (int k = 0; k < TEXT_BYTES; k++) {
         if (!*s) return;
         if (*s == ' ') s++;
         if (!*s) {
@@ -179,40 +181,50 @@ static void blank_walk_bytes(const unsigned char* s, unsigned char* b) {
         }
         unsigned v = fold(*s++) + 1;
         if (v >= 255) {
-            memset(b + k, 255, PREFIX_TEXT - k);
+            memset(b + k, 255, TEXT_BYTES - k);
             return;
         }
         b[k] = static_cast<unsigned char>(v);
     }
 }
 
-// Under a locale a symbol or letter text has the class's place and the first seven bytes of
-// its sort key, which order as the collation does; symbols all share one place.
-uint64_t sort_key_prefix(int cls, const char* sort_key) {
-    uint64_t p = cls == TEXT_SYMBOL ? 1 : bs.german_sort ? 3 : 4;
-    const unsigned char* k = reinterpret_cast<const unsigned char*>(sort_key);
-    for (int n = 0; n < PREFIX_TEXT; n++) {
-        p = p << 8 | *k;
-        if (*k) k++;
+// The place and the text's bytes as one prefix and its next word.
+static uint64_t pack_prefix(unsigned place, const unsigned char* b, uint64_t* next) {
+    uint64_t p = place;
+    for (int k = 0; k < PREFIX_TEXT; k++) p = p << 8 | b[k];
+    if (next) {
+        uint64_t n = 0;
+        for (int k = PREFIX_TEXT; k < TEXT_BYTES; k++) n = n << 8 | b[k];
+        *next = n;
     }
     return p;
 }
 
-uint64_t text_prefix(const char* text, int cls) {
+// Under a locale a symbol or letter text has the class's place and the first seven bytes of
+// its sort key, which order as the collation does; symbols all share one place.
+uint64_t sort_key_prefix(int cls, const char* sort_key, uint64_t* next) {
+    unsigned char b[TEXT_BYTES] = {0};
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(sort_key);
+    for (int n = 0; n < TEXT_BYTES && k[n]; n++) b[n] = k[n];
+    return pack_prefix(cls == TEXT_SYMBOL ? 1 : bs.german_sort ? 3 : 4, b, next);
+}
+
+uint64_t text_prefix(const char* text, int cls, uint64_t* next) {
     if (bs.locale_sort && (cls == TEXT_SYMBOL || cls == TEXT_LETTER)) {
         collate_key(text, bs.letter_ordering, so.prefix_key);
-        return sort_key_prefix(cls, so.prefix_key.c_str());
+        return sort_key_prefix(cls, so.prefix_key.c_str(), next);
     }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    unsigned char b[PREFIX_TEXT] = {0};
+    unsigned char b[TEXT_BYTES] = {0};
     unsigned place;
     switch (cls) {
     case TEXT_EMPTY:
+        if (next) *next = 0;
         return 0;
     case TEXT_SYMBOL:
         // symbol_order puts a text beginning with a digit after the others, then strcmp
         place = is_digit(*s) ? 2 : 1;
-        for (int k = 0; k < PREFIX_TEXT && s[k]; k++) b[k] = s[k];
+        for (int k = 0; k < TEXT_BYTES && s[k]; k++) b[k] = s[k];
         break;
     case TEXT_NUMBER: {
         // by value: the count of significant digits first (at most 1023, two bytes), then
@@ -226,7 +238,7 @@ uint64_t text_prefix(const char* text, int cls) {
         size_t len = strlen(reinterpret_cast<const char*>(s));
         b[0] = static_cast<unsigned char>(len >> 8);
         b[1] = static_cast<unsigned char>(len);
-        for (int k = 2; k < PREFIX_TEXT && *s; k++) b[k] = *s++;
+        for (int k = 2; k < TEXT_BYTES && *s; k++) b[k] = *s++;
         break;
     }
     default:
@@ -234,11 +246,9 @@ uint64_t text_prefix(const char* text, int cls) {
         if (bs.letter_ordering)
             blank_walk_bytes(s, b);
         else
-            for (int k = 0; k < PREFIX_TEXT && s[k]; k++)
+            for (int k = 0; k < TEXT_BYTES && s[k]; k++)
                 b[k] = static_cast<unsigned char>(fold(s[k]));
         break;
     }
-    uint64_t p = place;
-    for (unsigned char c : b) p = p << 8 | c;
-    return p;
+    return pack_prefix(place, b, next);
 }

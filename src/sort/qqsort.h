@@ -66,7 +66,10 @@ struct keyed_table {
 // equal to the pivot stay on the side where they are. The scans give
 //   size_t left(i, mid)   the first place from i up that is mid or where compare(i, mid) > 0
 //   size_t right(j, mid)  the first place from j down that is mid or where compare(mid, j) > 0
-// making the comparisons on their way, and done() once the partition is complete.
+// making the comparisons on their way,
+//   exchange_more(i, j, mid)  after an exchange that left the pivot in its place, as many of
+//                         the next scans and exchanges as it can make at once (none is fine)
+// and done() once the partition is complete.
 template <class Table, class Scans>
 size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
     size_t i = lo;
@@ -76,11 +79,14 @@ size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
         j = scans.right(j, mid);
         if (j > mid) {
             t.exchange(i, j);
-            if (i == mid)
+            if (i == mid) {
                 mid = j;
-            else
+                i++;
+            } else {
+                i++;
                 j--;
-            i++;
+                scans.exchange_more(i, j, mid);
+            }
             continue;
         }
         if (i == mid) break;
@@ -105,6 +111,7 @@ struct plain_scans {
         while (j > mid && t.compare(mid, j) <= 0) j--;
         return j;
     }
+    void exchange_more(size_t&, size_t&, size_t) {}
     void done() {}
 };
 
@@ -198,6 +205,29 @@ struct keyed_scans {
             j = y - 1;
         }
         return j;
+    }
+    // Where both scans' next stops lie within their bits, on keys unlike the pivot's, the
+    // exchanges follow each other with no branch that the keys decide.
+    void exchange_more(size_t& i, size_t& j, size_t mid) {
+        if (i < left_at || j <= right_end) return;
+        size_t left_until = left_end < mid ? left_end : mid;
+        if (i >= left_until) return;
+        size_t right_until = right_end > mid ? right_end : mid;
+        uint64_t lb = left_bits & ~low_bits(i - left_at) & low_bits(left_until - left_at);
+        uint64_t rb = right_bits & low_bits(j - right_end) & ~low_bits(right_until - right_end);
+        size_t i0 = i, j0 = j;
+        while (lb && rb) {
+            size_t x = left_at + __builtin_ctzll(lb);
+            int top = 63 - __builtin_clzll(rb);
+            size_t y = right_end + 1 + top;
+            if (keys[x] == pivot || keys[y] == pivot) break;
+            t.exchange(x, y);
+            i = x + 1;
+            j = y - 1;
+            lb &= lb - 1;
+            rb ^= uint64_t(1) << top;
+        }
+        counted += (i - i0) + (j0 - j);
     }
     // The dots of the comparisons before it are written before a tie looks at the elements.
     int tie(size_t a, size_t b) {

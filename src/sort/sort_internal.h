@@ -79,11 +79,13 @@ inline int item_order(const sort_item& a, const sort_item& b) {
 }
 // Eight bytes from a text and its class (TEXT_*) such that, when the prefixes of two texts
 // differ, their order as unsigned integers is text_order's (under the current letter_ordering
-// and german_sort). Equal prefixes decide nothing.
-uint64_t text_prefix(const char* s, int cls);
+// and german_sort). Equal prefixes decide nothing. With next, the prefix's next word goes
+// there: where two texts have equal prefixes and their next words differ, the words order
+// them in the same way.
+uint64_t text_prefix(const char* s, int cls, uint64_t* next = nullptr);
 // The prefix text_prefix gives a symbol or letter text under a locale, from the text's sort
 // key (collate_key).
-uint64_t sort_key_prefix(int cls, const char* sort_key);
+uint64_t sort_key_prefix(int cls, const char* sort_key, uint64_t* next = nullptr);
 // Sets the prefix of each of the n items from its entry so that, whenever two prefixes
 // differ, their order as unsigned integers is full_order's for the two entries. Equal
 // prefixes decide nothing. Prefixes compare only within one run's entries.
