@@ -33,28 +33,25 @@ static inline bool same_text(const char* a, const char* b) {
     return a == b || (a[0] == b[0] && (a[0] == '\0' || strcmp(a + 1, b + 1) == 0));
 }
 
-namespace {
-// The run being gathered while one item's pages are formed, each entry with its page.
-struct run_state {
-    std::vector<page_step>& steps;
-    size_t entry_no = 0;                   // the place of the entry being formed
-    const index_entry* cur = nullptr;      // the page being formed
-    const page_spot* cur_pg = nullptr;
-    const page_spot* last_pg = nullptr;    // the page formed before it
-    const char* cur_encap = "";            // its encapsulator without a range operator
-    const index_entry* run_first = nullptr;
-    const index_entry* run_last = nullptr;
-    const page_spot* run_first_pg = nullptr;
-    const page_spot* run_last_pg = nullptr;
-    const char* run_encap = "";
-    int range_active = 0;
-    const index_entry* range_entry = nullptr;
-    int force_range = 0;  // the open range has taken pages into the run
-};
-}  // namespace
+using run_state = page_run;
 
 static const char* without_operator(const char* encap) {
     return is_range_op(static_cast<unsigned char>(encap[0])) ? encap + 1 : encap;
+}
+
+// A step of the item: into the list, or written at once, a warning after the progress of
+// the entries before the one that gave it, as if the item were written entry by entry. The
+// steps written at once are never cross-references, so the item's last page group is the
+// run closed at its end.
+static void add_step(run_state& r, const page_step& s, bool final) {
+    if (r.steps) {
+        r.steps->push_back(s);
+    } else if (s.what == STEP_WARNING) {
+        for (; r.counted < s.entry_no; r.counted++) progress_tick(1000);
+        ind_warning(s.first, "%s", warning_text(s).c_str());
+    } else {
+        put_group(s, final);
+    }
 }
 
 static void warn(run_state& r, const index_entry* e, page_warning w, const char* text = "") {
@@ -64,7 +61,7 @@ static void warn(run_state& r, const index_entry* e, page_warning w, const char*
     s.first = e;
     s.encap = text;
     s.entry_no = r.entry_no;
-    r.steps.push_back(s);
+    add_step(r, s, false);
 }
 
 std::string warning_text(const page_step& s) {
@@ -90,7 +87,7 @@ std::string warning_text(const page_step& s) {
 }
 
 // The run as one page group: one page, two pages, a range, or a page and a suffix.
-static void close_run(run_state& r) {
+static void close_run(run_state& r, bool final) {
     page_step s;
     s.first = r.run_first;
     s.last = r.run_last;
@@ -114,7 +111,7 @@ static void close_run(run_state& r) {
     } else {
         s.form = FORM_PAIR;
     }
-    r.steps.push_back(s);
+    add_step(r, s, final);
 }
 
 // A page of an item after its first: it joins the run, or the run is written and it begins
@@ -140,14 +137,14 @@ static void same_key(run_state& r) {
                 s.first = s.last = r.cur;
                 s.encap = encap;
                 s.entry_no = r.entry_no;
-                r.steps.push_back(s);
+                add_step(r, s, false);
             }
             r.force_range = 1;
         }
         return;
     }
 
-    close_run(r);
+    close_run(r, false);
     if (d == 0 && same_kind)
         warn(r, r.cur, WARN_CONFLICT);
     else if (r.range_active && !same_kind)
@@ -318,14 +315,23 @@ static void form_page(run_state& r, const index_entry* e, size_t no, bool first)
     range_operators(r);
 }
 
+// The end of an item's pages: the range left open, and the last run.
+static void end_pages(run_state& r, size_t item_size) {
+    r.entry_no = item_size;
+    if (r.range_active) warn(r, r.range_entry, WARN_UNMATCHED_OPEN);
+    if (r.cur) close_run(r, true);
+}
+
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps) {
     steps.clear();
     ws.xrefs.clear();
-    run_state r{steps};
-    if (ws.crossref_names.empty() && ws.precedence_words.empty()) {
-        // every entry is a page, as it stands
-        for (size_t i = 0; i < item.size(); i++) form_page(r, item[i], i, i == 0);
-    } else {
+    run_state r;
+    r.steps = &steps;
+    // every entry is a page, as it stands, unless some are cross-references or copies that
+    // encap_precedence leaves out
+    bool as_they_stand = ws.crossref_names.empty() && ws.precedence_words.empty();
+    size_t n = item.size();
+    if (!as_they_stand) {
         ws.pages.clear();
         for (size_t i = 0; i < item.size(); i++) {
             const index_entry* e = item[i];
@@ -335,10 +341,23 @@ void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& s
                 ws.pages.push_back({e, i});
         }
         if (!ws.precedence_words.empty()) choose_copies();
-        for (size_t k = 0; k < ws.pages.size(); k++) form_page(r, ws.pages[k].e, ws.pages[k].no, k == 0);
+        n = ws.pages.size();
     }
-    r.entry_no = item.size();
-    if (r.range_active) warn(r, r.range_entry, WARN_UNMATCHED_OPEN);
-    if (r.cur) close_run(r);
+    for (size_t k = 0; k < n; k++) {
+        const index_entry* e = as_they_stand ? item[k] : ws.pages[k].e;
+        form_page(r, e, as_they_stand ? k : ws.pages[k].no, k == 0);
+    }
+    end_pages(r, item.size());
     add_xrefs(steps, item.size());
+}
+
+void form_item_page(const index_entry* e) {
+    size_t no = ws.item_size - 1;
+    form_page(ws.run, e, no, no == 0);
+}
+
+void end_item_pages() {
+    end_pages(ws.run, ws.item_size);
+    for (; ws.run.counted < ws.item_size; ws.run.counted++) progress_tick(1000);
+    ws.run = page_run();
 }

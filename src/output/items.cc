@@ -15,9 +15,8 @@ static const char* item_text(const index_entry* e, int l) {
     return a[0] != '\0' ? a : e->key(l);
 }
 
-// The text of level l of the entry on the item line.
-static void add_item_text(const index_entry* e, int l) {
-    const level_text& t = e->lv(l);
+// The text a level shows on the item line.
+static void add_item_text(const level_text& t) {
     const char* a = t.actual();
     if (a[0] != '\0')
         line_add(a, strlen(a));
@@ -27,8 +26,9 @@ static void add_item_text(const index_entry* e, int l) {
 
 void start_item(const std::string& prefix) {
     int L = ws.cur_level;
+    const index_entry* e = ws.cur_entry;
     if (bs.json_output) {
-        json_item(L, item_text(ws.cur_entry, L), ws.cur_entry->key(L), ws.cur_entry);
+        json_item(L, item_text(e, L), e->key(L), e);
     } else {
         ws.line_len = 0;
         line_add(prefix);
@@ -39,18 +39,22 @@ void start_item(const std::string& prefix) {
             line_add(sp.item_r[L]);
             ws.ind_lc += sp.ilen_r[L];
         }
-        add_item_text(ws.cur_entry, L);
+        add_item_text(e->lv(L));
     }
 
     // levels the previous entry did not share: each parent line goes out without pages
-    for (int l = L + 1; l <= 2 && ws.cur_entry->key(l)[0] != '\0'; l++) {
+    for (int l = L + 1; l <= 2; l++) {
+        // level number 0 has no texts
+        uint32_t number = in.sub_pairs[e->sub].level[l - 1];
+        const level_text& t = in.level_texts[number];
+        if (number == 0 || t.key[0] == '\0') break;
         if (bs.json_output) {
-            json_item(l, item_text(ws.cur_entry, l), ws.cur_entry->key(l), ws.cur_entry);
+            json_item(l, item_text(e, l), t.key, e);
         } else {
             ind_check();
             ws.line_len = 0;
             line_add(sp.item_x[l]);
-            add_item_text(ws.cur_entry, l);
+            add_item_text(t);
             ws.ind_lc += sp.ilen_x[l];
         }
         ws.cur_level = l;

@@ -11,6 +11,7 @@
 #include "sort/sort.h"
 
 struct index_entry;
+struct page_spot;
 
 // How a page group shows its pages: one page, two pages joined by delim_n, the first and the
 // last page joined by delim_r, or the first page and a suffix.
@@ -90,6 +91,27 @@ struct json_doc {
     bool any[4] = {};
 };
 
+// The run of pages being gathered while an item's pages are formed, each entry with its
+// page, and where the steps go: into a list, or with steps null straight onto the item line,
+// the progress of the entries counted up to each warning as the list's writer counts it.
+struct page_run {
+    std::vector<page_step>* steps = nullptr;
+    size_t entry_no = 0;                   // the place of the entry being formed
+    const index_entry* cur = nullptr;      // the page being formed
+    const page_spot* cur_pg = nullptr;
+    const page_spot* last_pg = nullptr;    // the page formed before it
+    const char* cur_encap = "";            // its encapsulator without a range operator
+    const index_entry* run_first = nullptr;
+    const index_entry* run_last = nullptr;
+    const page_spot* run_first_pg = nullptr;
+    const page_spot* run_last_pg = nullptr;
+    const char* run_encap = "";
+    int range_active = 0;
+    const index_entry* range_entry = nullptr;
+    int force_range = 0;  // the open range has taken pages into the run
+    size_t counted = 0;   // the entries whose progress is shown
+};
+
 // The writer state: the entries of the walk and their levels, the output line counts and
 // warnings, the item line being written, the item being written with its page steps, the
 // cross-references to check, and the buffers of the typeset and the JSON index.
@@ -106,7 +128,12 @@ struct writer_state {
     int line_indent = 0;
     // Under a locale: the letter group of the last letter key[0] met, which the heading shows.
     letter_group key_letters = {-1, 0};
-    // The entries of the item being written, duplicates left out, and the steps of its pages.
+    // The number of entries of the item being written, duplicates left out. Where nothing
+    // needs the whole item before its pages are written (direct_pages), each is formed into
+    // run as it comes; else the entries are kept and the steps of their pages listed.
+    size_t item_size = 0;
+    bool direct_pages = false;
+    page_run run;
     std::vector<index_entry*> item_entries;
     std::vector<page_step> page_steps;
     // The output line of the item being written, which a cross-reference's check names.
@@ -131,9 +158,9 @@ struct writer_state {
 };
 extern writer_state ws;
 
-// The files of the writer, each calling only those below it: the walk (writer.cc), the page
-// groups' text (pages.cc), the items and headings (items.cc), the JSON document (json.cc), the
-// page groups' forming (groups.cc), and the writes and warnings (ind_put.cc).
+// The files of the writer, each calling only those below it: the walk (writer.cc), the items
+// and headings (items.cc), the JSON document (json.cc), the page groups' forming (groups.cc),
+// the page groups' text (pages.cc), and the writes and warnings (ind_put.cc).
 void write_entry(index_entry* entry);
 void next_key();
 
@@ -142,6 +169,10 @@ int page_gap(const index_entry* a, const index_entry* b);
 // that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
 // warnings placed, the cross-references last.
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps);
+// The same steps written as they are formed, for the typeset index when no entry can be a
+// cross-reference or an outranked copy: the item's next entry, and the item's end.
+void form_item_page(const index_entry* e);
+void end_item_pages();
 // Writes the text of a page group or a cross-reference on the item line, after a line break
 // when it would make the line longer than linemax.
 void put_group(const page_step& s, int final);

@@ -56,9 +56,68 @@ void open_encap(group_text& g, const char* encap, size_t encap_len) {
 
 }  // namespace
 
+// Places a group on the item line: after a line break when the line would be longer than
+// linemax, and followed by delim_n unless it is the item's last.
+static void place_group(const group_text& g, int final) {
+    size_t len = g.len;
+    // every byte is one column, line ends and indentation included
+    long long width = static_cast<long long>(ws.line_len) + static_cast<long long>(len) +
+                      ws.line_indent;
+    bool wrap = width > sp.linemax;
+    // The buffer is handed on where it was when the line, the line break, the indentation and
+    // the group went out a piece at a time.
+    if (final) {
+        ind_check();
+        if (wrap) {
+            ind_write("\n", 1);
+            ind_put(sp.indent_space);
+            ws.ind_lc++;
+            ws.line_indent = sp.indent_length;
+        }
+        g.write();
+        ind_check();
+        ws.line_len = 0;
+        return;
+    }
+    if (wrap) {
+        ind_check();
+        ind_write("\n", 1);
+        ws.ind_lc++;
+        ws.line_len = sp.indent_space.size();
+        ind_add(sp.indent_space);
+        ws.line_indent = sp.indent_length;
+    }
+    g.write();
+    ws.line_len += len;
+    line_add(sp.delim_n);
+}
+
 void put_group(const page_step& s, int final) {
     group_text g;
-    if (s.encap[0] == '\0') {
+    if (s.encap[0] == '\0' && s.form == FORM_SINGLE) {
+        const page_spot& p = s.first->pg();
+        const std::string& delim = sp.delim_n;
+        size_t len = p.text_len, total = len + delim.size();
+        bool fits = static_cast<long long>(ws.line_len + len) + ws.line_indent <= sp.linemax;
+        // most groups: one page as it stands that fits on the line, the item's last or
+        // another, placed as place_group would
+        if (fits && final) {
+            ind_check();
+            ind_add(p.text(), len);
+            ind_check();
+            ws.line_len = 0;
+            return;
+        }
+        if (fits) {
+            char* out = ind_room(total);
+            copy_bytes(out, p.text(), len);
+            copy_bytes(out + len, delim.data(), delim.size());
+            ws.ind_len += total;
+            ws.line_len += total;
+            return;
+        }
+        g.add(p.text(), len);
+    } else if (s.encap[0] == '\0') {
         add_pages(g, s);
     } else {
         size_t encap_len = strlen(s.encap);
@@ -80,37 +139,5 @@ void put_group(const page_step& s, int final) {
             g.add(sp.encap_s);
         }
     }
-
-    // every byte is one column, line ends and indentation included
-    long long width = static_cast<long long>(ws.line_len) + static_cast<long long>(g.len) +
-                      ws.line_indent;
-    bool wrap = width > sp.linemax;
-    // The buffer is handed on where it was when the line, the line break, the indentation and
-    // the group went out a piece at a time.
-    if (final) {
-        ind_check();
-        if (wrap) {
-            ind_write("\n", 1);
-            ind_put(sp.indent_space);
-            ws.ind_lc++;
-            ws.line_indent = sp.indent_length;
-        }
-        g.write();
-        ind_check();
-        ws.line_len = 0;
-    } else if (wrap) {
-        ind_check();
-        ind_write("\n", 1);
-        ws.ind_lc++;
-        ws.line_len = 0;
-        line_add(sp.indent_space);
-        g.write();
-        ws.line_len += g.len;
-        line_add(sp.delim_n);
-        ws.line_indent = sp.indent_length;
-    } else {
-        g.write();
-        ws.line_len += g.len;
-        line_add(sp.delim_n);
-    }
+    place_group(g, final);
 }

@@ -21,6 +21,8 @@ void reset_output() { ws = writer_state(); }
 // Whether two letter keys begin one group without a locale: their first characters are the
 // same, a single byte folded to lower case, a multi-byte UTF-8 character byte for byte.
 static bool same_initial(const char* a, const char* b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca < 0x80 && cb < 0x80) return fold(ca) == fold(cb);
     size_t n = utf8_char_len(a), m = utf8_char_len(b);
     if (n == 1 && m == 1)
         return fold(static_cast<unsigned char>(*a)) == fold(static_cast<unsigned char>(*b));
@@ -34,10 +36,15 @@ void put_setpage() {
     ws.ind_lc += sp.setpagelen;
 }
 
-// Writes the page list of the item whose entries are gathered: its steps in order, each
-// warning after the progress of the entries before the one that gave it, as if the item were
-// written entry by entry.
+// Ends the page list of the item. When its entries are gathered, writes its steps in order,
+// each warning after the progress of the entries before the one that gave it, as if the item
+// were written entry by entry.
 static void write_item() {
+    if (ws.direct_pages) {
+        end_item_pages();
+        ws.item_size = 0;
+        return;
+    }
     form_pages(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
@@ -62,6 +69,7 @@ static void write_item() {
     }
     for (; counted < ws.item_entries.size(); counted++) progress_tick(1000);
     ws.item_entries.clear();
+    ws.item_size = 0;
 }
 
 // Each item's text at every level it has, as a cross-reference may name it: the display text
@@ -124,6 +132,7 @@ void gen_ind() {
     }
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
+    ws.direct_pages = !bs.json_output && ws.crossref_names.empty() && ws.precedence_words.empty();
 
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
@@ -152,7 +161,7 @@ void gen_ind() {
     }
 
     // an empty table leaves no item to close
-    if (!ws.item_entries.empty()) write_item();
+    if (ws.item_size) write_item();
     // the postamble's line ends are in the count, not in ind_lc
     long long lines = ws.ind_lc;
     if (bs.json_output) {
@@ -196,7 +205,11 @@ void write_entry(index_entry* entry) {
         ws.cur_level = l;
         if (ws.cur_level < 3) next_key();
     }
-    ws.item_entries.push_back(entry);
+    ws.item_size++;
+    if (ws.direct_pages)
+        form_item_page(entry);
+    else
+        ws.item_entries.push_back(entry);
 }
 
 void next_key() {
@@ -205,19 +218,21 @@ void next_key() {
     const char* cur_key = ws.cur_entry->key(0);
     const char* last_key = ws.last_entry->key(0);
     int cur_group = ws.cur_entry->group(), last_group = ws.last_entry->group();
+    // the same level, the same key (other levels may still have the same key)
+    bool same_top = ws.cur_entry->top == ws.last_entry->top;
     bool new_group;
     if (cur_group != -2) {
         new_group = last_group == -1 && cur_group != -1;  // two numbers share one group
     } else if (bs.locale_sort) {
         // A key's group is looked up at its first entry; its other entries and sub-items follow.
         new_group = false;
-        if (strcmp(cur_key, last_key) != 0) {
+        if (!same_top && strcmp(cur_key, last_key) != 0) {
             letter_group g = first_level_group(ws.cur_entry->top, cur_key);
             new_group = last_group != -2 || !same_letter_group(g, ws.key_letters);
             ws.key_letters = g;
         }
     } else {
-        new_group = last_group != -2 || !same_initial(cur_key, last_key);
+        new_group = last_group != -2 || (!same_top && !same_initial(cur_key, last_key));
     }
     if (bs.german_sort && cur_group != -2 && last_group == -2) new_group = true;
 

@@ -654,6 +654,36 @@ TEST(Writer, WarningsAmongTheDotsOfOneItem) {
                            ".done (5 lines written, 1 warning).\n");
 }
 
+// An item's pages are written as its entries come unless something needs the whole item
+// first: a cross-reference name, even one no entry uses, makes the writer gather each item.
+// Both ways write the same index and transcript, warnings and dots included.
+TEST(Writer, PagesWrittenAsTheyComeOrGathered) {
+    std::vector<Ent> dots;
+    for (int i = 1; i <= 1500; i++) dots.push_back({"alpha" + std::to_string(i / 700), std::to_string(i)});
+    dots.insert(dots.begin() + 1200, {"alpha1|(", "1200"});
+    dots.insert(dots.begin() + 1000, {"alpha1|b", "998"});
+    std::vector<Ent> wide;
+    for (int p = 1; p <= 60; p += 3) wide.push_back({std::string(50, 'w') + "|(e", std::to_string(p)});
+    const std::vector<std::vector<Ent>> inputs = {
+        dots,
+        wide,
+        {{"alpha|(textbf", "3"}, {"alpha|emph", "5"}, {"alpha|)emph", "7"}, {"alpha|)", "9"}},
+        {{"alpha|(", "3"}, {"alpha|(", "5"}, {"alpha|)textbf", "a"}, {"alpha", "a"},
+         {"alpha|b", "a"}, {"alpha>beta|(", "1-3"}, {"alpha>beta|)", "2-5"}, {"gamma|)", "1"}},
+    };
+    for (size_t k = 0; k < inputs.size(); k++) {
+        SCOPED_TRACE(k);
+        fresh();
+        Output as_they_come = write_index(inputs[k]);
+        fresh();
+        sp.crossref_encaps = "unused";
+        Output gathered = write_index(inputs[k]);
+        EXPECT_EQ(as_they_come.ind, gathered.ind);
+        EXPECT_EQ(as_they_come.ilg, gathered.ilg);
+        EXPECT_NE(as_they_come.ilg.find("Warning"), std::string::npos);
+    }
+}
+
 TEST(Writer, EchoWhenVerbose) {
     fresh();
     bs.verbose = 1;
