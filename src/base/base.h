@@ -130,8 +130,8 @@ void out_of_core_new();
 // outside the heap; the pages of one freed go into the next made, so that they are not
 // faulted in and cleared afresh. Smaller room, and room the system refuses, comes from
 // operator new, whose failure ends the run as every failed allocation does. The room is not
-// cleared. big_shrink gives up what lies past size bytes of a mapping; big_free takes what
-// big_alloc gave, or null.
+// cleared. big_shrink gives what lies past size bytes of a mapping back to the system; big_free
+// takes what big_alloc gave, or null.
 void* big_alloc(size_t size);
 void big_shrink(void* p, size_t size);
 void big_free(void* p);

@@ -201,7 +201,8 @@ void big_shrink(void* p, size_t size) {
     const size_t page = page_size();
     size_t keep = (BIG_HEAD + size + page - 1) / page * page;
     if (keep >= h.len) return;
-    keep_pages(h.map + keep, h.len - keep);
+    // a room is shrunk once it is complete, when the run asks for little more
+    munmap(h.map + keep, h.len - keep);
     set_head(static_cast<char*>(p), big_head{h.map, keep});
 }
 

@@ -68,8 +68,8 @@ TEST(BigAlloc, VectorKeepsItsElementsAsItGrows) {
     decltype(v)().swap(v);
 }
 
-// The pages freed, whole or given up by a shrink, from one room or from several, fill the
-// next room: writing it takes a small part of the faults of fresh memory.
+// The pages freed, from one room or from several, fill the next room: writing it takes a small
+// part of the faults of fresh memory.
 TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     const size_t n = 8 * MB;
     const long fresh = fresh_faults(n);
@@ -81,14 +81,12 @@ TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     void* b = big_alloc(n);
     EXPECT_LT(faults_to_fill(b, n), fresh / 8) << "one room freed";
 
-    big_shrink(b, n / 4);
-    void* c = big_alloc(n - n / 4);
-    EXPECT_LT(faults_to_fill(c, n - n / 4), fresh / 8) << "the tail of a room";
-
+    void* c = big_alloc(n / 4);
+    memset(c, 1, n / 4);
     big_free(b);
     big_free(c);
-    void* d = big_alloc(n);
-    EXPECT_LT(faults_to_fill(d, n), fresh / 8) << "two rooms freed";
+    void* d = big_alloc(n + n / 4);
+    EXPECT_LT(faults_to_fill(d, n + n / 4), fresh / 8) << "two rooms freed";
     big_free(d);
 }
 
