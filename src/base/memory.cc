@@ -113,13 +113,15 @@ big_head head_of(void* p) {
 
 void set_head(char* p, big_head h) { memcpy(p - BIG_HEAD, &h, sizeof h); }
 
-// The pages kept from freed mappings, in ranges of whole pages, the latest last. When they are
-// full the oldest range goes back to the system.
+// The pages kept from freed mappings, in ranges of whole pages, the latest last. There is room
+// for every mapping of a run of 10^8 entries, so that the owners that free them all at the end
+// of a run cost no call each: the process's exit gives the pages back at once. When the ranges
+// are full the oldest goes back to the system.
 struct kept_range {
     char* at;
     size_t len;
 };
-constexpr int KEPT_MAX = 64;
+constexpr int KEPT_MAX = 4096;
 kept_range kept[KEPT_MAX];
 int kept_count = 0;
 
