@@ -131,13 +131,23 @@ inline bool same_level(uint64_t word, const char* key, size_t key_len, const cha
            same_bytes(t + key_len + 1, actual, actual_len);
 }
 
-uint32_t level_number(const char* key, size_t key_len, const char* actual, size_t actual_len,
-                      uint32_t h) {
+uint32_t new_level(const char* key, size_t key_len, const char* actual, size_t actual_len,
+                   uint32_t h, size_t i);
+
+// The number of a level, found among those met before or stored as a new one.
+inline uint32_t level_number(const char* key, size_t key_len, const char* actual,
+                             size_t actual_len, uint32_t h) {
     if (!key_len && !actual_len) return 0;
     size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
         return same_level(word, key, key_len, actual, actual_len);
     });
     if (in.level_table.taken(i)) return in.level_table.number_at(i);
+    return new_level(key, key_len, actual, actual_len, h, i);
+}
+
+// A level not met before, whose slot would be slot i of the table.
+__attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, const char* actual,
+                                             size_t actual_len, uint32_t h, size_t i) {
     // Under a locale a text typed composed and the same text typed with combining accents are
     // one text, sorted and written in the composed form, the only form a level is kept in: a
     // level found as typed is composed already, and only the others are put into that form.
@@ -179,22 +189,25 @@ uint32_t spot_hash(const request_view& r) {
     return static_cast<uint32_t>(hash_bytes(r.encap, r.encap_len, h64));
 }
 
-uint32_t spot_number(const request_view& r, bool hashed, uint32_t h) {
-    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
-    auto same = [&](uint32_t k) {
-        const page_spot& s = in.page_spots[k];
-        return s.cnt == r.page_cnt && s.kind == r.page_type && s.text_len == r.page_len &&
-               s.encap_len == r.encap_len && same_bytes(s.num, r.page_num, fields) &&
-               same_bytes(s.text(), r.page_text, r.page_len) &&
-               same_bytes(s.encap(), r.encap, r.encap_len);
-    };
+inline bool same_spot(uint32_t k, const request_view& r) {
+    const page_spot& s = in.page_spots[k];
+    return s.cnt == r.page_cnt && s.kind == r.page_type && s.text_len == r.page_len &&
+           s.encap_len == r.encap_len &&
+           same_bytes(s.num, r.page_num, sizeof(int32_t) * static_cast<size_t>(r.page_cnt)) &&
+           same_bytes(s.text(), r.page_text, r.page_len) &&
+           same_bytes(s.encap(), r.encap, r.encap_len);
+}
+
+// A page not the last one met of its kind (without or with an encapsulator), found in the
+// table or stored as new; h is its hash when hashed.
+__attribute__((noinline)) uint32_t find_spot(const request_view& r, bool hashed, uint32_t h) {
     uint32_t& last = in.last_spot[r.encap_len != 0];
-    if (last < in.page_spots.size() && same(last)) return last;
     if (!hashed) h = spot_hash(r);
-    size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same(k); });
+    size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same_spot(k, r); });
     if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
 
+    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
     char* data = static_cast<char*>(
         arena_alloc(fields + r.page_len + r.encap_len + 2, alignof(int32_t)));
     memcpy(data, r.page_num, fields);
@@ -210,14 +223,18 @@ uint32_t spot_number(const request_view& r, bool hashed, uint32_t h) {
     return last = number;
 }
 
+inline uint32_t spot_number(const request_view& r, bool hashed, uint32_t h) {
+    uint32_t last = in.last_spot[r.encap_len != 0];
+    if (last < in.page_spots.size() && same_spot(last, r)) return last;
+    return find_spot(r, hashed, h);
+}
+
 uint32_t sub_hash(uint32_t l1, uint32_t l2) {
     uint64_t pair = uint64_t(l1) << 32 | l2;
     return static_cast<uint32_t>(hash_bytes(&pair, sizeof pair, 0));
 }
 
-uint32_t sub_number(uint32_t l1, uint32_t l2, uint32_t h) {
-    if (in.sub_pairs.empty()) in.sub_pairs.push_back(sub_levels{{0, 0}});
-    if (!l1 && !l2) return 0;
+__attribute__((noinline)) uint32_t find_sub(uint32_t l1, uint32_t l2, uint32_t h) {
     uint64_t pair = uint64_t(l1) << 32 | l2;
     size_t i = in.sub_table.find(h, [&](uint32_t, uint64_t word) { return word == pair; });
     if (in.sub_table.taken(i)) return in.sub_table.number_at(i);
@@ -226,6 +243,12 @@ uint32_t sub_number(uint32_t l1, uint32_t l2, uint32_t h) {
     in.sub_pairs.push_back(sub_levels{{l1, l2}});
     in.sub_table.put(i, h, number, pair);
     return number;
+}
+
+inline uint32_t sub_number(uint32_t l1, uint32_t l2, uint32_t h) {
+    if (in.sub_pairs.empty()) in.sub_pairs.push_back(sub_levels{{0, 0}});
+    if (!l1 && !l2) return 0;
+    return find_sub(l1, l2, h);
 }
 
 // The place of the current input's name in input_names, where it is kept for the whole run;
@@ -249,8 +272,6 @@ uint16_t idx_fn_file() {
 constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
 }  // namespace
 
-uint16_t input_file() { return idx_fn_file(); }
-
 index_entry* append_entry(const entry_draft& d) {
     request_view r;
     for (int l = 0; l < 3; l++) {
@@ -270,15 +291,9 @@ index_entry* append_entry(const entry_draft& d) {
     return append_request(r);
 }
 
-index_entry* append_request(const request_view& r) {
-    request_ahead a;
-    a.r = r;
-    begin_request(a, nullptr);
-    find_levels(&a, 1);
-    return append_ahead(a, idx_fn_file());
-}
+namespace {
 
-void begin_request(request_ahead& a, const request_ahead* before) {
+inline void begin_request(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
     const request_view& r = a.r;
     for (int l = 0; l < 3; l++) {
@@ -299,7 +314,7 @@ void begin_request(request_ahead& a, const request_ahead* before) {
     }
 }
 
-void find_levels(request_ahead* a, int n) {
+inline void find_levels(request_ahead* a, int n) {
     if (in.level_texts.empty()) {
         // level 0, the level not given
         in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
@@ -328,7 +343,7 @@ void find_levels(request_ahead* a, int n) {
     }
 }
 
-index_entry* append_ahead(const request_ahead& a, uint16_t file) {
+inline index_entry* append_ahead(const request_ahead& a, long long lc, uint16_t file) {
     if (in.list_len % ENTRIES_PER_BLOCK == 0) {
         void* b = malloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         if (!b) out_of_core();
@@ -338,7 +353,7 @@ index_entry* append_ahead(const request_ahead& a, uint16_t file) {
     e->spot = spot_number(a.r, a.spot_hashed, a.spot_h);
     e->top = a.level_n[0];
     e->sub = sub_number(a.level_n[1], a.level_n[2], a.sub_h);
-    e->set_lc(in.idx_lc);
+    e->set_lc(lc);
     e->file = file & 2047;
     // a draft may come marked already (the writer's tests make such tables)
     e->duplicate = a.r.page_type == DUPLICATE;
@@ -348,6 +363,23 @@ index_entry* append_ahead(const request_ahead& a, uint16_t file) {
         in.list_empty = 0;
     }
     return e;
+}
+
+}  // namespace
+
+index_entry* append_request(const request_view& r) {
+    request_ahead a;
+    a.r = r;
+    begin_request(a, nullptr);
+    find_levels(&a, 1);
+    return append_ahead(a, in.idx_lc, idx_fn_file());
+}
+
+void append_batch(request_ahead* a, int n) {
+    for (int i = 0; i < n; i++) begin_request(a[i], i ? &a[i - 1] : nullptr);
+    find_levels(a, n);
+    uint16_t file = idx_fn_file();
+    for (int i = 0; i < n; i++) append_ahead(a[i], in.idx_lc + 1 + i, file);
 }
 
 void make_table() {

@@ -150,6 +150,9 @@ struct number_table {
 
 // The scanner reads its input in blocks of this many bytes.
 constexpr size_t IN_BLOCK = 1 << 16;
+// The most bytes with a part of their own in a first argument: seven special characters, the
+// line end, the NUL, the two blanks and the German double quote.
+constexpr int FAST_SPECIALS = 12;
 
 // Blocks of memory the input holds for the run, freed with their handles.
 struct free_deleter {
@@ -176,8 +179,8 @@ struct input_state {
     // null before the first read); once the stream has ended it is not asked again: a terminal
     // would wait for more.
     // A line feed stands after the bytes read, so that a walk through a line needs no test of
-    // the block's end, and the room after it lets a walk look at eight bytes at once.
-    unsigned char in_block[IN_BLOCK + 8];
+    // the block's end, and the room after it lets a walk look at sixteen bytes at once.
+    unsigned char in_block[IN_BLOCK + 16];
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
@@ -189,6 +192,7 @@ struct input_state {
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
+    unsigned char fast_special[FAST_SPECIALS] = {};  // the bytes of another class, repeated
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;

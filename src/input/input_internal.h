@@ -29,25 +29,20 @@ struct request_view {
 index_entry* append_entry(const entry_draft& d);
 index_entry* append_request(const request_view& r);
 
-// A request read some requests ahead of its record, so that the searches of its levels, pair
-// and page wait on memory together with those of the requests around it: begin_request hashes
-// its texts and fetches their slots (before is the request read just before it, if any);
-// find_levels finds the levels of n requests begun, in order, and fetches the slots of their
-// pairs; append_ahead makes the record of each in turn.
+// Requests read some requests ahead of their records, so that the searches of their levels,
+// pairs and pages wait on memory together: append_batch hashes the texts of n requests of
+// consecutive lines after idx_lc and fetches their slots, then finds their levels in order,
+// fetching the slots of their pairs, and then appends their records in order.
 struct request_ahead {
     request_view r;
     int32_t num[PAGE_FIELDS_MAX];  // the page's fields, when the view holds them here
     uint32_t level_h[3];           // 0 for a level not given
     uint32_t level_n[3];
     uint32_t spot_h;
-    bool spot_hashed;              // false: the page is before's, which the last spot holds
+    bool spot_hashed;              // false: the page is the one before's, the last spot's
     uint32_t sub_h;
 };
-void begin_request(request_ahead& a, const request_ahead* before);
-void find_levels(request_ahead* a, int n);
-index_entry* append_ahead(const request_ahead& a, uint16_t file);
-// The place of the current input's name in input_names, where it is kept for the whole run.
-uint16_t input_file();
+void append_batch(request_ahead* a, int n);
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
 // totals; scan_idx starts the counts at 0 first.

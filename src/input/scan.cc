@@ -2,6 +2,9 @@
 // and run totals.
 #include <cstdarg>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "base/base.h"
 #include "base/chars.h"
@@ -96,6 +99,10 @@ void set_fast_class() {
     for (unsigned char c : {sp.idx_quote, uint8_t('\n'), uint8_t('\0')}) k[c] = F_STOP;
     if (bs.compress_blanks) k[uint8_t(' ')] = k[uint8_t('\t')] = F_STOP;
     if (bs.german_sort) k[uint8_t('"')] = F_STOP;
+    int n = 0;
+    for (int c = 0; c < 256; c++)
+        if (k[c] != F_PLAIN && n < FAST_SPECIALS) in.fast_special[n++] = static_cast<unsigned char>(c);
+    while (n < FAST_SPECIALS) in.fast_special[n++] = '\n';
     // a page number of digits alone is one arabic field when no compositor begins at a digit
     unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
     in.fast_digits = comp0 && !is_digit(comp0);
@@ -108,11 +115,61 @@ inline bool has_markup(const char* s, size_t n) {
     return false;
 }
 
+#ifdef __SSE2__
+// The bytes with a part in a first argument, sixteen copies of each, to find the next such
+// byte sixteen bytes at a time.
+struct special_bytes {
+    __m128i v[FAST_SPECIALS];
+    special_bytes() {
+        for (int k = 0; k < FAST_SPECIALS; k++)
+            v[k] = _mm_set1_epi8(static_cast<char>(in.fast_special[k]));
+    }
+};
+
+// The first byte from q on with a part (the line feed after the block stops the search; the
+// block has room past it for the last sixteen bytes looked at).
+inline const unsigned char* next_part(const unsigned char* q, const special_bytes& sb) {
+    for (;; q += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        __m128i m = _mm_cmpeq_epi8(x, sb.v[0]);
+        for (int k = 1; k < FAST_SPECIALS; k++) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, sb.v[k]));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        if (bits) return q + __builtin_ctz(bits);
+    }
+}
+
+// The number of decimal digits from p on, up to sixteen.
+inline int digits_at(const unsigned char* p) {
+    __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    __m128i over = _mm_subs_epu8(x, _mm_set1_epi8(9));
+    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+    return __builtin_ctz(~digit | 0x10000u);
+}
+#else
+struct special_bytes {};
+
+inline const unsigned char* next_part(const unsigned char* q, const special_bytes&) {
+    const unsigned char* cls = in.fast_class;
+    // eight bytes at a time while none of them has a part (the block has room past its end)
+    while (!(cls[q[0]] | cls[q[1]] | cls[q[2]] | cls[q[3]] | cls[q[4]] | cls[q[5]] | cls[q[6]] |
+             cls[q[7]]))
+        q += 8;
+    while (cls[*q] == F_PLAIN) q++;
+    return q;
+}
+
+inline int digits_at(const unsigned char* p) {
+    int n = 0;
+    while (n < 16 && is_digit(p[n])) n++;
+    return n;
+}
+#endif
+
 // A whole request from p, the first byte of its line, to its line end within the block, that
 // no rule beyond the plain ones touches: its keyword, first argument, second argument and line
 // end are cut in place, into what the general reading would append. Gives the byte after the
 // line end, or null for any other line, which is left to the general reading.
-const unsigned char* cut_line(const unsigned char* p, request_ahead& c) {
+const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const special_bytes& sb) {
     const size_t kw = sp.idx_keyword.size();
     if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
         p[kw] != sp.idx_aopen)
@@ -125,11 +182,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c) {
     int field = 0, level = 0, depth = 0;
     const unsigned char* cls = in.fast_class;
     for (;; q++) {
-        // eight bytes at a time while none of them has a part (the block has room past its end)
-        while (!(cls[q[0]] | cls[q[1]] | cls[q[2]] | cls[q[3]] | cls[q[4]] | cls[q[5]] |
-                 cls[q[6]] | cls[q[7]]))
-            q += 8;
-        while (cls[*q] == F_PLAIN) q++;
+        q = next_part(q, sb);
         switch (cls[*q]) {
         case F_ESCAPE: {
             // before a plain byte or a brace an escape is an ordinary byte to both readings
@@ -180,9 +233,12 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c) {
     if (q[1] != sp.idx_aopen) return nullptr;
     const unsigned char* pg = q + 2;
     const unsigned char* pe = pg;
-    uint32_t value = 0;
-    while (is_digit(*pe)) value = value * 10 + (*pe++ - '0');
-    bool digits = pe > pg && pe - pg <= 5 && *pe == sp.idx_aclose && in.fast_digits;
+    int32_t value = 0;
+    int nd = digits_at(pg);
+    bool digits = nd > 0 && nd <= 5 && pg[nd] == sp.idx_aclose && in.fast_digits;
+    if (digits) {
+        for (; pe < pg + nd; pe++) value = value * 10 + (*pe - '0');
+    }
     if (!digits) {
         while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' &&
                !is_blank(*pe))
@@ -210,7 +266,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c) {
     r.page_len = static_cast<size_t>(pe - pg);
     r.page_num = c.num;
     if (digits) {
-        c.num[0] = static_cast<int32_t>(value) + sp.page_offset[arabic];
+        c.num[0] = value + sp.page_offset[arabic];
         r.page_cnt = 1;
         r.page_type = arabic;
     } else {
@@ -238,21 +294,17 @@ bool take_requests(const unsigned char* p) {
     request_ahead batch[AHEAD];
     int n = 0;
     const unsigned char* next;
-    while (n < AHEAD && (next = cut_line(p, batch[n])) != nullptr) {
-        begin_request(batch[n], n ? &batch[n - 1] : nullptr);
+    special_bytes sb;
+    while (n < AHEAD && (next = cut_line(p, batch[n], sb)) != nullptr) {
         n++;
         p = next;
     }
     if (n == 0) return false;
-    find_levels(batch, n);
     in.request_index = 0;
-    uint16_t file = input_file();
-    for (int i = 0; i < n; i++) {
-        in.idx_tc++;
-        in.idx_lc++;
-        append_ahead(batch[i], file);
-        progress_tick(1000);
-    }
+    append_batch(batch, n);
+    in.idx_tc += n;
+    in.idx_lc += n;
+    for (int i = 0; i < n; i++) progress_tick(1000);
     in.fast_count += static_cast<size_t>(n);
     in.in_pos = p;
     return true;
