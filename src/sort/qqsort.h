@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 // A table gives the sort three operations on element indices:
 //   int compare(size_t a, size_t b)    the order of two elements; only the sign is used
@@ -119,11 +122,41 @@ struct plain_scans {
 // bits would cost more than the branches they save.
 constexpr size_t KEYED_FROM = 16;
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Whether the processor compares four keys in one instruction; the tests clear it to try the
+// keys one at a time as well.
+inline bool wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// beyond_bits four keys at a time. Unsigned keys compare as signed ones with their top bits
+// flipped.
+template <bool above>
+__attribute__((target("avx2"))) uint64_t beyond_bits_wide(const uint64_t* k, size_t len,
+                                                          uint64_t pivot) {
+    const __m256i flip = _mm256_set1_epi64x(INT64_MIN);
+    const __m256i p = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(pivot)), flip);
+    uint64_t bits = 0;
+    size_t m = 0;
+    for (; m + 4 <= len; m += 4) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + m));
+        v = _mm256_xor_si256(v, flip);
+        __m256i c = above ? _mm256_cmpgt_epi64(v, p) : _mm256_cmpgt_epi64(p, v);
+        bits |= uint64_t(_mm256_movemask_pd(_mm256_castsi256_pd(c))) << m;
+    }
+    for (; m < len; m++) bits |= uint64_t(above ? k[m] > pivot : k[m] < pivot) << m;
+    return bits;
+}
+#else
+inline bool wide_keys = false;
+#endif
+
 // Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
-// set, above it. Eight keys at a time, each with a shift of its own, so that no key waits for
-// the one before it.
+// set, above it. Without the wide compares, eight keys at a time, each with a shift of its
+// own, so that no key waits for the one before it.
 template <bool above>
 inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (wide_keys) return beyond_bits_wide<above>(k, len, pivot);
+#endif
     uint64_t bits = 0;
     size_t m = 0;
     for (; m + 8 <= len; m += 8) {

@@ -266,6 +266,7 @@ std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
 }
 
 TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
+    const bool wide_keys = qq::wide_keys;
     const char* shapes[] = {"random", "few", "one", "sorted", "reversed", "organ pipe",
                             "sorted, a few out of place", "highest", "adversary"};
     std::mt19937 rng(17);
@@ -284,20 +285,26 @@ TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
                 plain_log = &want;
                 qqsort(plain.data(), n, sizeof(keyed_element), plain_keyed_order);
 
-                std::vector<uint32_t> ids(n);
-                for (size_t i = 0; i < n; i++) ids[i] = static_cast<uint32_t>(i);
-                tie_log got{kind};
-                qq::keyed_table<logged_order> t{keys.data(), ids.data(), logged_order{&got}};
-                qq::sort(t, n);
+                // with the keys compared one at a time and, where the processor can, four
+                for (bool wide : {false, wide_keys}) {
+                    qq::wide_keys = wide;
+                    std::vector<uint64_t> sorted = keys;
+                    std::vector<uint32_t> ids(n);
+                    for (size_t i = 0; i < n; i++) ids[i] = static_cast<uint32_t>(i);
+                    tie_log got{kind};
+                    qq::keyed_table<logged_order> t{sorted.data(), ids.data(), logged_order{&got}};
+                    qq::sort(t, n);
 
-                std::string what =
-                    s + ", " + std::to_string(n) + " elements, ties " + std::to_string(kind);
-                ASSERT_EQ(got.count, want.count) << what;
-                ASSERT_TRUE(got.seen == want.seen) << what;
-                for (size_t i = 0; i < n; i++) {
-                    ASSERT_EQ(ids[i], plain[i].id) << what << ", at " << i;
-                    ASSERT_EQ(keys[i], plain[i].key) << what << ", at " << i;
+                    std::string what = s + ", " + std::to_string(n) + " elements, ties " +
+                                       std::to_string(kind) + (wide ? ", wide" : "");
+                    ASSERT_EQ(got.count, want.count) << what;
+                    ASSERT_TRUE(got.seen == want.seen) << what;
+                    for (size_t i = 0; i < n; i++) {
+                        ASSERT_EQ(ids[i], plain[i].id) << what << ", at " << i;
+                        ASSERT_EQ(sorted[i], plain[i].key) << what << ", at " << i;
+                    }
                 }
+                qq::wide_keys = wide_keys;
             }
         }
     }
