@@ -69,7 +69,8 @@ TEST(BigAlloc, VectorKeepsItsElementsAsItGrows) {
 }
 
 // The pages freed, from one room or from several, fill the next room: writing it takes a small
-// part of the faults of fresh memory.
+// part of the faults of fresh memory. (Under the address sanitizer room at a new place also
+// faults in its shadow, an eighth of its size.)
 TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     const size_t n = 8 * MB;
     const long fresh = fresh_faults(n);
@@ -79,14 +80,14 @@ TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     memset(a, 1, n);
     big_free(a);
     void* b = big_alloc(n);
-    EXPECT_LT(faults_to_fill(b, n), fresh / 8) << "one room freed";
+    EXPECT_LT(faults_to_fill(b, n), fresh / 4) << "one room freed";
 
     void* c = big_alloc(n / 4);
     memset(c, 1, n / 4);
     big_free(b);
     big_free(c);
     void* d = big_alloc(n + n / 4);
-    EXPECT_LT(faults_to_fill(d, n + n / 4), fresh / 8) << "two rooms freed";
+    EXPECT_LT(faults_to_fill(d, n + n / 4), fresh / 4) << "two rooms freed";
     big_free(d);
 }
 
