@@ -126,6 +126,34 @@ extern void (*fatal_hook)(int status);
 // handler of the same message is in place from before the first static object is made.
 void out_of_core_new();
 
+// Room for the run's large tables and blocks. From a megabyte up it is a mapping of its own,
+// outside the heap; the pages of one freed go into the next made, so that they are not
+// faulted in and cleared afresh. Smaller room, and room the system refuses, comes from
+// operator new, whose failure ends the run as every failed allocation does. The room is not
+// cleared. big_shrink gives up what lies past size bytes of a mapping; big_free takes what
+// big_alloc gave, or null.
+void* big_alloc(size_t size);
+void big_shrink(void* p, size_t size);
+void big_free(void* p);
+
+// The allocator of the run's large vectors, through big_alloc.
+template <class T>
+struct big_allocator {
+    using value_type = T;
+    big_allocator() = default;
+    template <class U>
+    big_allocator(const big_allocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) out_of_core();
+        return static_cast<T*>(big_alloc(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) { big_free(p); }
+    template <class U>
+    bool operator==(const big_allocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const big_allocator<U>&) const { return false; }
+};
+
 // Progress and summary lines: to the standard error stream when verbose, and to the transcript.
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A progress dot: sets idx_dot and writes "." both ways.

@@ -1,7 +1,9 @@
 // A failed allocation ends the run with its one message, for the program's own allocations and
 // ICU's alike: the new-handler and ICU's allocator are in place before any static object of the
-// program is made.
+// program is made. The room of the run's large tables, whose pages go from one to the next.
+#include <sys/mman.h>
 #include <unicode/uclean.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -74,3 +76,140 @@ struct before_static_objects {
 __attribute__((init_priority(101))) before_static_objects at_start;
 
 }  // namespace
+
+// The room big_alloc gives is headed by where its mapping begins and how long it is (null for
+// room from operator new).
+//
+// A run frees large room and soon asks for more: a table outgrows its room, the tables that
+// found the levels make way for the entry table, the entry table for the sort's. The pages of
+// a freed mapping are kept and moved, as they are, into the next mappings made, instead of
+// being given back and faulted in and cleared afresh. Kept pages stay in memory until a room
+// takes them, which it does before it takes any new page; the pages of a room that are not
+// written yet are then in memory where fresh ones would not be, some hundreds of kilobytes at
+// the largest of a run.
+namespace {
+
+struct big_head {
+    char* map;
+    size_t len;
+};
+constexpr size_t BIG_HEAD = alignof(std::max_align_t);
+static_assert(sizeof(big_head) <= BIG_HEAD, "head outgrows its room");
+constexpr size_t BIG_FROM = size_t(1) << 20;
+
+size_t page_size() {
+    static const size_t page = [] {
+        long p = sysconf(_SC_PAGESIZE);
+        return p > 0 ? static_cast<size_t>(p) : size_t(4096);
+    }();
+    return page;
+}
+
+big_head head_of(void* p) {
+    big_head h;
+    memcpy(&h, static_cast<char*>(p) - BIG_HEAD, sizeof h);
+    return h;
+}
+
+void set_head(char* p, big_head h) { memcpy(p - BIG_HEAD, &h, sizeof h); }
+
+// The pages kept from freed mappings, in ranges of whole pages, the latest last. When they are
+// full the oldest range goes back to the system.
+struct kept_range {
+    char* at;
+    size_t len;
+};
+constexpr int KEPT_MAX = 64;
+kept_range kept[KEPT_MAX];
+int kept_count = 0;
+
+void keep_pages(char* at, size_t len) {
+    if (kept_count == KEPT_MAX) {
+        munmap(kept[0].at, kept[0].len);
+        memmove(kept, kept + 1, (KEPT_MAX - 1) * sizeof kept[0]);
+        kept_count--;
+    }
+    kept[kept_count++] = kept_range{at, len};
+}
+
+void* anon_map(void* at, size_t len, int flags) {
+    return mmap(at, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+}
+
+// Moves kept pages to the head of the new mapping map of len bytes, the latest kept first.
+// Room made of pages from several ranges is as many mappings to the system, and one move
+// stays within one of them: a move that fails is tried again with fewer pages. Gives 0 when
+// the new mapping could not be made whole again after a failed move.
+int reuse_pages(char* map, size_t len) {
+    const size_t page = page_size();
+    size_t filled = 0;
+    while (filled < len && kept_count > 0) {
+        kept_range& r = kept[kept_count - 1];
+        size_t take = r.len < len - filled ? r.len : len - filled;
+        for (;;) {
+            // the last pages of the range move, so that what stays kept is its head
+            char* from = r.at + (r.len - take);
+            if (mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, map + filled) != MAP_FAILED)
+                break;
+            // the failed move may have taken out the room the pages were to go to
+            if (anon_map(map + filled, take, MAP_FIXED) == MAP_FAILED) return 0;
+            if (take == page) {
+                munmap(r.at, r.len);
+                take = r.len = 0;
+                break;
+            }
+            take = (take / 2 + page - 1) / page * page;
+        }
+        filled += take;
+        r.len -= take;
+        if (r.len == 0) kept_count--;
+    }
+    return 1;
+}
+
+char* big_map(size_t size) {
+    const size_t page = page_size();
+    if (size > SIZE_MAX - BIG_HEAD - page) return nullptr;
+    size_t len = (BIG_HEAD + size + page - 1) / page * page;
+    void* m = anon_map(nullptr, len, 0);
+    if (m == MAP_FAILED) return nullptr;
+    char* map = static_cast<char*>(m);
+    if (!reuse_pages(map, len)) {
+        munmap(map, len);
+        return nullptr;
+    }
+    set_head(map + BIG_HEAD, big_head{map, len});
+    return map + BIG_HEAD;
+}
+
+}  // namespace
+
+void* big_alloc(size_t size) {
+    if (size >= BIG_FROM) {
+        if (char* p = big_map(size)) return p;
+    }
+    if (size > SIZE_MAX - BIG_HEAD) out_of_core();
+    char* p = static_cast<char*>(::operator new(size + BIG_HEAD));
+    set_head(p + BIG_HEAD, big_head{nullptr, size});
+    return p + BIG_HEAD;
+}
+
+void big_shrink(void* p, size_t size) {
+    if (!p) return;
+    big_head h = head_of(p);
+    if (!h.map) return;
+    const size_t page = page_size();
+    size_t keep = (BIG_HEAD + size + page - 1) / page * page;
+    if (keep >= h.len) return;
+    keep_pages(h.map + keep, h.len - keep);
+    set_head(static_cast<char*>(p), big_head{h.map, keep});
+}
+
+void big_free(void* p) {
+    if (!p) return;
+    big_head h = head_of(p);
+    if (h.map)
+        keep_pages(h.map, h.len);
+    else
+        ::operator delete(static_cast<char*>(p) - BIG_HEAD);
+}

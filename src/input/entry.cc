@@ -46,8 +46,7 @@ void* arena_alloc(size_t size, size_t align) {
     size_t pad = (align - reinterpret_cast<uintptr_t>(in.block_next) % align) % align;
     if (!in.block_next || pad + size > in.block_left) {
         size_t want = size + align > BLOCK ? size + align : BLOCK;
-        char* b = static_cast<char*>(malloc(want));
-        if (!b) out_of_core();
+        char* b = static_cast<char*>(big_alloc(want));
         in.blocks.emplace_back(b);
         in.block_next = b;
         in.block_left = want;
@@ -345,8 +344,7 @@ inline void find_levels(request_ahead* a, int n) {
 
 inline index_entry* append_ahead(const request_ahead& a, long long lc, uint16_t file) {
     if (in.list_len % ENTRIES_PER_BLOCK == 0) {
-        void* b = malloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
-        if (!b) out_of_core();
+        void* b = big_alloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         in.entry_blocks.emplace_back(static_cast<index_entry*>(b));
     }
     index_entry* e = entry_at(in.list_len++);
@@ -390,9 +388,8 @@ void make_table() {
     in.strip_table.clear();
     in.spot_table.clear();
     in.sub_table.clear();
-    free(in.idx_key);
-    in.idx_key = static_cast<index_entry**>(malloc((n ? n : 1) * sizeof(index_entry*)));
-    if (!in.idx_key) out_of_core();
+    big_free(in.idx_key);
+    in.idx_key = static_cast<index_entry**>(big_alloc((n ? n : 1) * sizeof(index_entry*)));
     // slots past the entries listed (none, while the counts agree) stay empty
     for (size_t i = 0; i < n; i++) in.idx_key[i] = i < in.list_len ? entry_at(i) : nullptr;
     std::vector<uint32_t>().swap(in.table_members);
@@ -402,15 +399,14 @@ long long make_index_table(uint32_t k) {
     in.level_table.clear();
     in.strip_table.clear();
     in.spot_table.clear();
-    free(in.idx_key);
+    big_free(in.idx_key);
     in.idx_key = nullptr;
     in.table_members.clear();
     for (size_t i = 0; i < in.entry_index.size(); i++)
         if (in.entry_index[i] == k) in.table_members.push_back(static_cast<uint32_t>(i));
     size_t n = in.table_members.size();
     if (n == 0) return 0;
-    in.idx_key = static_cast<index_entry**>(malloc(n * sizeof(index_entry*)));
-    if (!in.idx_key) out_of_core();
+    in.idx_key = static_cast<index_entry**>(big_alloc(n * sizeof(index_entry*)));
     for (size_t i = 0; i < n; i++) in.idx_key[i] = entry_at(in.table_members[i]);
     return static_cast<long long>(n);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
+
 int32_t group_type(const char* s);
 
 // Classes of a text as group_type gives them, worked out once for every distinct text.
@@ -76,7 +78,7 @@ struct entry_draft {
 // of the input uses the tables.
 struct number_table {
     size_t stride;
-    std::vector<uint64_t> slots;
+    std::vector<uint64_t, big_allocator<uint64_t>> slots;
     size_t used = 0;
     size_t mask = 0;  // the number of slots - 1
 
@@ -130,7 +132,7 @@ struct number_table {
         if (++used * 10 > count() * 7) grow();
     }
     void grow() {
-        std::vector<uint64_t> old(slots.size() * 2, 0);
+        std::vector<uint64_t, big_allocator<uint64_t>> old(slots.size() * 2, 0);
         old.swap(slots);
         mask = 2 * mask + 1;
         for (size_t k = 0; k < old.size(); k += stride) {
@@ -141,7 +143,7 @@ struct number_table {
         }
     }
     void clear() {
-        std::vector<uint64_t>().swap(slots);
+        decltype(slots)().swap(slots);
         used = 0;
         mask = 0;
     }
@@ -156,7 +158,7 @@ constexpr int FAST_SPECIALS = 12;
 
 // Blocks of memory the input holds for the run, freed with their handles.
 struct free_deleter {
-    void operator()(void* p) const { free(p); }
+    void operator()(void* p) const { big_free(p); }
 };
 
 // The input state: the input being read with the scanner's counts, arguments and block, the
@@ -207,9 +209,9 @@ struct input_state {
 
     // The distinct levels, pairs of lower levels and pages, by number, and the tables that find
     // them while the input is read, by a hash keyed afresh in every run (hash_key).
-    std::vector<level_text> level_texts;
-    std::vector<page_spot> page_spots;
-    std::vector<sub_levels> sub_pairs;
+    std::vector<level_text, big_allocator<level_text>> level_texts;
+    std::vector<page_spot, big_allocator<page_spot>> page_spots;
+    std::vector<sub_levels, big_allocator<sub_levels>> sub_pairs;
     number_table level_table{2};
     number_table spot_table{1};
     number_table sub_table{2};

@@ -569,6 +569,6 @@ void scan_lines() {
 }
 
 void reset_input() {
-    free(in.idx_key);
+    big_free(in.idx_key);
     in = input_state();
 }

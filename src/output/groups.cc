@@ -88,6 +88,12 @@ std::string warning_text(const page_step& s) {
 
 // The run as one page group: one page, two pages, a range, or a page and a suffix.
 static void close_run(run_state& r, bool final) {
+    if (!r.steps && r.run_first_pg == r.run_last_pg && r.run_encap[0] == '\0') {
+        // one plain page, written as it stands
+        r.force_range = 0;
+        put_page(*r.run_first_pg, final);
+        return;
+    }
     page_step s;
     s.first = r.run_first;
     s.last = r.run_last;
@@ -352,8 +358,31 @@ void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& s
 }
 
 void form_item_page(const index_entry* e) {
+    run_state& r = ws.run;
     size_t no = ws.item_size - 1;
-    form_page(ws.run, e, no, no == 0);
+    const page_spot* pg = &e->pg();
+    const char* encap = pg->encap();
+    if (no == 0 || r.range_active || encap[0] != '\0' || r.run_encap[0] != '\0') {
+        form_page(r, e, no, no == 0);
+        return;
+    }
+    // Most pages: a plain page after a plain run, no range open. It joins the run or closes
+    // it as same_key decides, with no warning: a page the run ends on would have joined it.
+    r.last_pg = r.cur_pg;
+    r.cur = e;
+    r.cur_pg = pg;
+    r.entry_no = no;
+    r.cur_encap = encap;
+    int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
+    if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
+        r.run_last = e;
+        r.run_last_pg = pg;
+        return;
+    }
+    close_run(r, false);
+    r.run_first = r.run_last = e;
+    r.run_first_pg = r.run_last_pg = pg;
+    r.run_encap = encap;
 }
 
 void end_item_pages() {

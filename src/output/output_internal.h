@@ -176,6 +176,8 @@ void end_item_pages();
 // Writes the text of a page group or a cross-reference on the item line, after a line break
 // when it would make the line longer than linemax.
 void put_group(const page_step& s, int final);
+// The same for a group of one page without an encapsulator.
+void put_page(const page_spot& p, int final);
 
 void start_item(const std::string& prefix);
 // The heading of the group that cur_entry begins: for a letter key its first character (a

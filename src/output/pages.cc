@@ -92,32 +92,39 @@ static void place_group(const group_text& g, int final) {
     line_add(sp.delim_n);
 }
 
-void put_group(const page_step& s, int final) {
+void put_page(const page_spot& p, int final) {
+    const std::string& delim = sp.delim_n;
+    size_t len = p.text_len, total = len + delim.size();
+    bool fits = static_cast<long long>(ws.line_len + len) + ws.line_indent <= sp.linemax;
+    // most groups: a page that fits on the line, the item's last or another, placed as
+    // place_group would
+    if (fits && final) {
+        ind_check();
+        ind_add(p.text(), len);
+        ind_check();
+        ws.line_len = 0;
+        return;
+    }
+    if (fits) {
+        char* out = ind_room(total);
+        copy_bytes(out, p.text(), len);
+        copy_bytes(out + len, delim.data(), delim.size());
+        ws.ind_len += total;
+        ws.line_len += total;
+        return;
+    }
     group_text g;
+    g.add(p.text(), len);
+    place_group(g, final);
+}
+
+void put_group(const page_step& s, int final) {
     if (s.encap[0] == '\0' && s.form == FORM_SINGLE) {
-        const page_spot& p = s.first->pg();
-        const std::string& delim = sp.delim_n;
-        size_t len = p.text_len, total = len + delim.size();
-        bool fits = static_cast<long long>(ws.line_len + len) + ws.line_indent <= sp.linemax;
-        // most groups: one page as it stands that fits on the line, the item's last or
-        // another, placed as place_group would
-        if (fits && final) {
-            ind_check();
-            ind_add(p.text(), len);
-            ind_check();
-            ws.line_len = 0;
-            return;
-        }
-        if (fits) {
-            char* out = ind_room(total);
-            copy_bytes(out, p.text(), len);
-            copy_bytes(out + len, delim.data(), delim.size());
-            ws.ind_len += total;
-            ws.line_len += total;
-            return;
-        }
-        g.add(p.text(), len);
-    } else if (s.encap[0] == '\0') {
+        put_page(s.first->pg(), final);
+        return;
+    }
+    group_text g;
+    if (s.encap[0] == '\0') {
         add_pages(g, s);
     } else {
         size_t encap_len = strlen(s.encap);

@@ -142,20 +142,26 @@ void gen_ind() {
     // fetches stay in the loop: g++ drops them from a function of their own, which it finds
     // to have no effect.
     const long long record = 48, slots = 24, texts = 12;
-    for (long long i = 0; i < bs.idx_gt; i++) {
-        if (i + record < bs.idx_gt) __builtin_prefetch(in.idx_key[i + record]);
-        if (i + slots < bs.idx_gt) {
-            const index_entry* e = in.idx_key[i + slots];
-            __builtin_prefetch(&in.page_spots[e->spot]);
-            __builtin_prefetch(&in.level_texts[e->top]);
-            __builtin_prefetch(&in.sub_pairs[e->sub]);
+    // the table and the stores stay as they are while the index is written
+    const long long n = bs.idx_gt;
+    index_entry* const* table = in.idx_key;
+    const page_spot* spots = in.page_spots.data();
+    const level_text* levels = in.level_texts.data();
+    const sub_levels* pairs = in.sub_pairs.data();
+    for (long long i = 0; i < n; i++) {
+        if (i + record < n) __builtin_prefetch(table[i + record]);
+        if (i + slots < n) {
+            const index_entry* e = table[i + slots];
+            __builtin_prefetch(&spots[e->spot]);
+            __builtin_prefetch(&levels[e->top]);
+            __builtin_prefetch(&pairs[e->sub]);
         }
-        if (i + texts < bs.idx_gt) {
-            const index_entry* e = in.idx_key[i + texts];
-            __builtin_prefetch(in.page_spots[e->spot].num);
-            __builtin_prefetch(in.level_texts[e->top].key);
+        if (i + texts < n) {
+            const index_entry* e = table[i + texts];
+            __builtin_prefetch(spots[e->spot].num);
+            __builtin_prefetch(levels[e->top].key);
         }
-        index_entry* e = in.idx_key[i];
+        index_entry* e = table[i];
         if (e->duplicate) continue;
         write_entry(e);
     }
@@ -181,10 +187,15 @@ void gen_ind() {
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // The pages of an item are written when the item is complete.
 void write_entry(index_entry* entry) {
-    ws.last_entry = ws.cur_entry;
+    index_entry* last = ws.cur_entry;
+    ws.last_entry = last;
     ws.cur_entry = entry;
 
-    if (!ws.last_entry) {
+    if (last && entry->top == last->top && entry->sub == last->sub) {
+        // most entries: one more page of the item
+        ws.last_level = ws.cur_level;
+        ws.cur_level = 3;
+    } else if (!last) {
         ws.cur_level = ws.last_level = 0;
         if (bs.locale_sort && entry->group() == -2)
             ws.key_letters = first_level_group(entry->top, entry->key(0));

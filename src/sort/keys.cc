@@ -84,9 +84,9 @@ struct level_order {
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
 uint32_t rank_levels(std::vector<uint32_t>& rank) {
     size_t n = in.level_texts.size();
-    std::vector<uint64_t> prefix(n);
-    std::vector<uint64_t> next(n);
-    std::vector<uint32_t> number(n);
+    std::vector<uint64_t, big_allocator<uint64_t>> prefix(n);
+    std::vector<uint64_t, big_allocator<uint64_t>> next(n);
+    std::vector<uint32_t, big_allocator<uint32_t>> number(n);
     std::string key;
     if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {

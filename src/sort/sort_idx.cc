@@ -37,12 +37,11 @@ constexpr size_t ITEM_BYTES = sizeof(uint64_t) + sizeof(uint32_t);
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
 item_table make_items(size_t n) {
-    free(in.idx_key);
+    big_free(in.idx_key);
     in.idx_key = nullptr;
     // the ranking's own tables are gone before the items take their room
     rank_prefixes();
-    char* room = static_cast<char*>(malloc(n * ITEM_BYTES));
-    if (!room) out_of_core();
+    char* room = static_cast<char*>(big_alloc(n * ITEM_BYTES));
     item_table t{reinterpret_cast<uint64_t*>(room),
                  reinterpret_cast<uint32_t*>(room + n * sizeof(uint64_t)), entry_tie()};
     for (size_t i = 0; i < n; i++) {
@@ -63,8 +62,8 @@ index_entry** take_entries(item_table& t, size_t n) {
         index_entry* e = entry_at(t.number[i]);
         memcpy(room + i * sizeof e, &e, sizeof e);
     }
-    index_entry** k = static_cast<index_entry**>(realloc(room, n * sizeof(index_entry*)));
-    return k ? k : reinterpret_cast<index_entry**>(room);
+    big_shrink(room, n * sizeof(index_entry*));
+    return reinterpret_cast<index_entry**>(room);
 }
 
 }  // namespace
