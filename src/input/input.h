@@ -152,9 +152,9 @@ struct number_table {
 
 // The scanner reads its input in blocks of this many bytes.
 constexpr size_t IN_BLOCK = 1 << 16;
-// The most bytes with a part of their own in a first argument: seven special characters, the
+// The most bytes with a part of their own in a first argument: seven characters with a rule, the
 // line end, the NUL, the two blanks and the German double quote.
-constexpr int FAST_SPECIALS = 12;
+constexpr int PART_BYTES = 12;
 
 // Blocks of memory the input holds for the run, freed with their handles.
 struct free_deleter {
@@ -194,7 +194,7 @@ struct input_state {
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
-    unsigned char fast_special[FAST_SPECIALS] = {};  // the bytes of another class, repeated
+    unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;

@@ -66,18 +66,20 @@ inline int next_key_char(int& len) {
 }
 
 // The parts a byte can play in a first argument that the shortcut reads.
-enum : unsigned char { F_PLAIN, F_STOP, F_ESCAPE, F_OPEN, F_CLOSE, F_LEVEL, F_ACTUAL, F_ENCAP };
+enum : unsigned char {
+    F_PLAIN, F_STOP, F_ESCAPE, F_OPEN, F_CLOSE, F_LEVEL, F_ACTUAL, F_ENCAP, F_SPACE
+};
 
-// The shortcut runs only where the parameters leave every byte one part: the special
-// characters apart from each other and from the blanks, the line end and the NUL, and a
+// The shortcut runs only where the parameters leave every byte one part: the characters
+// with a rule apart from each other and from the blanks, the line end and the NUL, and a
 // keyword that the general reading would compare as it stands in the input.
 void set_fast_class() {
-    const unsigned char special[] = {sp.idx_aopen, sp.idx_aclose, sp.idx_quote, sp.idx_escape,
+    const unsigned char ruled[] = {sp.idx_aopen, sp.idx_aclose, sp.idx_quote, sp.idx_escape,
                                      sp.idx_level, sp.idx_actual, sp.idx_encap};
     bool seen[256] = {};
     for (unsigned char c : {' ', '\t', '\n', '\0'}) seen[c] = true;
     in.fast_ok = in.fast_path;
-    for (unsigned char c : special) {
+    for (unsigned char c : ruled) {
         if (seen[c]) in.fast_ok = false;
         seen[c] = true;
     }
@@ -95,14 +97,18 @@ void set_fast_class() {
     k[sp.idx_actual] = F_ACTUAL;
     k[sp.idx_encap] = F_ENCAP;
     // what only the general rules handle: quotes, the line end (also the block's end), a NUL
-    // (the key ends there), compressed blanks, and the German double quote
+    // (the key ends there), compressed tabs, and the German double quote; a compressed space
+    // is looked at where it stands
     for (unsigned char c : {sp.idx_quote, uint8_t('\n'), uint8_t('\0')}) k[c] = F_STOP;
-    if (bs.compress_blanks) k[uint8_t(' ')] = k[uint8_t('\t')] = F_STOP;
+    if (bs.compress_blanks) {
+        k[uint8_t(' ')] = F_SPACE;
+        k[uint8_t('\t')] = F_STOP;
+    }
     if (bs.german_sort) k[uint8_t('"')] = F_STOP;
     int n = 0;
     for (int c = 0; c < 256; c++)
-        if (k[c] != F_PLAIN && n < FAST_SPECIALS) in.fast_special[n++] = static_cast<unsigned char>(c);
-    while (n < FAST_SPECIALS) in.fast_special[n++] = '\n';
+        if (k[c] != F_PLAIN && n < PART_BYTES) in.fast_parts[n++] = static_cast<unsigned char>(c);
+    while (n < PART_BYTES) in.fast_parts[n++] = '\n';
     // a page number of digits alone is one arabic field when no compositor begins at a digit
     unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
     in.fast_digits = comp0 && !is_digit(comp0);
@@ -118,21 +124,21 @@ inline bool has_markup(const char* s, size_t n) {
 #ifdef __SSE2__
 // The bytes with a part in a first argument, sixteen copies of each, to find the next such
 // byte sixteen bytes at a time.
-struct special_bytes {
-    __m128i v[FAST_SPECIALS];
-    special_bytes() {
-        for (int k = 0; k < FAST_SPECIALS; k++)
-            v[k] = _mm_set1_epi8(static_cast<char>(in.fast_special[k]));
+struct part_bytes {
+    __m128i v[PART_BYTES];
+    part_bytes() {
+        for (int k = 0; k < PART_BYTES; k++)
+            v[k] = _mm_set1_epi8(static_cast<char>(in.fast_parts[k]));
     }
 };
 
 // The first byte from q on with a part (the line feed after the block stops the search; the
 // block has room past it for the last sixteen bytes looked at).
-inline const unsigned char* next_part(const unsigned char* q, const special_bytes& sb) {
+inline const unsigned char* next_part(const unsigned char* q, const part_bytes& sb) {
     for (;; q += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i m = _mm_cmpeq_epi8(x, sb.v[0]);
-        for (int k = 1; k < FAST_SPECIALS; k++) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, sb.v[k]));
+        for (int k = 1; k < PART_BYTES; k++) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, sb.v[k]));
         unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
         if (bits) return q + __builtin_ctz(bits);
     }
@@ -146,9 +152,9 @@ inline int digits_at(const unsigned char* p) {
     return __builtin_ctz(~digit | 0x10000u);
 }
 #else
-struct special_bytes {};
+struct part_bytes {};
 
-inline const unsigned char* next_part(const unsigned char* q, const special_bytes&) {
+inline const unsigned char* next_part(const unsigned char* q, const part_bytes&) {
     const unsigned char* cls = in.fast_class;
     // eight bytes at a time while none of them has a part (the block has room past its end)
     while (!(cls[q[0]] | cls[q[1]] | cls[q[2]] | cls[q[3]] | cls[q[4]] | cls[q[5]] | cls[q[6]] |
@@ -169,7 +175,7 @@ inline int digits_at(const unsigned char* p) {
 // no rule beyond the plain ones touches: its keyword, first argument, second argument and line
 // end are cut in place, into what the general reading would append. Gives the byte after the
 // line end, or null for any other line, which is left to the general reading.
-const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const special_bytes& sb) {
+const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_bytes& sb) {
     const size_t kw = sp.idx_keyword.size();
     if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
         p[kw] != sp.idx_aopen)
@@ -189,6 +195,15 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const sp
             unsigned char k = cls[q[1]];
             if (k != F_PLAIN && k != F_OPEN && k != F_CLOSE) return nullptr;
             q++;
+            continue;
+        }
+        case F_SPACE: {
+            // a single space within a field, between bytes that are neither blanks nor the
+            // argument's or a field's ends, is one that compression leaves as it stands
+            unsigned char before = cls[q[-1]], after = cls[q[1]];
+            if (q == b[field] || (before != F_PLAIN && before != F_OPEN && before != F_CLOSE) ||
+                (after != F_PLAIN && after != F_OPEN && after != F_ESCAPE))
+                return nullptr;
             continue;
         }
         case F_OPEN:
@@ -294,7 +309,7 @@ bool take_requests(const unsigned char* p) {
     request_ahead batch[AHEAD];
     int n = 0;
     const unsigned char* next;
-    special_bytes sb;
+    part_bytes sb;
     while (n < AHEAD && (next = cut_line(p, batch[n], sb)) != nullptr) {
         n++;
         p = next;

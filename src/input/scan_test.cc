@@ -397,6 +397,8 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         "\\indexentry{e|)}{015}\n\\indexentry{{x}{y}!z\\}}{B}\n\\indexentry{\\{a}{7}\n"
         "\\indexentry{q\"!r}{3}\n\\indexentry{q\\\"a}{3}\n\\indexentry{q\\!r}{3}\n"
         "\\indexentry{a b  c}{9}\n\\indexentry{ a\tb }{9}\n\\indexentry{a}{ 9 }\n"
+        "\\indexentry{a !b}{9}\n\\indexentry{a! b}{9}\n\\indexentry{a b@c d|e f}{9}\n"
+        "\\indexentry{{a }}{9}\n\\indexentry{a }{9}\n\\indexentry{ a}{9}\n\\indexentry{\\x y {z} \\w}{9}\n"
         "  \\indexentry{lead}{99999}\n\\indexentry{six}{100000}\n\\indexentry{r}{xvq}\n"
         "\\indexentry{a!!b}{1}\n\\indexentry{a!}{1}\n\\indexentry{a!b!c!d}{1}\n"
         "\\indexentry{a@b@c}{1}\n\\indexentry{a|b|c}{1}\n\\indexentry{a|b!c}{1}\n"
