@@ -362,17 +362,24 @@ void form_item_page(const index_entry* e) {
     size_t no = ws.item_size - 1;
     const page_spot* pg = &e->pg();
     const char* encap = pg->encap();
-    if (no == 0 || r.range_active || encap[0] != '\0' || r.run_encap[0] != '\0') {
+    if (encap[0] != '\0' || (no > 0 && (r.range_active || r.run_encap[0] != '\0'))) {
         form_page(r, e, no, no == 0);
         return;
     }
-    // Most pages: a plain page after a plain run, no range open. It joins the run or closes
-    // it as same_key decides, with no warning: a page the run ends on would have joined it.
+    // Most pages: a plain page that begins the item, or follows a plain run with no range
+    // open. It joins the run or closes it as same_key decides, with no warning: a page the
+    // run ends on would have joined it.
     r.last_pg = r.cur_pg;
     r.cur = e;
     r.cur_pg = pg;
     r.entry_no = no;
     r.cur_encap = encap;
+    if (no == 0) {
+        r.run_first = r.run_last = e;
+        r.run_first_pg = r.run_last_pg = pg;
+        r.run_encap = encap;
+        return;
+    }
     int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
     if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
         r.run_last = e;

@@ -1,5 +1,5 @@
-// Items and headings: the item strings and texts that begin each item at its level, the group
-// headings, and the item line assembled from its page groups and wrapped at linemax.
+// Items and headings: the item strings and texts that begin each item line at its level, and
+// the group headings.
 #include <cstring>
 
 #include "base/base.h"

@@ -28,7 +28,7 @@ void raw(const char* s, size_t n) {
             return;
         }
     }
-    memcpy(ws.json.buf + ws.json.len, s, n);
+    copy_bytes(ws.json.buf + ws.json.len, s, n);
     ws.json.len += n;
 }
 
@@ -69,7 +69,17 @@ void new_line(int d) {
     ws.ind_lc++;
 }
 
-inline bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+// A table, since every byte of every text is looked up.
+struct plain_bytes {
+    bool plain[256] = {};
+    constexpr plain_bytes() {
+        for (int c = 0x20; c < 0x80; c++) plain[c] = c != '"' && c != '\\';
+    }
+};
+constexpr plain_bytes plain_table;
+
+inline bool plain(unsigned char c) { return plain_table.plain[c]; }
 
 // A text as a JSON string. Each byte that begins no well-formed UTF-8 character is written as
 // U+FFFD, and the text gets one warning naming e, unless e is null.
@@ -188,7 +198,10 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
     put("{\"first\":");
     put_string(first->page_text(), first);
     put(",\"last\":");
-    put_string(last->page_text(), strcmp(last->page_text(), first->page_text()) ? last : nullptr);
+    // a last page of the same text has been reported with the first
+    const char* text = last->page_text();
+    bool same = text == first->page_text() || strcmp(text, first->page_text()) == 0;
+    put_string(text, same ? nullptr : last);
     put(middles().text[form][first->page_type()]);
     put_string(encap, first);
     put("}");

@@ -1,5 +1,5 @@
 // Page lists as text: a page group or a cross-reference written with its delimiters, suffix
-// and encapsulator, and placed on the item's line.
+// and encapsulator, and placed on the item's line, which wraps at linemax.
 #include <cstring>
 
 #include "base/base.h"

@@ -105,8 +105,10 @@ static void check_xrefs() {
         if (e->page_type() == DUPLICATE) continue;
         int from = 0;
         if (prev) {
-            while (from < 3 && strcmp(e->key(from), prev->key(from)) == 0 &&
-                   strcmp(e->actual(from), prev->actual(from)) == 0)
+            // the same level number, the same texts
+            while (from < 3 && (e->level(from) == prev->level(from) ||
+                                (strcmp(e->key(from), prev->key(from)) == 0 &&
+                                 strcmp(e->actual(from), prev->actual(from)) == 0)))
                 from++;
         }
         prev = e;
@@ -185,7 +187,7 @@ void gen_ind() {
 }
 
 // An entry of the table: it begins a new item, or it is one more page of the current one.
-// The pages of an item are written when the item is complete.
+// Its page is formed as it comes (direct_pages), or kept until the item is complete.
 void write_entry(index_entry* entry) {
     index_entry* last = ws.cur_entry;
     ws.last_entry = last;

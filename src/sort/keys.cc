@@ -214,21 +214,13 @@ void rank_prefixes() {
     so.rest_bits = 63 - 2 * so.rank_bits;
     if (bs.locale_sort) rank_first_levels(so.rank, top, so.first_rank);
 
-    // A page below 0 ties with 0, as does one without page fields, which comes before every
-    // page with one.
-    size_t spots = in.page_spots.size();
-    so.first_field.resize(spots);
-    uint32_t top_field = 0;
-    for (size_t k = 0; k < spots; k++) {
-        const page_spot& p = in.page_spots[k];
-        int32_t f = p.cnt > 0 ? p.num[0] : 0;
-        so.first_field[k] = f < 0 ? 0 : static_cast<uint32_t>(f);
-        if (so.first_field[k] > top_field) top_field = so.first_field[k];
-    }
+    int32_t top_field = 0;
+    for (const page_spot& p : in.page_spots)
+        if (p.cnt > 0 && p.num[0] > top_field) top_field = p.num[0];
     // Below the rank of level 2 the bits left over take the first page field, shifted so that
     // the highest fits.
     so.deep_page_bits = so.rest_bits > so.rank_bits ? so.rest_bits - so.rank_bits : 0;
-    int field_bits = bit_width(top_field);
+    int field_bits = bit_width(static_cast<uint32_t>(top_field));
     so.deep_page_shift = field_bits > so.deep_page_bits ? field_bits - so.deep_page_bits : 0;
 }
 
@@ -237,7 +229,10 @@ uint64_t prefix_of(const index_entry* e) {
     uint64_t rest_max = (uint64_t(1) << so.rest_bits) - 1;
     const sub_levels& lower = in.sub_pairs[e->sub];
     unsigned deep = lower.level[1] != 0;
-    uint64_t field = so.first_field[e->spot];
+    // a page below 0 ties with 0, as does an entry without page fields, which comes before
+    // every entry with one
+    int32_t p = e->page_cnt() > 0 ? e->page_num()[0] : 0;
+    uint64_t field = p < 0 ? 0 : uint64_t(p);
     uint64_t rest;
     if (deep && so.deep_page_bits)
         rest = uint64_t(so.rank[lower.level[1]]) << so.deep_page_bits |
@@ -254,7 +249,6 @@ uint64_t prefix_of(const index_entry* e) {
 void clear_prefixes() {
     std::vector<uint32_t>().swap(so.rank);
     std::vector<uint32_t>().swap(so.first_rank);
-    std::vector<uint32_t>().swap(so.first_field);
 }
 
 void set_prefixes(sort_item* t, size_t n) {

@@ -51,9 +51,8 @@ struct sort_state {
     std::vector<uint32_t> first_rank;
     int rank_bits = 0;
     int rest_bits = 0;
-    // The first page field of each distinct page, by number, as the prefix takes it, and the
-    // bits it has below the rank of a level 2 and the shift that fits it there.
-    std::vector<uint32_t> first_field;
+    // The bits the first page field has below the rank of a level 2, and the shift that fits
+    // the highest there.
     int deep_page_bits = 0;
     int deep_page_shift = 0;
     bool keys_only = false;
