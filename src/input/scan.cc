@@ -308,7 +308,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
 // The requests are cut this many lines ahead of their records, so that the slots of their
 // levels, pairs and pages, and then the texts the slots name, come from memory while other
 // requests are read.
-constexpr int AHEAD = 32;
+constexpr int AHEAD = 64;
 
 // Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
 // after the other, and appends their entries in order. Gives false, with nothing read, when
