@@ -289,9 +289,7 @@ index_entry* append_entry(const entry_draft& d) {
     return append_request(r);
 }
 
-namespace {
-
-inline void begin_request(request_ahead& a, const request_ahead* before) {
+void hash_ahead(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
     const request_view& r = a.r;
     for (int l = 0; l < 3; l++) {
@@ -311,6 +309,8 @@ inline void begin_request(request_ahead& a, const request_ahead* before) {
         in.spot_table.fetch(a.spot_h);
     }
 }
+
+namespace {
 
 inline void find_levels(request_ahead* a, int n) {
     if (in.level_texts.empty()) {
@@ -369,13 +369,12 @@ inline index_entry* append_ahead(const request_ahead& a, uint32_t spot, long lon
 index_entry* append_request(const request_view& r) {
     request_ahead a;
     a.r = r;
-    begin_request(a, nullptr);
+    hash_ahead(a, nullptr);
     find_levels(&a, 1);
     return append_ahead(a, spot_number(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
 void append_batch(request_ahead* a, int n) {
-    for (int i = 0; i < n; i++) begin_request(a[i], i ? &a[i - 1] : nullptr);
     find_levels(a, n);
     uint16_t file = idx_fn_file();
     uint32_t spot = 0;

@@ -321,6 +321,7 @@ bool take_run(const unsigned char* p) {
     const unsigned char* next;
     part_bytes<N> sb;
     while (n < AHEAD && (next = cut_line(p, batch[n], sb)) != nullptr) {
+        hash_ahead(batch[n], n ? &batch[n - 1] : nullptr);
         n++;
         p = next;
     }
