@@ -386,7 +386,7 @@ int driver_main(int argc, char** argv) {
         commit_output();
         progress("Nothing written in %s.\n", bs.ind_fn.c_str());
     } else {
-        make_table();
+        make_table(true);
         note_locale();
         write_index();
     }

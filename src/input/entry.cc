@@ -380,7 +380,7 @@ void append_batch(request_ahead* a, int n) {
     for (int i = 0; i < n; i++) append_ahead(a[i], in.idx_lc + 1 + i, file);
 }
 
-void make_table() {
+void make_table(bool sort_follows) {
     if (!in.head) fatal("No valid index entries collected.\n");
     size_t n = bs.idx_gt > 0 ? size_t(bs.idx_gt) : 0;
     // the input is read: no text is looked up again
@@ -389,10 +389,13 @@ void make_table() {
     in.spot_table.clear();
     in.sub_table.clear();
     big_free(in.idx_key);
+    in.idx_key = nullptr;
+    std::vector<uint32_t>().swap(in.table_members);
+    // the sort of two entries or more makes its table from the list itself
+    if (sort_follows && n >= 2) return;
     in.idx_key = static_cast<index_entry**>(big_alloc((n ? n : 1) * sizeof(index_entry*)));
     // slots past the entries listed (none, while the counts agree) stay empty
     for (size_t i = 0; i < n; i++) in.idx_key[i] = i < in.list_len ? entry_at(i) : nullptr;
-    std::vector<uint32_t>().swap(in.table_members);
 }
 
 long long make_index_table(uint32_t k) {

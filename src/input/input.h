@@ -301,8 +301,9 @@ inline index_entry* entry_at(size_t i) {
 }
 
 // Makes idx_key of idx_gt entries from the list; the tables that found the distinct levels and
-// pages while the input was read are dropped.
-void make_table();
+// pages while the input was read are dropped. When the sort follows, which makes its own table
+// of two entries or more from the list, only a table of fewer is made and idx_key is left null.
+void make_table(bool sort_follows = false);
 
 // Reads in.idx_fp to its end.
 
