@@ -174,9 +174,20 @@ int collate_order(const char* s, const char* t, int skip_blanks) {
 
 void collate_key(const char* s, int skip_blanks, std::string& key) {
     int32_t len = collation_form(s, skip_blanks, so.form_s);
+    so.form_len = len;
     int32_t n = sort_key(so.form_s, len);
     key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
 }
+
+// The bucket of a collation form in the index.
+static int form_bucket(int32_t len) {
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
+    int bucket = so.alpha_index->getBucketIndex(text, st);
+    return U_FAILURE(st) ? 0 : bucket;
+}
+
+int keyed_bucket() { return so.alpha_index ? form_bucket(so.form_len) : -1; }
 
 // The group of a key in a bucket: outside every alphabet, its first letter tells it apart.
 static letter_group group_in(const char* key, int bucket) {
@@ -190,10 +201,7 @@ static letter_group group_in(const char* key, int bucket) {
 letter_group collate_group(const char* key, int skip_blanks) {
     if (!so.alpha_index) return letter_group{-1, 0};
     int32_t len = collation_form(key, skip_blanks, so.form_s);
-    UErrorCode st = U_ZERO_ERROR;
-    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
-    int bucket = so.alpha_index->getBucketIndex(text, st);
-    return group_in(key, U_FAILURE(st) ? 0 : bucket);
+    return group_in(key, form_bucket(len));
 }
 
 void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }

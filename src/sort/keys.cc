@@ -81,8 +81,10 @@ struct level_order {
     }
 };
 
-// Ranks from 1 by number, levels equal to text_order sharing one; returns the highest.
-uint32_t rank_levels(std::vector<uint32_t>& rank) {
+// Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
+// locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
+// while the key is at hand.
+uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
     std::vector<uint64_t, big_allocator<uint64_t>> prefix(n);
     std::vector<uint64_t, big_allocator<uint64_t>> next(n);
@@ -100,6 +102,7 @@ uint32_t rank_levels(std::vector<uint32_t>& rank) {
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
                 collate_key(texts[i], bs.letter_ordering, key);
                 so.level_keys[2 * k + i] = store_sort_key(key);
+                if (i == 0 && bucket[k] == -2) bucket[k] = keyed_bucket();
             }
             prefix[k] = so.level_keys[2 * k]
                             ? sort_key_prefix(key_cls, so.level_keys[2 * k], &next[k])
@@ -143,14 +146,24 @@ uint64_t first_key_prefix(const char* key, int cls) {
     return (p >> 56) << 56 | bucket << 40 | (p & ((uint64_t(1) << 56) - 1)) >> 16;
 }
 
+// Under a locale, which levels stand first in an entry (1), and the buckets to be found for
+// them: -2 for a letter key, -1 for the others.
+void mark_first_levels(std::vector<uint8_t>& first, std::vector<int32_t>& bucket) {
+    size_t n = in.level_texts.size();
+    first.assign(n, 0);
+    for (size_t i = 0; i < in.list_len; i++) first[entry_at(i)->top] = 1;
+    bucket.assign(n, -1);
+    for (size_t k = 0; k < n; k++)
+        if (first[k] && in.level_texts[k].key_cls == TEXT_LETTER) bucket[k] = -2;
+}
+
 // Under a locale the ranks of the levels that stand first in an entry, ordered as
-// first_key_order orders their keys: by class, by the letter group of a letter key, then by
-// their rank. The ranks stay within those given.
+// first_key_order orders their keys: by class, by the letter group of a letter key (bucket,
+// by level number, -1 for the others), then by their rank. The ranks stay within those given.
 void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
+                       const std::vector<uint8_t>& first, std::vector<int32_t>& bucket,
                        std::vector<uint32_t>& first_rank) {
     size_t n = in.level_texts.size();
-    std::vector<uint8_t> first(n, 0);
-    for (size_t i = 0; i < in.list_len; i++) first[entry_at(i)->top] = 1;
     // the first levels in the order of their ranks, which puts the classes in their order
     std::vector<uint32_t> at(top + 2, 0);
     for (size_t k = 0; k < n; k++)
@@ -161,22 +174,15 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
         if (first[k]) by_rank[at[rank[k]]++] = static_cast<uint32_t>(k);
 
     // The groups do not follow the collation (in zh the Latin keys come after every Han key,
-    // but share its letters), so each key's group is asked of the index: once for each key,
-    // which the levels of one key with several display texts share, next to each other here.
-    std::vector<int32_t> bucket(n, -1);
+    // but share its letters), so each key's group was asked of the index as the key was
+    // collated; the letter keys are those with a bucket.
     size_t letters_from = by_rank.size(), letters_to = 0;
     int32_t buckets = 0;
     for (size_t i = 0; i < by_rank.size(); i++) {
         uint32_t k = by_rank[i];
-        if (in.level_texts[k].key_cls != TEXT_LETTER) continue;
+        if (bucket[k] < 0) continue;
         if (i < letters_from) letters_from = i;
         letters_to = i + 1;
-        uint32_t before = i > 0 ? by_rank[i - 1] : 0;
-        const char* key = in.level_texts[k].key;
-        if (i > 0 && bucket[before] >= 0 && strcmp(key, in.level_texts[before].key) == 0)
-            bucket[k] = bucket[before];
-        else
-            bucket[k] = collate_group(key, bs.letter_ordering).bucket;
         if (bucket[k] + 1 > buckets) buckets = bucket[k] + 1;
     }
     // the letter keys, one stretch of the ranks, put in the order of their groups, each
@@ -209,10 +215,13 @@ void rank_prefixes() {
     so.keys_only = (bs.letter_ordering && bs.german_sort && !bs.locale_sort) ||
                 in.level_texts.size() > LEVELS_MAX;
     if (so.keys_only) return;
-    uint32_t top = rank_levels(so.rank);
+    std::vector<uint8_t> first;
+    std::vector<int32_t> bucket;
+    if (bs.locale_sort) mark_first_levels(first, bucket);
+    uint32_t top = rank_levels(so.rank, bucket);
     so.rank_bits = bit_width(top);
     so.rest_bits = 63 - 2 * so.rank_bits;
-    if (bs.locale_sort) rank_first_levels(so.rank, top, so.first_rank);
+    if (bs.locale_sort) rank_first_levels(so.rank, top, first, bucket, so.first_rank);
 
     int32_t top_field = 0;
     for (const page_spot& p : in.page_spots)

@@ -32,6 +32,8 @@ struct sort_state {
     // times.
     std::vector<UChar> form_s;
     std::vector<UChar> form_t;
+    // The length of form_s as collate_key left it, for keyed_bucket.
+    int32_t form_len = 0;
     // Sort keys are written here first; a key is rarely longer than four bytes a character. Its
     // room is made with the first key, so that nothing is allocated before the run begins.
     std::vector<uint8_t> key_buf;
@@ -133,3 +135,6 @@ int collate_order(const char* s, const char* t, int skip_blanks);
 // the collation orders the texts, equal keys meaning equal to the collation. Made once per
 // distinct text, it lets the sort rank texts with byte comparisons alone.
 void collate_key(const char* s, int skip_blanks, std::string& key);
+// The bucket of the index (letter_group's) of the text collate_key was last given, as
+// collate_group finds it with the same skip_blanks, without converting the text again.
+int keyed_bucket();
