@@ -58,37 +58,6 @@ void* arena_alloc(size_t size, size_t align) {
     return p;
 }
 
-// The distinct levels and pages are found by a hash keyed afresh in every run: an input cannot
-// be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
-// not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
-// bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
-// Equal bytes hash alike wherever they lie: in a request's draft or in the input block.
-
-static inline uint64_t fold_mul(uint64_t a, uint64_t b) {
-    __uint128_t r = static_cast<__uint128_t>(a) * b;
-    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-static inline uint64_t hash_run(const void* p, size_t n, uint64_t h) {
-    const char* s = static_cast<const char*>(p);
-    const uint64_t k0 = in.hash_key[0], k1 = in.hash_key[1];
-    h ^= n;
-    // sixteen bytes a step, the two words keyed and multiplied with each other
-    for (; n > 16; s += 16, n -= 16) h = fold_mul(load_word(s) ^ k0 ^ h, load_word(s + 8) ^ k1);
-    // the last bytes in two words that overlap, which together hold each byte of them
-    uint64_t a = 0, b = 0;
-    if (n >= 8) {
-        a = load_word(s);
-        b = load_word(s + n - 8);
-    } else if (n >= 4) {
-        a = load_half(s);
-        b = load_half(s + n - 4);
-    } else if (n > 0) {
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
-        a = uint64_t(u[0]) << 16 | uint64_t(u[n / 2]) << 8 | u[n - 1];
-    }
-    return fold_mul(a ^ k0 ^ h, b ^ k1 ^ n);
-}
 
 uint64_t hash_bytes(const void* p, size_t n, uint64_t h) { return hash_run(p, n, h); }
 
@@ -112,12 +81,6 @@ namespace {
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
-uint32_t level_hash(const char* key, size_t key_len, const char* actual, size_t actual_len) {
-    // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
-    uint64_t h = hash_run(key, key_len, 0);
-    if (actual_len) h = hash_run(actual, actual_len, h);
-    return static_cast<uint32_t>(h);
-}
 
 // A stored level's texts against the bytes of a request: the lengths before the key first, so
 // that a text which is not the one is told apart without reading it.
@@ -181,12 +144,6 @@ __attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, co
 }
 
 
-uint32_t spot_hash(const request_view& r) {
-    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
-    uint64_t h64 =
-        hash_bytes(r.page_num, fields, hash_bytes(r.page_text, r.page_len, r.page_type));
-    return static_cast<uint32_t>(hash_bytes(r.encap, r.encap_len, h64));
-}
 
 inline bool same_spot(uint32_t k, const request_view& r) {
     const page_spot& s = in.page_spots[k];
@@ -289,26 +246,6 @@ index_entry* append_entry(const entry_draft& d) {
     return append_request(r);
 }
 
-void hash_ahead(request_ahead& a, const request_ahead* before) {
-    if (!in.hash_key_set) choose_hash_key();
-    const request_view& r = a.r;
-    for (int l = 0; l < 3; l++) {
-        a.level_h[l] = 0;
-        if (!r.key_len[l] && !r.actual_len[l]) continue;
-        a.level_h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
-        in.level_table.fetch(a.level_h[l]);
-    }
-    // most requests have the page of the one before, found without a search
-    const request_view* b = before ? &before->r : nullptr;
-    a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
-                    !same_bytes(b->page_text, r.page_text, r.page_len) ||
-                    !same_bytes(b->encap, r.encap, r.encap_len);
-    a.spot_h = 0;
-    if (a.spot_hashed) {
-        a.spot_h = spot_hash(r);
-        in.spot_table.fetch(a.spot_h);
-    }
-}
 
 namespace {
 

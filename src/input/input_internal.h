@@ -43,7 +43,7 @@ struct request_ahead {
     bool spot_hashed;              // false: the page is the one before's, the last spot's
     uint32_t sub_h;
 };
-void hash_ahead(request_ahead& a, const request_ahead* before);
+inline void hash_ahead(request_ahead& a, const request_ahead* before);
 void append_batch(request_ahead* a, int n);
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and
@@ -91,6 +91,74 @@ inline bool same_bytes(const void* x, const void* y, size_t n) {
     for (size_t i = 0; i < n; i++)
         if (a[i] != b[i]) return false;
     return true;
+}
+
+// The distinct levels and pages are found by a hash keyed afresh in every run: an input cannot
+// be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
+// not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
+// bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
+// Equal bytes hash alike wherever they lie: in a request's draft or in the input block. The
+// hashes of a level's texts and of a page are inline for the scanner's loop of cut lines.
+inline uint64_t fold_mul(uint64_t a, uint64_t b) {
+    __uint128_t r = static_cast<__uint128_t>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+inline uint64_t hash_run(const void* p, size_t n, uint64_t h) {
+    const char* s = static_cast<const char*>(p);
+    const uint64_t k0 = in.hash_key[0], k1 = in.hash_key[1];
+    h ^= n;
+    // sixteen bytes a step, the two words keyed and multiplied with each other
+    for (; n > 16; s += 16, n -= 16) h = fold_mul(load_word(s) ^ k0 ^ h, load_word(s + 8) ^ k1);
+    // the last bytes in two words that overlap, which together hold each byte of them
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        a = load_word(s);
+        b = load_word(s + n - 8);
+    } else if (n >= 4) {
+        a = load_half(s);
+        b = load_half(s + n - 4);
+    } else if (n > 0) {
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+        a = uint64_t(u[0]) << 16 | uint64_t(u[n / 2]) << 8 | u[n - 1];
+    }
+    return fold_mul(a ^ k0 ^ h, b ^ k1 ^ n);
+}
+
+inline uint32_t level_hash(const char* key, size_t key_len, const char* actual, size_t actual_len) {
+    // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
+    uint64_t h = hash_run(key, key_len, 0);
+    if (actual_len) h = hash_run(actual, actual_len, h);
+    return static_cast<uint32_t>(h);
+}
+
+inline uint32_t spot_hash(const request_view& r) {
+    size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
+    uint64_t h64 =
+        hash_run(r.page_num, fields, hash_run(r.page_text, r.page_len, r.page_type));
+    return static_cast<uint32_t>(hash_run(r.encap, r.encap_len, h64));
+}
+
+// hash_ahead, declared above, is inline: the scanner calls it for each line it cuts.
+inline void hash_ahead(request_ahead& a, const request_ahead* before) {
+    if (!in.hash_key_set) choose_hash_key();
+    const request_view& r = a.r;
+    for (int l = 0; l < 3; l++) {
+        a.level_h[l] = 0;
+        if (!r.key_len[l] && !r.actual_len[l]) continue;
+        a.level_h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
+        in.level_table.fetch(a.level_h[l]);
+    }
+    // most requests have the page of the one before, found without a search
+    const request_view* b = before ? &before->r : nullptr;
+    a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
+                    !same_bytes(b->page_text, r.page_text, r.page_len) ||
+                    !same_bytes(b->encap, r.encap, r.encap_len);
+    a.spot_h = 0;
+    if (a.spot_hashed) {
+        a.spot_h = spot_hash(r);
+        in.spot_table.fetch(a.spot_h);
+    }
 }
 
 // Key parsing.
