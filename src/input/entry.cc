@@ -197,11 +197,10 @@ inline bool same_spot(uint32_t k, const request_view& r) {
            same_bytes(s.encap(), r.encap, r.encap_len);
 }
 
-// A page not the last one met of its kind (without or with an encapsulator), found in the
-// table or stored as new; h is its hash when hashed.
-__attribute__((noinline)) uint32_t find_spot(const request_view& r, bool hashed, uint32_t h) {
+// A page not the last one met of its kind (without or with an encapsulator), of hash h, found
+// in the table or stored as new.
+__attribute__((noinline)) uint32_t find_spot(const request_view& r, uint32_t h) {
     uint32_t& last = in.last_spot[r.encap_len != 0];
-    if (!hashed) h = spot_hash(r);
     size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same_spot(k, r); });
     if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
@@ -222,10 +221,10 @@ __attribute__((noinline)) uint32_t find_spot(const request_view& r, bool hashed,
     return last = number;
 }
 
-inline uint32_t spot_number(const request_view& r, bool hashed, uint32_t h) {
+inline uint32_t spot_number(const request_view& r, uint32_t h) {
     uint32_t last = in.last_spot[r.encap_len != 0];
     if (last < in.page_spots.size() && same_spot(last, r)) return last;
-    return find_spot(r, hashed, h);
+    return find_spot(r, h);
 }
 
 uint32_t sub_hash(uint32_t l1, uint32_t l2) {
@@ -290,9 +289,7 @@ index_entry* append_entry(const entry_draft& d) {
     return append_request(r);
 }
 
-namespace {
-
-inline void begin_request(request_ahead& a, const request_ahead* before) {
+void hash_ahead(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
     const request_view& r = a.r;
     for (int l = 0; l < 3; l++) {
@@ -312,6 +309,8 @@ inline void begin_request(request_ahead& a, const request_ahead* before) {
         in.spot_table.fetch(a.spot_h);
     }
 }
+
+namespace {
 
 inline void find_levels(request_ahead* a, int n) {
     if (in.level_texts.empty()) {
@@ -342,13 +341,15 @@ inline void find_levels(request_ahead* a, int n) {
     }
 }
 
-inline index_entry* append_ahead(const request_ahead& a, long long lc, uint16_t file) {
+// The record of a request whose page is spot, appended to the list.
+inline index_entry* append_ahead(const request_ahead& a, uint32_t spot, long long lc,
+                                 uint16_t file) {
     if (in.list_len % ENTRIES_PER_BLOCK == 0) {
         void* b = big_alloc(ENTRIES_PER_BLOCK * sizeof(index_entry));
         in.entry_blocks.emplace_back(static_cast<index_entry*>(b));
     }
     index_entry* e = entry_at(in.list_len++);
-    e->spot = spot_number(a.r, a.spot_hashed, a.spot_h);
+    e->spot = spot;
     e->top = a.level_n[0];
     e->sub = sub_number(a.level_n[1], a.level_n[2], a.sub_h);
     e->set_lc(lc);
@@ -368,16 +369,20 @@ inline index_entry* append_ahead(const request_ahead& a, long long lc, uint16_t 
 index_entry* append_request(const request_view& r) {
     request_ahead a;
     a.r = r;
-    begin_request(a, nullptr);
+    hash_ahead(a, nullptr);
     find_levels(&a, 1);
-    return append_ahead(a, in.idx_lc, idx_fn_file());
+    return append_ahead(a, spot_number(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
 void append_batch(request_ahead* a, int n) {
-    for (int i = 0; i < n; i++) begin_request(a[i], i ? &a[i - 1] : nullptr);
     find_levels(a, n);
     uint16_t file = idx_fn_file();
-    for (int i = 0; i < n; i++) append_ahead(a[i], in.idx_lc + 1 + i, file);
+    uint32_t spot = 0;
+    for (int i = 0; i < n; i++) {
+        // a page written as the one before is that one's spot, the last of its kind met
+        if (a[i].spot_hashed) spot = spot_number(a[i].r, a[i].spot_h);
+        append_ahead(a[i], spot, in.idx_lc + 1 + i, file);
+    }
 }
 
 void make_table(bool sort_follows) {

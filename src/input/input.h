@@ -195,6 +195,7 @@ struct input_state {
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
     unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
+    int fast_part_count = 0;                      // how many differ
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;

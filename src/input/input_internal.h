@@ -30,9 +30,10 @@ index_entry* append_entry(const entry_draft& d);
 index_entry* append_request(const request_view& r);
 
 // Requests read some requests ahead of their records, so that the searches of their levels,
-// pairs and pages wait on memory together: append_batch hashes the texts of n requests of
-// consecutive lines after idx_lc and fetches their slots, then finds their levels in order,
-// fetching the slots of their pairs, and then appends their records in order.
+// pairs and pages wait on memory together: hash_ahead hashes the texts of a request as soon as
+// it is cut and fetches their slots (before is the request of the line before, if cut with it);
+// append_batch then finds the levels of n such requests of consecutive lines after idx_lc in
+// order, fetching the slots of their pairs, and appends their records in order.
 struct request_ahead {
     request_view r;
     int32_t num[PAGE_FIELDS_MAX];  // the page's fields, when the view holds them here
@@ -42,6 +43,7 @@ struct request_ahead {
     bool spot_hashed;              // false: the page is the one before's, the last spot's
     uint32_t sub_h;
 };
+void hash_ahead(request_ahead& a, const request_ahead* before);
 void append_batch(request_ahead* a, int n);
 
 // The lines of idx_fp from the counts as they stand to the end, with the file's closing line and

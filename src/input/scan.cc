@@ -108,6 +108,7 @@ void set_fast_class() {
     int n = 0;
     for (int c = 0; c < 256; c++)
         if (k[c] != F_PLAIN && n < PART_BYTES) in.fast_parts[n++] = static_cast<unsigned char>(c);
+    in.fast_part_count = n;
     while (n < PART_BYTES) in.fast_parts[n++] = '\n';
     // a page number of digits alone is one arabic field when no compositor begins at a digit
     unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
@@ -121,24 +122,28 @@ inline bool has_markup(const char* s, size_t n) {
     return false;
 }
 
+// The parts of the usual parameters: the seven characters with a rule, the line end and the NUL.
+constexpr int FEW_PARTS = 9;
+
 #ifdef __SSE2__
-// The bytes with a part in a first argument, sixteen copies of each, to find the next such
-// byte sixteen bytes at a time.
+// The first N bytes with a part in a first argument, sixteen copies of each, to find the next
+// such byte sixteen bytes at a time.
+template <int N>
 struct part_bytes {
-    __m128i v[PART_BYTES];
+    __m128i v[N];
     part_bytes() {
-        for (int k = 0; k < PART_BYTES; k++)
-            v[k] = _mm_set1_epi8(static_cast<char>(in.fast_parts[k]));
+        for (int k = 0; k < N; k++) v[k] = _mm_set1_epi8(static_cast<char>(in.fast_parts[k]));
     }
 };
 
 // The first byte from q on with a part (the line feed after the block stops the search; the
 // block has room past it for the last sixteen bytes looked at).
-inline const unsigned char* next_part(const unsigned char* q, const part_bytes& sb) {
+template <int N>
+inline const unsigned char* next_part(const unsigned char* q, const part_bytes<N>& sb) {
     for (;; q += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i m = _mm_cmpeq_epi8(x, sb.v[0]);
-        for (int k = 1; k < PART_BYTES; k++) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, sb.v[k]));
+        for (int k = 1; k < N; k++) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, sb.v[k]));
         unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
         if (bits) return q + __builtin_ctz(bits);
     }
@@ -152,9 +157,11 @@ inline int digits_at(const unsigned char* p) {
     return __builtin_ctz(~digit | 0x10000u);
 }
 #else
+template <int N>
 struct part_bytes {};
 
-inline const unsigned char* next_part(const unsigned char* q, const part_bytes&) {
+template <int N>
+inline const unsigned char* next_part(const unsigned char* q, const part_bytes<N>&) {
     const unsigned char* cls = in.fast_class;
     // eight bytes at a time while none of them has a part (the block has room past its end)
     while (!(cls[q[0]] | cls[q[1]] | cls[q[2]] | cls[q[3]] | cls[q[4]] | cls[q[5]] | cls[q[6]] |
@@ -175,7 +182,8 @@ inline int digits_at(const unsigned char* p) {
 // no rule beyond the plain ones touches: its keyword, first argument, second argument and line
 // end are cut in place, into what the general reading would append. Gives the byte after the
 // line end, or null for any other line, which is left to the general reading.
-const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_bytes& sb) {
+template <int N>
+const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_bytes<N>& sb) {
     const size_t kw = sp.idx_keyword.size();
     if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
         p[kw] != sp.idx_aopen)
@@ -300,17 +308,20 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
 // The requests are cut this many lines ahead of their records, so that the slots of their
 // levels, pairs and pages, and then the texts the slots name, come from memory while other
 // requests are read.
-constexpr int AHEAD = 32;
+constexpr int AHEAD = 64;
 
 // Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
 // after the other, and appends their entries in order. Gives false, with nothing read, when
 // the line at p is not such a request; else the input stands at the first line not taken.
-bool take_requests(const unsigned char* p) {
+// The bytes with a part are looked for among the first N of fast_parts.
+template <int N>
+bool take_run(const unsigned char* p) {
     request_ahead batch[AHEAD];
     int n = 0;
     const unsigned char* next;
-    part_bytes sb;
+    part_bytes<N> sb;
     while (n < AHEAD && (next = cut_line(p, batch[n], sb)) != nullptr) {
+        hash_ahead(batch[n], n ? &batch[n - 1] : nullptr);
         n++;
         p = next;
     }
@@ -323,6 +334,10 @@ bool take_requests(const unsigned char* p) {
     in.fast_count += static_cast<size_t>(n);
     in.in_pos = p;
     return true;
+}
+
+bool take_requests(const unsigned char* p) {
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS>(p) : take_run<PART_BYTES>(p);
 }
 
 // Takes the characters that can only lengthen a keyword straight from the block: no blank
