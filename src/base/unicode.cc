@@ -133,10 +133,17 @@ int number_value_order(const char* s, const char* t) {
     return 0;
 }
 
-void nfc_text(std::string& text) {
+static const icu::Normalizer2* nfc_instance() {
+    static const icu::Normalizer2* nfc = nullptr;
+    UErrorCode st = U_ZERO_ERROR;
+    if (!nfc) nfc = icu::Normalizer2::getNFCInstance(st);
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+    return nfc;
+}
+
+bool nfc_composed(const char* p, size_t size) {
     // ASCII is composed: eight bytes at a time
-    const char* p = text.c_str();
-    size_t k = 0, size = text.size();
+    size_t k = 0;
     for (uint64_t w; k + 8 <= size; k += 8) {
         memcpy(&w, p + k, 8);
         if (w & 0x8080808080808080ULL) break;
@@ -149,19 +156,24 @@ void nfc_text(std::string& text) {
         if (c < 0xc2 || c > 0xcb || k + 1 == size || (p[k + 1] & 0xc0) != 0x80) break;
         k++;
     }
-    if (k == size) return;
-    static const icu::Normalizer2* nfc = nullptr;
+    if (k == size) return true;
+    const icu::Normalizer2* nfc = nfc_instance();
+    if (!nfc) return true;
+    // ICU reads an ill-formed byte as U+FFFD, which composes with nothing, so a text it finds
+    // composed is left alone
     UErrorCode st = U_ZERO_ERROR;
-    if (!nfc) nfc = icu::Normalizer2::getNFCInstance(st);
+    bool composed = nfc->isNormalizedUTF8(icu::StringPiece(p, static_cast<int32_t>(size)), st);
     if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
-    if (!nfc) return;
-    // the common case, composed already, is checked without a copy; ICU reads an ill-formed
-    // byte as U+FFFD, which composes with nothing, so a text it finds composed is left alone
+    return composed || U_FAILURE(st);
+}
+
+void nfc_text(std::string& text) {
+    // the common case, composed already, is checked without a copy
+    if (nfc_composed(text.data(), text.size())) return;
+    const icu::Normalizer2* nfc = nfc_instance();
     const char* s = text.c_str();
     size_t end = text.size();
-    bool composed = nfc->isNormalizedUTF8(icu::StringPiece(s, static_cast<int32_t>(end)), st);
-    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
-    if (composed || U_FAILURE(st)) return;
+    UErrorCode st = U_ZERO_ERROR;
     // Each run of well-formed characters is normalized by itself; a byte that begins no
     // character stays where it is, between the runs.
     std::string out;

@@ -33,6 +33,8 @@ int number_value_order(const char* s, const char* t);
 // and an accent is one text. A byte that begins no well-formed character stays as it is, where
 // it is; a text composed already is left untouched.
 void nfc_text(std::string& text);
+// Whether nfc_text would leave the n bytes at s as they are, told without a copy of them.
+bool nfc_composed(const char* s, size_t n);
 
 // Whether a name asks for no locale: "", and C and POSIX, which a Unix user reads as the order
 // of the bytes.

@@ -133,7 +133,8 @@ TEST(LocaleId, IcuIds) {
     for (const auto& c : cases) EXPECT_EQ(locale_id(c.locale), c.id) << c.locale;
 }
 
-// Composed and decomposed spellings become one; ill-formed bytes stay where they were.
+// Composed and decomposed spellings become one; ill-formed bytes stay where they were. The
+// check without a copy tells the texts left as they are from the others.
 TEST(NfcText, ComposesWellFormedRuns) {
     struct {
         const char* in;
@@ -147,9 +148,13 @@ TEST(NfcText, ComposesWellFormedRuns) {
         {"e\xff\u0301", "e\xff\u0301"},      // an ill-formed byte parts base and accent
         {"\xc3" "e\u0301\xc3", "\xc3\u00e9\xc3"},
         {"\xed\xa0\x80", "\xed\xa0\x80"},    // a surrogate stays as written
+        {"eight ch\u00e9", "eight ch\u00e9"},  // past the ASCII words
+        {"eight che\u0301", "eight ch\u00e9"},
+        {"\u00e9\u4e2d\u0301", "\u00e9\u4e2d\u0301"},
     };
     for (const auto& c : cases) {
         std::string t = c.in;
+        EXPECT_EQ(nfc_composed(t.data(), t.size()), t == c.out) << c.in;
         nfc_text(t);
         EXPECT_EQ(t, c.out) << c.in;
     }

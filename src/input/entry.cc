@@ -114,7 +114,7 @@ __attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, co
     // one text, sorted and written in the composed form, the only form a level is kept in: a
     // level found as typed is composed already, and only the others are put into that form.
     // The limits of the key parser were those of the text as typed.
-    if (bs.locale_sort) {
+    if (bs.locale_sort && !(nfc_composed(key, key_len) && nfc_composed(actual, actual_len))) {
         std::string nfc_key(key, key_len), nfc_actual(actual, actual_len);
         nfc_text(nfc_key);
         nfc_text(nfc_actual);

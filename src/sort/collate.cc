@@ -147,6 +147,7 @@ int collate_open(const char* locale) {
     so.collator = std::move(c);
     so.open_locale = std::make_unique<icu::Locale>(loc);
     so.alpha_index = std::move(index);
+    std::vector<int8_t>().swap(so.bucket_normal);
     bs.locale_sort = 1;
     return 1;
 }
@@ -158,6 +159,7 @@ void collate_close() {
     so.open_locale.reset();
     so.alpha_index.reset();
     std::vector<int32_t>().swap(so.first_buckets);
+    std::vector<int8_t>().swap(so.bucket_normal);
     bs.locale_sort = 0;
 }
 
@@ -192,9 +194,17 @@ int keyed_bucket() { return so.alpha_index ? form_bucket(so.form_len) : -1; }
 // The group of a key in a bucket: outside every alphabet, its first letter tells it apart.
 static letter_group group_in(const char* key, int bucket) {
     letter_group g = {bucket, 0};
-    const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(bucket);
-    if (b && b->getLabelType() != U_ALPHAINDEX_NORMAL)
-        g.letter = base_letter(first_code_point(skip_ignorables(key)));
+    // the writer asks this of every key: each bucket's kind is looked up once
+    if (so.bucket_normal.empty())
+        so.bucket_normal.assign(static_cast<size_t>(so.alpha_index->getBucketCount()) + 1, -1);
+    size_t at = bucket >= 0 && static_cast<size_t>(bucket) < so.bucket_normal.size() - 1
+                    ? static_cast<size_t>(bucket)
+                    : so.bucket_normal.size() - 1;
+    if (so.bucket_normal[at] < 0) {
+        const icu::AlphabeticIndex::Bucket* b = so.alpha_index->getBucket(bucket);
+        so.bucket_normal[at] = !b || b->getLabelType() == U_ALPHAINDEX_NORMAL;
+    }
+    if (!so.bucket_normal[at]) g.letter = base_letter(first_code_point(skip_ignorables(key)));
     return g;
 }
 

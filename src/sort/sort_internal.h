@@ -28,6 +28,9 @@ struct sort_state {
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
     // The buckets the sort found for the first-level keys, by level number (-1: not looked up).
     std::vector<int32_t> first_buckets;
+    // Whether each bucket of the index is one of an alphabet's letters (1) or not (0), by
+    // number, -1 where not yet asked; the last for any number outside the index.
+    std::vector<int8_t> bucket_normal;
     // The texts of a comparison as collated; they only grow, so a run allocates them a few
     // times.
     std::vector<UChar> form_s;
