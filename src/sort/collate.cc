@@ -27,11 +27,22 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     size_t bytes = strlen(s);
     // a byte of UTF-8 never gives more than one UTF-16 unit, U+FFFD included
     if (u.size() < bytes + 1) u.resize(bytes + 1);
+    // ASCII is its own UTF-16; the rest begins with a character of its own, so it converts
+    // by itself as it does within the whole
+    size_t ascii = 0;
+    while (ascii < bytes && !(s[ascii] & 0x80)) {
+        u[ascii] = static_cast<UChar>(s[ascii]);
+        ascii++;
+    }
     int32_t len = 0;
-    UErrorCode st = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(u.data(), static_cast<int32_t>(u.size()), &len, s,
-                         static_cast<int32_t>(bytes), 0xfffd, nullptr, &st);
-    if (U_FAILURE(st)) len = 0;
+    if (ascii < bytes) {
+        UErrorCode st = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(u.data() + ascii, static_cast<int32_t>(u.size() - ascii), &len,
+                             s + ascii, static_cast<int32_t>(bytes - ascii), 0xfffd, nullptr,
+                             &st);
+        if (U_FAILURE(st)) return 0;
+    }
+    len += static_cast<int32_t>(ascii);
     if (skip_blanks) {
         int32_t out = 0;
         bool skipped = false;  // the space before was skipped: this one is compared
