@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/tblcoll.h>
 #include <unicode/uchar.h>
+#include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
@@ -245,6 +246,23 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     so.form_len = len;
     int32_t n = sort_key(so.form_s, len);
     key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
+}
+
+void collate_key_head(const char* s, int skip_blanks, char* head, size_t n) {
+    int32_t len = collation_form(s, skip_blanks, so.form_s);
+    so.form_len = len;
+    // ICU makes the bytes of a key level by level as it reads the text, and stops once it has
+    // the bytes asked for
+    UCharIterator text;
+    uiter_setString(&text, so.form_s.data(), len);
+    uint32_t state[2] = {0, 0};
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t made = ucol_nextSortKeyPart(so.collator.getAlias(), &text, state,
+                                        reinterpret_cast<uint8_t*>(head),
+                                        static_cast<int32_t>(n), &st);
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+    if (U_FAILURE(st) || made < 0) made = 0;
+    memset(head + made, 0, n + 1 - static_cast<size_t>(made));
 }
 
 // The bucket of a collation form in the index.
