@@ -123,9 +123,11 @@ struct plain_scans {
 constexpr size_t KEYED_FROM = 16;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Whether the processor compares four keys in one instruction; the tests clear it to try the
-// keys one at a time as well.
-inline bool wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// How many keys the processor compares in one instruction: 1, 4 (AVX2) or 8 (AVX-512); the
+// tests lower it to try the narrower ways as well.
+inline int wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") ? 8
+                                              : __builtin_cpu_supports("avx2")  ? 4
+                                                                                : 1);
 
 // beyond_bits four keys at a time. Unsigned keys compare as signed ones with their top bits
 // flipped.
@@ -145,8 +147,31 @@ __attribute__((target("avx2"))) uint64_t beyond_bits_wide(const uint64_t* k, siz
     for (; m < len; m++) bits |= uint64_t(above ? k[m] > pivot : k[m] < pivot) << m;
     return bits;
 }
+
+// beyond_bits eight keys at a time, compared as unsigned, the last of them through a mask so
+// that nothing past the len keys is read.
+template <bool above>
+__attribute__((target("avx512f"))) uint64_t beyond_bits_512(const uint64_t* k, size_t len,
+                                                            uint64_t pivot) {
+    const __m512i p = _mm512_set1_epi64(static_cast<long long>(pivot));
+    uint64_t bits = 0;
+    size_t m = 0;
+    for (; m + 8 <= len; m += 8) {
+        __m512i v = _mm512_loadu_si512(k + m);
+        __mmask8 c = above ? _mm512_cmpgt_epu64_mask(v, p) : _mm512_cmplt_epu64_mask(v, p);
+        bits |= uint64_t(c) << m;
+    }
+    if (m < len) {
+        __mmask8 live = static_cast<__mmask8>((1u << (len - m)) - 1);
+        __m512i v = _mm512_maskz_loadu_epi64(live, k + m);
+        __mmask8 c = above ? _mm512_mask_cmpgt_epu64_mask(live, v, p)
+                           : _mm512_mask_cmplt_epu64_mask(live, v, p);
+        bits |= uint64_t(c) << m;
+    }
+    return bits;
+}
 #else
-inline bool wide_keys = false;
+inline int wide_keys = 1;
 #endif
 
 // Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
@@ -155,7 +180,8 @@ inline bool wide_keys = false;
 template <bool above>
 inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (wide_keys) return beyond_bits_wide<above>(k, len, pivot);
+    if (wide_keys == 8) return beyond_bits_512<above>(k, len, pivot);
+    if (wide_keys == 4) return beyond_bits_wide<above>(k, len, pivot);
 #endif
     uint64_t bits = 0;
     size_t m = 0;
