@@ -57,10 +57,20 @@ struct keyed_table {
     }
     void rotate_in(size_t q, size_t x) {
         uint64_t k = key[x];
-        memmove(key + q + 1, key + q, (x - q) * sizeof *key);
-        key[q] = k;
         uint32_t e = number[x];
-        memmove(number + q + 1, number + q, (x - q) * sizeof *number);
+        // the insertion pass moves most elements a place or two, too few for a call
+        if (x - q <= 2) {
+            key[x] = key[x - 1];
+            number[x] = number[x - 1];
+            if (x - q == 2) {
+                key[x - 1] = key[q];
+                number[x - 1] = number[q];
+            }
+        } else {
+            memmove(key + q + 1, key + q, (x - q) * sizeof *key);
+            memmove(number + q + 1, number + q, (x - q) * sizeof *number);
+        }
+        key[q] = k;
         number[q] = e;
     }
 };
