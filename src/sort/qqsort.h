@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
@@ -111,22 +112,58 @@ size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
     return mid;
 }
 
-// The scans one comparison at a time.
+// The scans one comparison at a time; above(a, b) is compare(a, b) > 0, which the insertion
+// pass asks as well.
 template <class Table>
 struct plain_scans {
     Table& t;
 
+    bool above(size_t a, size_t b) { return t.compare(a, b) > 0; }
     size_t left(size_t i, size_t mid) {
-        while (i < mid && t.compare(i, mid) <= 0) i++;
+        while (i < mid && !above(i, mid)) i++;
         return i;
     }
     size_t right(size_t j, size_t mid) {
-        while (j > mid && t.compare(mid, j) <= 0) j--;
+        while (j > mid && !above(mid, j)) j--;
         return j;
     }
     void exchange_more(size_t&, size_t&, size_t) {}
     void done() {}
 };
+
+// The same scans of a keyed table: the keys decide where they differ, and the comparisons are
+// handed to the table in one count, before each tie and at the end.
+template <class Table>
+struct counted_scans {
+    Table& t;
+    const uint64_t* keys;
+    size_t counted = 0;
+
+    explicit counted_scans(Table& table) : t(table), keys(table.keys()) {}
+    bool above(size_t a, size_t b) {
+        counted++;
+        if (keys[a] != keys[b]) return keys[a] > keys[b];
+        done();
+        return t.tie(a, b) > 0;
+    }
+    size_t left(size_t i, size_t mid) {
+        while (i < mid && !above(i, mid)) i++;
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
+        while (j > mid && !above(mid, j)) j--;
+        return j;
+    }
+    void exchange_more(size_t&, size_t&, size_t) {}
+    void done() {
+        t.counted(counted);
+        counted = 0;
+    }
+};
+
+template <class Table>
+using single_scans =
+    typename std::conditional<Table::keyed, counted_scans<Table>, plain_scans<Table>>::type;
 
 // Below this many elements a keyed partition is made one comparison at a time: the blocks of
 // bits would cost more than the branches they save.
@@ -336,7 +373,7 @@ void sort_range(Table& t, size_t lo, size_t hi) {
             }
         }
         if (!keyed) {
-            plain_scans<Table> scans{t};
+            single_scans<Table> scans{t};
             mid = partition(t, scans, lo, hi, mid);
         }
 
@@ -371,11 +408,12 @@ void sort(Table& t, size_t n) {
         if (t.compare(m, e) > 0) m = e;
     if (m != 0) t.exchange(m, 0);
 
+    single_scans<Table> order{t};
     for (size_t x = 1; x < n; x++) {
         size_t p = x - 1;
         size_t q;
         for (;;) {
-            if (t.compare(p, x) <= 0) {
+            if (!order.above(p, x)) {
                 q = p + 1;
                 break;
             }
@@ -388,6 +426,7 @@ void sort(Table& t, size_t n) {
         }
         if (q != x) t.rotate_in(q, x);
     }
+    order.done();
 }
 
 }  // namespace qq
