@@ -3,6 +3,7 @@
 #include <unicode/alphaindex.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/tblcoll.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
@@ -108,8 +109,57 @@ bool writes_script(const char* id, UScriptCode script) {
     return false;
 }
 
+// The bucket of a collation form in an index.
+int index_bucket(const icu::AlphabeticIndex::ImmutableIndex& index, const UChar* form,
+                 int32_t len) {
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString text(false, form, len);  // read-only alias, no copy
+    int bucket = index.getBucketIndex(text, st);
+    return U_FAILURE(st) ? 0 : bucket;
+}
+
+int index_bucket(const icu::AlphabeticIndex::ImmutableIndex& index,
+                 const icu::UnicodeString& text) {
+    return index_bucket(index, text.getBuffer(), text.length());
+}
+
+// Whether the buckets of the index follow the order of the collator c, so that of texts in
+// that order each has a bucket no lower than the one before. The index finds a text's bucket
+// by a binary search over the lower bounds of its buckets with a primary-strength collator of
+// its own: a search that is monotone in that collator's order, which c's refines when the two
+// are one collator but for the strength and no case level comes before the primaries. What
+// breaks the order is a bucket that shows its texts under another: after a label of several
+// primary weights, the index makes one for the texts past the label followed by U+FFFF, shown
+// under an earlier bucket; in Chinese the pinyin buckets (U+FDD0 and a letter) are shown
+// under the Latin letters. The index is asked where those would be.
+bool buckets_follow(const icu::AlphabeticIndex& ai,
+                    const icu::AlphabeticIndex::ImmutableIndex& index, UCollator* c) {
+    UErrorCode st = U_ZERO_ERROR;
+    if (ucol_getAttribute(c, UCOL_CASE_LEVEL, &st) != UCOL_OFF || U_FAILURE(st)) return false;
+    std::unique_ptr<icu::Collator> theirs(ai.getCollator().clone());
+    std::unique_ptr<icu::Collator> ours(icu::Collator::fromUCollator(c)->clone());
+    if (!theirs || !ours) return false;
+    theirs->setStrength(icu::Collator::PRIMARY);
+    ours->setStrength(icu::Collator::PRIMARY);
+    if (!(*theirs == *ours)) return false;
+    for (int32_t i = 0; i < index.getBucketCount(); i++) {
+        const icu::AlphabeticIndex::Bucket* b = index.getBucket(i);
+        if (!b || b->getLabelType() != U_ALPHAINDEX_NORMAL) continue;
+        icu::UnicodeString past(b->getLabel());
+        past.append(static_cast<UChar>(0xffff));
+        if (index_bucket(index, past) != i) return false;
+    }
+    const icu::UnicodeString base(static_cast<UChar>(0xfdd0));
+    int lone = index_bucket(index, base);
+    for (UChar letter = 'A'; letter <= 'Z'; letter++)
+        if (index_bucket(index, icu::UnicodeString(base).append(letter)) != lone) return false;
+    return true;
+}
+
 // The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
-icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id) {
+// in_order tells whether its buckets follow the order of the collator c (buckets_follow).
+icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
+                                                  UCollator* c, bool& in_order) {
     UErrorCode st = U_ZERO_ERROR;
     icu::AlphabeticIndex ai(loc, st);
     // ICU thins an index to 99 labels: every letter of every alphabet is kept
@@ -126,6 +176,7 @@ icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const 
         delete index;
         return nullptr;
     }
+    in_order = buckets_follow(ai, *index, c);
     return index;
 }
 
@@ -142,8 +193,11 @@ int collate_open(const char* locale) {
         ucol_setStrength(c.getAlias(), UCOL_TERTIARY);
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
-    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(build_index(loc, id.c_str()));
+    bool in_order = false;
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(
+        build_index(loc, id.c_str(), c.getAlias(), in_order));
     if (!index) return 0;
+    so.buckets_in_order = in_order;
     so.collator = std::move(c);
     so.open_locale = std::make_unique<icu::Locale>(loc);
     so.alpha_index = std::move(index);
@@ -158,6 +212,7 @@ void collate_close() {
     so.collator.adoptInstead(nullptr);
     so.open_locale.reset();
     so.alpha_index.reset();
+    so.buckets_in_order = false;
     std::vector<int32_t>().swap(so.first_buckets);
     std::vector<int8_t>().swap(so.bucket_normal);
     bs.locale_sort = 0;
@@ -182,12 +237,7 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
 }
 
 // The bucket of a collation form in the index.
-static int form_bucket(int32_t len) {
-    UErrorCode st = U_ZERO_ERROR;
-    icu::UnicodeString text(false, so.form_s.data(), len);  // read-only alias, no copy
-    int bucket = so.alpha_index->getBucketIndex(text, st);
-    return U_FAILURE(st) ? 0 : bucket;
-}
+static int form_bucket(int32_t len) { return index_bucket(*so.alpha_index, so.form_s.data(), len); }
 
 int keyed_bucket() { return so.alpha_index ? form_bucket(so.form_len) : -1; }
 
@@ -212,6 +262,38 @@ letter_group collate_group(const char* key, int skip_blanks) {
     if (!so.alpha_index) return letter_group{-1, 0};
     int32_t len = collation_form(key, skip_blanks, so.form_s);
     return group_in(key, form_bucket(len));
+}
+
+void ordered_buckets(const std::vector<const char*>& texts, int skip_blanks,
+                     std::vector<int32_t>& buckets) {
+    size_t n = texts.size();
+    buckets.assign(n, -1);
+    if (!so.alpha_index || n == 0) return;
+    auto at = [&](size_t i) {
+        if (buckets[i] < 0) buckets[i] = form_bucket(collation_form(texts[i], skip_blanks, so.form_s));
+        return buckets[i];
+    };
+    if (!so.buckets_in_order) {
+        for (size_t i = 0; i < n; i++) at(i);
+        return;
+    }
+    // The buckets only rise along the texts: where the two ends of a stretch share one, so do
+    // all the texts between them, and the index is asked about a few texts for each bucket.
+    std::vector<std::pair<size_t, size_t>> stretches{{0, n - 1}};
+    while (!stretches.empty()) {
+        size_t lo = stretches.back().first, hi = stretches.back().second;
+        stretches.pop_back();
+        int32_t b = at(lo);
+        if (hi - lo < 2) {
+            at(hi);
+        } else if (at(hi) == b) {
+            std::fill(buckets.begin() + lo + 1, buckets.begin() + hi, b);
+        } else {
+            size_t mid = lo + (hi - lo) / 2;
+            stretches.push_back({mid, hi});
+            stretches.push_back({lo, mid});
+        }
+    }
 }
 
 void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }

@@ -3,12 +3,14 @@
 // locale's alphabet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/base.h"
+#include "base/unicode.h"
 #include "sort/sort_internal.h"
 
 namespace {
@@ -256,6 +258,114 @@ TEST_F(CollateTest, IllFormedKeysHaveAGroupAndAHeading) {
         EXPECT_FALSE(group_heading(g, 1).empty()) << key;
     }
     EXPECT_EQ(group_heading(collate_group("a\xff", 0), 1), "A");
+}
+
+// The buckets found for texts in their collation order are the index's own, for each text:
+// every label of the index, with what follows it and what comes just before it, random code
+// points of every script, ignorable, empty and ill-formed texts, with and without -l.
+TEST_F(CollateTest, OrderedBucketsAreTheIndexs) {
+    std::mt19937 rng(7);
+    // code points of Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, the Indic scripts,
+    // Thai, Georgian, Hangul jamo, Ethiopic, Cherokee, Khmer, kana, Han, Hangul, fullwidth
+    const char32_t ranges[][2] = {
+        {0x20, 0x7e},       {0xa0, 0x24f},     {0x300, 0x36f},     {0x370, 0x52f},
+        {0x531, 0x6ff},     {0x900, 0xdff},    {0xe00, 0xeff},     {0xf00, 0x10ff},
+        {0x1100, 0x11ff},   {0x1200, 0x139f},  {0x13a0, 0x13ff},   {0x1780, 0x17ff},
+        {0x1e00, 0x1fff},   {0x2000, 0x206f},  {0x3040, 0x30ff},   {0x4e00, 0x9fff},
+        {0xac00, 0xd7a3},   {0xfdd0, 0xfdef},  {0xff00, 0xffef},   {0xfffd, 0xffff},
+        {0x10000, 0x10fff}, {0x20000, 0x2a6df},
+    };
+    auto random_text = [&] {
+        std::string s;
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; n--) {
+            const char32_t* r = ranges[rng() % (sizeof ranges / sizeof ranges[0])];
+            append_utf8(s, r[0] + rng() % (r[1] - r[0] + 1));
+        }
+        return s;
+    };
+    struct {
+        const char* locale;
+        bool in_order;  // the index is asked about a few texts only
+    } cases[] = {
+        {"fr", true}, {"de", true}, {"de-u-co-phonebk", true}, {"sv", true}, {"es", true},
+        {"cs", true}, {"pl", true}, {"ru", true}, {"el", true}, {"ja", true}, {"ko", true},
+        {"hi", true}, {"ar", true}, {"th", true}, {"root", true}, {"de-u-ka-shifted", true},
+        {"en-u-kn", true}, {"de-u-ks-level1", true}, {"zh-u-co-stroke", false},
+        // the pinyin buckets are shown under the Latin letters
+        {"zh", false},
+        // the case level comes before the accents
+        {"fr-u-kc", false},
+    };
+    for (const auto& c : cases) {
+        open(c.locale);
+        std::vector<std::string> texts = {"", " ", "\xe2\x80\x8b", "\xc2\xad", "\xff", "\xc3",
+                                          "0", "!", "\xef\xbf\xbf", "a\xef\xbf\xbf"};
+        for (int32_t i = 0; i < so.alpha_index->getBucketCount(); i++) {
+            std::string label;
+            so.alpha_index->getBucket(i)->getLabel().toUTF8String(label);
+            for (const char* after : {"", "a", "z", " a", "\xef\xbf\xbf", "\xcc\x81"}) {
+                texts.push_back(label + after);
+                texts.push_back(group_heading(collate_group(label.c_str(), 0), 0) + after);
+            }
+            // just before the label: its last character one lower
+            std::u32string u;
+            for (const char* p = label.c_str(); *p;) {
+                int32_t k = 0;
+                UChar32 ch;
+                U8_NEXT(p, k, -1, ch);
+                u += static_cast<char32_t>(ch < 0 ? 0xfffd : ch);
+                p += k;
+            }
+            if (!u.empty() && u.back() > 0x20) {
+                u.back()--;
+                std::string before;
+                for (char32_t ch : u) append_utf8(before, ch);
+                texts.push_back(before);
+                texts.push_back(before + "\xef\xbf\xbf");
+            }
+        }
+        for (int i = 0; i < 3000; i++) texts.push_back(random_text());
+        EXPECT_EQ(so.buckets_in_order, c.in_order) << c.locale;
+        for (int skip = 0; skip < 2; skip++) {
+            // in the order of the ranking: by sort key, then by bytes
+            std::vector<std::pair<std::string, std::string>> keyed;
+            for (const std::string& t : texts) {
+                std::string k;
+                collate_key(t.c_str(), skip, k);
+                keyed.push_back({k, t});
+            }
+            std::sort(keyed.begin(), keyed.end());
+            std::vector<const char*> sorted;
+            for (const auto& kt : keyed) sorted.push_back(kt.second.c_str());
+            std::vector<int32_t> buckets;
+            ordered_buckets(sorted, skip, buckets);
+            ASSERT_EQ(buckets.size(), sorted.size());
+            bool rising = true;
+            for (size_t i = 0; i < sorted.size(); i++) {
+                int32_t b = collate_group(sorted[i], skip).bucket;
+                ASSERT_EQ(buckets[i], b) << c.locale << ' ' << skip << ' ' << sorted[i];
+                if (i > 0 && b < buckets[i - 1]) rising = false;
+            }
+            // what the few questions rest on
+            if (c.in_order) EXPECT_TRUE(rising) << c.locale << ' ' << skip;
+            if (strcmp(c.locale, "zh") == 0) EXPECT_FALSE(rising) << skip;
+        }
+        collate_close();
+    }
+    // one text, and none
+    open("fr");
+    std::vector<int32_t> buckets;
+    ordered_buckets({"abc"}, 0, buckets);
+    EXPECT_EQ(buckets, std::vector<int32_t>{collate_group("abc", 0).bucket});
+    ordered_buckets({}, 0, buckets);
+    EXPECT_TRUE(buckets.empty());
+    collate_close();
+    // in Chinese order, the two ends under A and Z between them
+    open("zh");
+    ordered_buckets({"\xe9\x98\xbf", "\xe4\xb8\xad", "abc"}, 0, buckets);
+    EXPECT_EQ(buckets[0], buckets[2]);
+    EXPECT_EQ(buckets[1], collate_group("\xe4\xb8\xad", 0).bucket);
+    EXPECT_NE(buckets[0], buckets[1]);
 }
 
 TEST_F(CollateTest, NoLocaleNoGroup) {

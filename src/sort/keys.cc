@@ -126,7 +126,8 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
                 if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
                 collate_key(texts[i], bs.letter_ordering, key);
                 so.level_keys[2 * k + i] = store_sort_key(key);
-                if (i == 0 && bucket[k] == -2) bucket[k] = keyed_bucket();
+                if (i == 0 && bucket[k] == -2 && !so.buckets_in_order)
+                    bucket[k] = keyed_bucket();
             }
             prefix = so.level_keys[2 * k]
                          ? sort_key_prefix(key_cls, so.level_keys[2 * k], &next[k])
@@ -225,9 +226,20 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
     for (size_t k = 0; k < n; k++)
         if (first[k]) by_rank[at[rank[k]]++] = static_cast<uint32_t>(k);
 
-    // The groups do not follow the collation (in zh the Latin keys come after every Han key,
-    // but share its letters), so each key's group was asked of the index as the key was
-    // collated; the letter keys are those with a bucket.
+    // The groups do not always follow the collation (in zh the Latin keys come after every
+    // Han key, but share its letters), so there each key's group was asked of the index as the
+    // key was collated; where they do, the keys are taken in the order of their ranks. The
+    // letter keys are those with a bucket.
+    if (so.buckets_in_order) {
+        std::vector<const char*> keys;
+        for (uint32_t k : by_rank)
+            if (bucket[k] == -2) keys.push_back(in.level_texts[k].key);
+        std::vector<int32_t> found;
+        ordered_buckets(keys, bs.letter_ordering, found);
+        size_t i = 0;
+        for (uint32_t k : by_rank)
+            if (bucket[k] == -2) bucket[k] = found[i++];
+    }
     size_t letters_from = by_rank.size(), letters_to = 0;
     int32_t buckets = 0;
     for (size_t i = 0; i < by_rank.size(); i++) {

@@ -26,6 +26,8 @@ struct sort_state {
     icu::LocalUCollatorPointer collator;
     std::unique_ptr<icu::Locale> open_locale;
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
+    // Whether the index's buckets follow the collator's order (ordered_buckets).
+    bool buckets_in_order = false;
     // The buckets the sort found for the first-level keys, by level number (-1: not looked up).
     std::vector<int32_t> first_buckets;
     // Whether each bucket of the index is one of an alphabet's letters (1) or not (0), by
@@ -141,3 +143,9 @@ void collate_key(const char* s, int skip_blanks, std::string& key);
 // The bucket of the index (letter_group's) of the text collate_key was last given, as
 // collate_group finds it with the same skip_blanks, without converting the text again.
 int keyed_bucket();
+// The buckets (letter_group's) of texts that stand in the order of their sort keys
+// (collate_key with the same skip_blanks), as collate_group finds them. Where the index's
+// buckets follow the collation (buckets_in_order), the index is asked about only a few texts
+// of each bucket.
+void ordered_buckets(const std::vector<const char*>& texts, int skip_blanks,
+                     std::vector<int32_t>& buckets);
