@@ -312,28 +312,58 @@ struct keyed_scans {
         }
         return j;
     }
-    // Where both scans' next stops lie within their bits, on keys unlike the pivot's, the
-    // exchanges follow each other with no branch that the keys decide.
+    // Where both scans' next stops lie on keys unlike the pivot's, the exchanges follow each
+    // other with no branch that the keys decide; a block whose bits run out is made afresh,
+    // until a scan would reach the pivot or stop on a key equal to it.
     void exchange_more(size_t& i, size_t& j, size_t mid) {
-        if (i < left_at || j <= right_end) return;
-        size_t left_until = left_end < mid ? left_end : mid;
-        if (i >= left_until) return;
-        size_t right_until = right_end > mid ? right_end : mid;
-        uint64_t lb = left_bits & ~low_bits(i - left_at) & low_bits(left_until - left_at);
-        uint64_t rb = right_bits & low_bits(j - right_end) & ~low_bits(right_until - right_end);
-        size_t i0 = i, j0 = j;
-        while (lb && rb) {
-            size_t x = left_at + __builtin_ctzll(lb);
-            int top = 63 - __builtin_clzll(rb);
-            size_t y = right_end + 1 + top;
-            if (keys[x] == pivot || keys[y] == pivot) break;
-            t.exchange(x, y);
-            i = x + 1;
-            j = y - 1;
-            lb &= lb - 1;
-            rb ^= uint64_t(1) << top;
+        if (i < left_at) return;
+        size_t ni = i, nj = j;
+        for (;;) {
+            size_t left_until = left_end < mid ? left_end : mid;
+            size_t right_until = right_end > mid ? right_end : mid;
+            uint64_t lb = ni >= left_until ? 0
+                                           : left_bits & ~low_bits(ni - left_at) &
+                                                 low_bits(left_until - left_at);
+            uint64_t rb = nj <= right_until ? 0
+                                            : right_bits & low_bits(nj - right_end) &
+                                                  ~low_bits(right_until - right_end);
+            bool equal = false;
+            while (lb && rb) {
+                size_t x = left_at + __builtin_ctzll(lb);
+                int top = 63 - __builtin_clzll(rb);
+                size_t y = right_end + 1 + top;
+                if (keys[x] == pivot || keys[y] == pivot) {
+                    equal = true;
+                    break;
+                }
+                t.exchange(x, y);
+                ni = x + 1;
+                nj = y - 1;
+                lb &= lb - 1;
+                rb ^= uint64_t(1) << top;
+            }
+            if (equal) break;
+            if (!lb) {
+                // no stop left in the block: the scan goes on from its end, if short of mid
+                if (left_end >= mid) break;
+                ni = left_end;
+                left_at = ni;
+                left_end = mid - ni > 64 ? ni + 64 : mid;
+                size_t len = left_end - ni;
+                left_bits = ~beyond_bits<false>(keys + ni, len, pivot) & low_bits(len);
+            } else {
+                // the left scan stops before the right one goes on: where it stops on a key
+                // equal to the pivot's, its tie comes before the right scan's comparisons
+                if (right_end <= mid || keys[left_at + __builtin_ctzll(lb)] == pivot) break;
+                nj = right_end;
+                right_end = nj - mid > 64 ? nj - 64 : mid;
+                size_t len = nj - right_end;
+                right_bits = ~beyond_bits<true>(keys + right_end + 1, len, pivot) & low_bits(len);
+            }
         }
-        counted += (i - i0) + (j0 - j);
+        counted += (ni - i) + (j - nj);
+        i = ni;
+        j = nj;
     }
     // The dots of the comparisons before it are written before a tie looks at the elements.
     int tie(size_t a, size_t b) {
