@@ -22,6 +22,8 @@ std::string read_input(const uint8_t* data, size_t size, uint8_t options, bool f
     bs.split_indexes = (options >> 3) & 1;
     if ((options >> 4) & 1) sp.page_comp = "--";
     in.fast_path = fast;
+    // the shortcut cuts arguments byte by byte, or with the widest masks the processor has
+    in.fast_masks = (options >> 5) & 1 ? 0 : -1;
     static char empty = 0;
     file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
     in.idx_fp = input.get();

@@ -196,6 +196,7 @@ struct input_state {
     unsigned char fast_class[256] = {};
     unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
     int fast_part_count = 0;                      // how many differ
+    int fast_masks = -1;  // the width of the compares that cut arguments: -1 the widest there is
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;

@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "base/base.h"
 #include "base/chars.h"
@@ -12,6 +15,27 @@
 #include "style/style.h"
 
 input_state in;
+
+// Where the processor has the wide compares, a first argument is cut from masks of the 64 bytes
+// from its start, one bit a byte for each part, made at once rather than found one byte with a
+// part after the other.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FAST_MASKS 1
+#else
+#define FAST_MASKS 0
+#endif
+
+#if FAST_MASKS
+namespace {
+// 2 where the processor has the 64-byte compares, 1 the 32-byte ones, else 0.
+int widest_masks() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) return 2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return 1;
+    return 0;
+}
+}  // namespace
+#endif
 
 // The input is read in large blocks; the scanner takes its bytes one at a time from the block,
 // so reading costs no call per byte, and only the current block is ever held.
@@ -79,6 +103,12 @@ void set_fast_class() {
     bool seen[256] = {};
     for (unsigned char c : {' ', '\t', '\n', '\0'}) seen[c] = true;
     in.fast_ok = in.fast_path;
+#if FAST_MASKS
+    static const int widest = widest_masks();
+    if (in.fast_masks < 0 || in.fast_masks > widest) in.fast_masks = widest;
+#else
+    in.fast_masks = 0;
+#endif
     for (unsigned char c : ruled) {
         if (seen[c]) in.fast_ok = false;
         seen[c] = true;
@@ -178,22 +208,103 @@ inline int digits_at(const unsigned char* p) {
 }
 #endif
 
-// A whole request from p, the first byte of its line, to its line end within the block, that
-// no rule beyond the plain ones touches: its keyword, first argument, second argument and line
-// end are cut in place, into what the general reading would append. Gives the byte after the
-// line end, or null for any other line, which is left to the general reading.
+// The shortcut without the masks: the loop over the bytes with a part cuts every argument.
+struct no_masks {
+    static constexpr bool width = false;
+};
+
+#if FAST_MASKS
+// Bit i of each mask for byte i of the 64 looked at: the bytes that stop the shortcut, the
+// compressed spaces, and the bytes of each part with a rule in a first argument.
+struct part_masks {
+    uint64_t stop, space, escape, open, close, level, actual, encap;
+};
+
+// The bytes of each part, from the parameters: those that stop the shortcut (NUL, line feed,
+// quote, and the compressed tab and the German double quote when they have a part) repeated
+// to five, then one byte for each other part in the order of part_masks, the compressed space
+// first (with none, a stopping byte again).
+struct part_list {
+    unsigned char stop[5], one[7];
+    part_list() {
+        int n = 0;
+        stop[0] = '\n';
+        for (int k = 0; k < in.fast_part_count; k++)
+            if (in.fast_class[in.fast_parts[k]] == F_STOP && n < 5) stop[n++] = in.fast_parts[k];
+        while (n < 5) stop[n++] = stop[0];
+        const unsigned char parts[7] = {bs.compress_blanks ? uint8_t(' ') : stop[0],
+                                        sp.idx_escape, sp.idx_aopen,  sp.idx_aclose,
+                                        sp.idx_level,  sp.idx_actual, sp.idx_encap};
+        memcpy(one, parts, sizeof one);
+    }
+};
+
+// The masks of the stopping bytes and of each other part, in the order of part_list.
+inline part_masks masks_of(uint64_t stop, const uint64_t* one) {
+    return part_masks{stop, one[0], one[1], one[2], one[3], one[4], one[5], one[6]};
+}
+
+// The masks by 64-byte compares (AVX-512). STOPS of the stopping bytes are compared: three
+// with the usual parameters, which give no more, and then no compressed space.
+template <int STOPS>
+struct masks_512 {
+    static constexpr bool width = true;
+    __m512i stop[STOPS], one[7];
+    __attribute__((target("avx512f,avx512bw"))) masks_512() {
+        part_list l;
+        for (int k = 0; k < STOPS; k++) stop[k] = _mm512_set1_epi8(static_cast<char>(l.stop[k]));
+        for (int k = 0; k < 7; k++) one[k] = _mm512_set1_epi8(static_cast<char>(l.one[k]));
+    }
+    __attribute__((target("avx512f,avx512bw"))) part_masks masks(const unsigned char* p) const {
+        __m512i x = _mm512_loadu_si512(p);
+        uint64_t stops = 0, bits[7];
+        for (int k = 0; k < STOPS; k++) stops |= _mm512_cmpeq_epi8_mask(x, stop[k]);
+        for (int k = STOPS > 3 ? 0 : 1; k < 7; k++) bits[k] = _mm512_cmpeq_epi8_mask(x, one[k]);
+        if (STOPS <= 3) bits[0] = 0;
+        return masks_of(stops, bits);
+    }
+};
+
+// The same masks by two 32-byte compares each (AVX2).
+template <int STOPS>
+struct masks_256 {
+    static constexpr bool width = true;
+    __m256i stop[STOPS], one[7];
+    __attribute__((target("avx2"))) masks_256() {
+        part_list l;
+        for (int k = 0; k < STOPS; k++) stop[k] = _mm256_set1_epi8(static_cast<char>(l.stop[k]));
+        for (int k = 0; k < 7; k++) one[k] = _mm256_set1_epi8(static_cast<char>(l.one[k]));
+    }
+    __attribute__((target("avx2"))) static uint64_t bits_of(__m256i lo, __m256i hi) {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+               uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+    }
+    __attribute__((target("avx2"))) part_masks masks(const unsigned char* p) const {
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        __m256i slo = _mm256_cmpeq_epi8(lo, stop[0]), shi = _mm256_cmpeq_epi8(hi, stop[0]);
+        for (int k = 1; k < STOPS; k++) {
+            slo = _mm256_or_si256(slo, _mm256_cmpeq_epi8(lo, stop[k]));
+            shi = _mm256_or_si256(shi, _mm256_cmpeq_epi8(hi, stop[k]));
+        }
+        uint64_t bits[7];
+        for (int k = STOPS > 3 ? 0 : 1; k < 7; k++)
+            bits[k] = bits_of(_mm256_cmpeq_epi8(lo, one[k]), _mm256_cmpeq_epi8(hi, one[k]));
+        if (STOPS <= 3) bits[0] = 0;
+        return masks_of(bits_of(slo, shi), bits);
+    }
+};
+#endif
+
+// The first argument from arg on, cut by the loop over its bytes with a part: gives its closing
+// delimiter with the fields' bounds in b and e (key l at l, display text l at 3 + l, the
+// encapsulator at 6) and the last level in level, or null for an argument the shortcut leaves.
 template <int N>
-const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_bytes<N>& sb) {
-    const size_t kw = sp.idx_keyword.size();
-    if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
-        p[kw] != sp.idx_aopen)
-        return nullptr;
-    const unsigned char* const arg = p + kw + 1;
+const unsigned char* cut_first_arg(const unsigned char* arg, const part_bytes<N>& sb,
+                                   const unsigned char** b, const unsigned char** e, int& level) {
     const unsigned char* q = arg;
-    // the fields: key l at l, display text l at 3 + l, the encapsulator at 6
-    const unsigned char* b[7] = {arg, arg, arg, arg, arg, arg, arg};
-    const unsigned char* e[7] = {arg, arg, arg, arg, arg, arg, arg};
-    int field = 0, level = 0, depth = 0;
+    int field = 0, depth = 0;
+    level = 0;
     const unsigned char* cls = in.fast_class;
     for (;; q++) {
         q = next_part(q, sb);
@@ -250,6 +361,97 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     if (q - arg > ARG_MAX - 1) return nullptr;
     for (int l = 0; l <= level; l++)
         if (e[l] == b[l]) return nullptr;
+    return q;
+}
+
+#if FAST_MASKS
+// The first argument from arg on, cut from the masks of the 64 bytes there without a step per
+// byte with a part: the same bounds as cut_first_arg gives, or null, when the argument ends
+// within them and holds only braces, escapes before plain bytes or braces, the three field
+// characters in an order the shortcut takes, and spaces it takes; anything else is left to
+// cut_first_arg, which takes it or not.
+inline const unsigned char* cut_by_masks(const unsigned char* arg, const part_masks& m,
+                                         const unsigned char** b, const unsigned char** e,
+                                         int& level) {
+    // an escaped byte is an ordinary one, brace or not
+    uint64_t escaped = m.escape << 1;
+    uint64_t open = m.open & ~escaped, close = m.close & ~escaped;
+    // the argument ends at the first closing brace after as many opening ones as closing ones
+    uint64_t below;
+    int end;
+    for (uint64_t c = close;; c &= c - 1) {
+        if (!c) return nullptr;
+        end = __builtin_ctzll(c);
+        below = (uint64_t(1) << end) - 1;
+        if (__builtin_popcountll(open & below) == __builtin_popcountll(close & below)) break;
+    }
+    uint64_t fields = m.level | m.actual | m.encap;
+    uint64_t odd = m.stop | (escaped & (m.escape | m.space | m.stop | fields));
+    // a space needs a byte before it in its field that is no blank, escape or field end, and
+    // after it one that is no blank or field end, nor the closing brace
+    if (m.space)
+        odd |= m.space & ((m.escape | m.space | m.stop | fields) << 1 | 1 |
+                          (m.space | m.stop | fields | m.close) >> 1);
+    if (odd & below) return nullptr;
+
+    // at most two level characters, each display text after the key of its level, and at most
+    // one encapsulator, after everything else
+    uint64_t lv = m.level & below, ac = m.actual & below, en = m.encap & below;
+    int enc = en ? __builtin_ctzll(en) : end;
+    uint64_t lv2 = lv & (lv - 1);
+    if ((en & (en - 1)) || ((lv | ac) >> enc) || (lv2 & (lv2 - 1))) return nullptr;
+    level = __builtin_popcountll(lv);
+    int bound[4] = {-1, lv ? __builtin_ctzll(lv) : enc, lv2 ? __builtin_ctzll(lv2) : enc, enc};
+    for (int f = 0; f <= level; f++) {
+        int from = bound[f] + 1, to = bound[f + 1];
+        uint64_t a = ac & ((uint64_t(1) << to) - 1) & ~((uint64_t(1) << from) - 1);
+        if (a & (a - 1)) return nullptr;
+        b[f] = arg + from;
+        e[f] = arg + to;
+        if (a) {
+            int at = __builtin_ctzll(a);
+            e[f] = arg + at;
+            b[3 + f] = arg + at + 1;
+            e[3 + f] = arg + to;
+        }
+        if (e[f] == b[f]) return nullptr;
+    }
+    if (en) {
+        b[6] = arg + enc + 1;
+        e[6] = arg + end;
+    }
+    return arg + end;
+}
+#endif
+
+// A whole request from p, the first byte of its line, to its line end within the block, that
+// no rule beyond the plain ones touches: its keyword, first argument, second argument and line
+// end are cut in place, into what the general reading would append. Gives the byte after the
+// line end, or null for any other line, which is left to the general reading. The masks W
+// cut most first arguments; the loop over their bytes with a part takes the others.
+template <int N, class W>
+const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_bytes<N>& sb,
+                              const W& wide) {
+    const size_t kw = sp.idx_keyword.size();
+    if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
+        p[kw] != sp.idx_aopen)
+        return nullptr;
+    const unsigned char* const arg = p + kw + 1;
+    const unsigned char* b[7] = {arg, arg, arg, arg, arg, arg, arg};
+    const unsigned char* e[7] = {arg, arg, arg, arg, arg, arg, arg};
+    int level = 0;
+    const unsigned char* q = nullptr;
+#if FAST_MASKS
+    // the masks look at 64 bytes, all of them read from the input
+    if constexpr (W::width)
+        if (in.in_end - arg >= 63) q = cut_by_masks(arg, wide.masks(arg), b, e, level);
+#endif
+    (void)wide;
+    if (!q) {
+        for (int f = 0; f < 7; f++) b[f] = e[f] = arg;
+        q = cut_first_arg(arg, sb, b, e, level);
+        if (!q) return nullptr;
+    }
 
     // the second argument, closed before the line end, and the line end after blanks; most
     // often up to five digits, which make one arabic field
@@ -313,14 +515,16 @@ constexpr int AHEAD = 64;
 // Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
 // after the other, and appends their entries in order. Gives false, with nothing read, when
 // the line at p is not such a request; else the input stands at the first line not taken.
-// The bytes with a part are looked for among the first N of fast_parts.
-template <int N>
-bool take_run(const unsigned char* p) {
+// The bytes with a part are looked for among the first N of fast_parts, and the arguments cut
+// with the masks W where they can.
+template <int N, class W>
+inline bool take_run(const unsigned char* p) {
     request_ahead batch[AHEAD];
     int n = 0;
     const unsigned char* next;
     part_bytes<N> sb;
-    while (n < AHEAD && (next = cut_line(p, batch[n], sb)) != nullptr) {
+    W wide;
+    while (n < AHEAD && (next = cut_line(p, batch[n], sb, wide)) != nullptr) {
         hash_ahead(batch[n], n ? &batch[n - 1] : nullptr);
         n++;
         p = next;
@@ -336,8 +540,32 @@ bool take_run(const unsigned char* p) {
     return true;
 }
 
+// The runs for each width of compares and each count of bytes with a part, each made whole for
+// its instructions.
+__attribute__((flatten)) bool take_plain(const unsigned char* p) {
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, no_masks>(p)
+                                           : take_run<PART_BYTES, no_masks>(p);
+}
+
+#if FAST_MASKS
+__attribute__((target("avx2,popcnt,bmi"), flatten)) bool take_avx2(const unsigned char* p) {
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_256<3>>(p)
+                                           : take_run<PART_BYTES, masks_256<5>>(p);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi"), flatten)) bool take_avx512(
+    const unsigned char* p) {
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_512<3>>(p)
+                                           : take_run<PART_BYTES, masks_512<5>>(p);
+}
+#endif
+
 bool take_requests(const unsigned char* p) {
-    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS>(p) : take_run<PART_BYTES>(p);
+#if FAST_MASKS
+    if (in.fast_masks == 2) return take_avx512(p);
+    if (in.fast_masks == 1) return take_avx2(p);
+#endif
+    return take_plain(p);
 }
 
 // Takes the characters that can only lengthen a keyword straight from the block: no blank

@@ -391,6 +391,13 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
 // it takes and every line it leaves, under each option and style that changes the reading.
 TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
     const char nul[] = "\\indexentry{n\0ul}{1}\n\\indexentry{nul}{1\0}\n";
+    // first arguments that end, or have a part, an escape or a brace, about the 64th byte
+    std::string around_window;
+    for (int n = 56; n <= 66; n++) {
+        std::string w(n, 'w');
+        for (const char* tail : {"}", "!v}", "@v}", "|v}", "{v}}", "\\}x}", "\\!}", " v}"})
+            around_window += "\\indexentry{" + w + tail + "{4}\n";
+    }
     const std::string lines =
         "\\indexentry{alpha}{1}\n\\indexentry{alpha}{1}\n\\indexentry{beta!gamma}{2}\n"
         "\\indexentry{b!c@\\emph{C}!d@D|textbf}{iv-3}\n\\indexentry{e@E|(}{12}\n"
@@ -411,7 +418,11 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         "\\indexentry{\\textit{z}}{c-5}\n\\indexentry{Cafe\xcc\x81}{5}\n\\indexentry{Caf\xc3\xa9}{6}\n"
         "\\indexentry{" + std::string(1023, 'k') + "}{1}\n"
         "\\indexentry{" + std::string(1024, 'k') + "}{1}\n" +
-        std::string(nul, sizeof nul - 1) + "\\kw(x)(1)\n\\kw(a!(>b)(2)\n";
+        std::string(nul, sizeof nul - 1) + "\\kw(x)(1)\n\\kw(a!(>b)(2)\n" +
+        "\\indexentry{x{y!z}w!v}{4}\n\\indexentry{a{b{c}}d}{4}\n\\indexentry{a{b}}c}{4}\n"
+        "\\indexentry{a\\\\b}{4}\n\\indexentry{a@A!b@B!c@C|e}{4}\n\\indexentry{a|e@f}{4}\n"
+        "\\indexentry{a@b!c@d@e}{4}\n\\indexentry{a!b@B!@C}{4}\n\\indexentry{}{4}\n" +
+        around_window;
     // the lines again with the block's end at each byte of a plain request, and a last line
     // without its line end
     std::string input = lines;
@@ -451,15 +462,18 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         {"the level character a brace", [] { sp.idx_level = '{'; }, false},
     };
     for (const auto& o : options) {
-        std::string text[2], list[2];
-        long long totals[2][3];
-        size_t taken[2];
-        for (int fast = 0; fast < 2; fast++) {
+        std::string text[4], list[4];
+        long long totals[4][3];
+        size_t taken[4];
+        // the general reading, then the shortcut cutting each argument byte by byte, and with
+        // the masks of the 32-byte and the 64-byte compares where the processor has them
+        for (int fast = 0; fast < 4; fast++) {
             reset_all();
             run.open();
             o.set();
             bs.idx_dot = 1;
             in.fast_path = fast;
+            in.fast_masks = fast - 1;
             text[fast] = scan(input);
             list[fast] = entry_list_text();
             totals[fast][0] = in.idx_tc;
@@ -467,9 +481,12 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
             totals[fast][2] = in.idx_lc;
             taken[fast] = in.fast_count;
         }
-        EXPECT_EQ(text[1], text[0]) << o.name;
-        EXPECT_EQ(list[1], list[0]) << o.name;
-        for (int k = 0; k < 3; k++) EXPECT_EQ(totals[1][k], totals[0][k]) << o.name;
+        for (int fast = 1; fast < 4; fast++) {
+            EXPECT_EQ(text[fast], text[0]) << o.name << ", masks " << fast - 1;
+            EXPECT_EQ(list[fast], list[0]) << o.name << ", masks " << fast - 1;
+            for (int k = 0; k < 3; k++) EXPECT_EQ(totals[fast][k], totals[0][k]) << o.name;
+            EXPECT_EQ(taken[fast], taken[1]) << o.name << ", masks " << fast - 1;
+        }
         EXPECT_EQ(taken[0], 0u) << o.name;
         EXPECT_EQ(taken[1] > 0, o.shortcut) << o.name;
     }
