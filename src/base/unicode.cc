@@ -148,13 +148,21 @@ bool nfc_composed(const char* p, size_t size) {
         memcpy(&w, p + k, 8);
         if (w & 0x8080808080808080ULL) break;
     }
-    // and so are the characters below U+0300 (two bytes led by C2 to CB), which no accent
-    // before them changes: the texts of most European languages end here
+    // and so are the characters below U+0300 (two bytes led by C2 to CB) and the Han
+    // ideographs and hexagrams from U+4000 to U+9FFF (three led by E4 to E9), which compose
+    // with nothing before or after them: the texts of most European languages and of Chinese
+    // end here
+    auto follows = [p, size](size_t at) { return at < size && (p[at] & 0xc0) == 0x80; };
     for (unsigned char c; k < size; k++) {
         c = static_cast<unsigned char>(p[k]);
         if (c < 0x80) continue;
-        if (c < 0xc2 || c > 0xcb || k + 1 == size || (p[k + 1] & 0xc0) != 0x80) break;
-        k++;
+        if (c >= 0xc2 && c <= 0xcb && follows(k + 1)) {
+            k++;
+        } else if (c >= 0xe4 && c <= 0xe9 && follows(k + 1) && follows(k + 2)) {
+            k += 2;
+        } else {
+            break;
+        }
     }
     if (k == size) return true;
     const icu::Normalizer2* nfc = nfc_instance();

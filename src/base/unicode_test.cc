@@ -3,6 +3,8 @@
 #include "base/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/utf8.h>
 
 #include <cstring>
@@ -151,12 +153,28 @@ TEST(NfcText, ComposesWellFormedRuns) {
         {"eight ch\u00e9", "eight ch\u00e9"},  // past the ASCII words
         {"eight che\u0301", "eight ch\u00e9"},
         {"\u00e9\u4e2d\u0301", "\u00e9\u4e2d\u0301"},
+        {"\u4e2d\u6587 e\u0301", "\u4e2d\u6587 \u00e9"},  // past the Han
+        {"\u4e2d\xe4\xb8", "\u4e2d\xe4\xb8"},             // cut short
     };
     for (const auto& c : cases) {
         std::string t = c.in;
         EXPECT_EQ(nfc_composed(t.data(), t.size()), t == c.out) << c.in;
         nfc_text(t);
         EXPECT_EQ(t, c.out) << c.in;
+    }
+}
+
+// The characters told composed without a look at their neighbours can be: each is its own
+// composed form and composes with nothing before it, and its combining class is 0, so no
+// accent after it moves.
+TEST(NfcText, CharactersToldComposedByTheirBytes) {
+    for (UChar32 c = 0x80; c <= 0x9fff; c++) {
+        if (c == 0x300) c = 0x4000;
+        ASSERT_EQ(u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK), UNORM_YES) << std::hex << c;
+        ASSERT_EQ(u_getCombiningClass(c), 0) << std::hex << c;
+        std::string s;
+        append_utf8(s, static_cast<char32_t>(c));
+        ASSERT_TRUE(nfc_composed(s.data(), s.size())) << std::hex << c;
     }
 }
 

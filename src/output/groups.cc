@@ -9,22 +9,6 @@
 #include "output_internal.h"
 #include "style/style.h"
 
-// The page gap of two pages (see page_gap).
-static inline int spot_gap(const page_spot& a, const page_spot& b) {
-    int n = a.cnt;
-    if (n != b.cnt) return -1;
-    if (n <= 0) return 0;
-    const int32_t* pa = a.num;
-    const int32_t* pb = b.num;
-    for (int i = 0; i < n - 1; i++)
-        if (pa[i] != pb[i]) return -1;
-    // 64 bits: the fields may lie anywhere in 32 bits
-    int64_t d = int64_t(pb[n - 1]) - int64_t(pa[n - 1]);
-    if (d > INT32_MAX) return INT32_MAX;
-    if (d < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(d);
-}
-
 int page_gap(const index_entry* a, const index_entry* b) { return spot_gap(a->pg(), b->pg()); }
 
 // Whether two texts are the same, most often told by the place or the first byte: every
@@ -47,7 +31,7 @@ static void add_step(run_state& r, const page_step& s, bool final) {
     if (r.steps) {
         r.steps->push_back(s);
     } else if (s.what == STEP_WARNING) {
-        for (; r.counted < s.entry_no; r.counted++) progress_tick(1000);
+        count_entries(r.counted, s.entry_no);
         ind_warning(s.first, "%s", warning_text(s).c_str());
     } else {
         put_group(s, final);
@@ -361,39 +345,50 @@ void form_item_page(const index_entry* e) {
     run_state& r = ws.run;
     size_t no = ws.item_size - 1;
     const page_spot* pg = &e->pg();
-    const char* encap = pg->encap();
-    if (encap[0] != '\0' || (no > 0 && (r.range_active || r.run_encap[0] != '\0'))) {
+    if (pg->encap_len != 0 || (no > 0 && (r.range_active || r.run_encap[0] != '\0'))) {
         form_page(r, e, no, no == 0);
         return;
     }
-    // Most pages: a plain page that begins the item, or follows a plain run with no range
-    // open. It joins the run or closes it as same_key decides, with no warning: a page the
-    // run ends on would have joined it.
+    if (no > 0) {
+        join_plain_page(e, pg, no);
+        return;
+    }
+    // a plain page that begins the item begins its run
     r.last_pg = r.cur_pg;
     r.cur = e;
     r.cur_pg = pg;
     r.entry_no = no;
-    r.cur_encap = encap;
-    if (no == 0) {
-        r.run_first = r.run_last = e;
-        r.run_first_pg = r.run_last_pg = pg;
-        r.run_encap = encap;
-        return;
-    }
-    int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
-    if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
-        r.run_last = e;
-        r.run_last_pg = pg;
-        return;
-    }
-    close_run(r, false);
+    r.cur_encap = "";
     r.run_first = r.run_last = e;
     r.run_first_pg = r.run_last_pg = pg;
-    r.run_encap = encap;
+    r.run_encap = "";
 }
 
+void next_plain_run(const index_entry* e, const page_spot* pg) {
+    run_state& r = ws.run;
+    if (r.run_first_pg == r.run_last_pg) {
+        // a run of one page, written as close_run writes it
+        r.force_range = 0;
+        put_page(*r.run_first_pg, 0);
+    } else {
+        close_run(r, false);
+    }
+    r.run_first = r.run_last = e;
+    r.run_first_pg = r.run_last_pg = pg;
+    r.run_encap = "";
+}
+
+// The end of the pages of an item as end_pages makes it, kept out of end_item_pages, whose
+// common path is then a short call.
+static __attribute__((noinline)) void end_other_pages() { end_pages(ws.run, ws.item_size); }
+
 void end_item_pages() {
-    end_pages(ws.run, ws.item_size);
-    for (; ws.run.counted < ws.item_size; ws.run.counted++) progress_tick(1000);
+    run_state& r = ws.run;
+    // most items end on a run of one plain page with no range open
+    if (!r.range_active && r.cur && r.run_first_pg == r.run_last_pg && r.run_encap[0] == '\0')
+        put_page(*r.run_first_pg, 1);
+    else
+        end_other_pages();
+    count_entries(r.counted, ws.item_size);
     ws.run = page_run();
 }

@@ -13,6 +13,18 @@ void ind_flush() {
     ws.ind_len = 0;
 }
 
+void count_dots(size_t left) {
+    constexpr size_t per_dot = 1000;
+    // a dot for the first unit of every thousand
+    while (left) {
+        if (bs.idx_dc == 0) progress_dot();
+        size_t take = std::min(left, per_dot - static_cast<size_t>(bs.idx_dc));
+        bs.idx_dc += static_cast<int>(take);
+        left -= take;
+        if (static_cast<size_t>(bs.idx_dc) == per_dot) bs.idx_dc = 0;
+    }
+}
+
 void ind_grow(size_t n) {
     size_t size = std::max(ws.ind_buf.size(), 2 * IND_BUF_FULL);
     while (size <= ws.ind_len + n) size *= 2;

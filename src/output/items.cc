@@ -24,7 +24,51 @@ static void add_item_text(const level_text& t) {
         line_add(t.key, t.key_len);
 }
 
+// Whether the item of e at level L opens the levels below it too, each a parent line without
+// pages: the levels the previous entry did not share.
+static bool opens_levels(const index_entry* e, int L) {
+    // pair 0 has no levels
+    if (L == 2 || e->sub == 0) return false;
+    uint32_t number = in.sub_pairs[e->sub].level[L];
+    return number != 0 && in.level_texts[number].key[0] != '\0';
+}
+
+static __attribute__((noinline)) void start_item_lines(const std::string& prefix);
+
 void start_item(const std::string& prefix) {
+    int L = ws.cur_level;
+    const index_entry* e = ws.cur_entry;
+    if (!bs.json_output && !opens_levels(e, L)) {
+        // most items: the prefix, the item string, the text and the level delimiter on the
+        // item line, in one piece
+        bool deeper = ws.last_level < L;
+        const std::string& item = deeper ? sp.item_u[L] : sp.item_r[L];
+        ws.ind_lc += deeper ? sp.ilen_u[L] : sp.ilen_r[L];
+        const level_text& t = e->lv(L);
+        const char* text = t.actual();
+        size_t text_len = text[0] != '\0' ? strlen(text) : t.key_len;
+        if (text[0] == '\0') text = t.key;
+        const std::string& delim = sp.delim_p[L];
+        size_t len = prefix.size() + item.size() + text_len + delim.size();
+        char* out = ind_room(len);
+        copy_bytes(out, prefix.data(), prefix.size());
+        out += prefix.size();
+        copy_bytes(out, item.data(), item.size());
+        out += item.size();
+        copy_bytes(out, text, text_len);
+        copy_bytes(out + text_len, delim.data(), delim.size());
+        ws.ind_len += len;
+        ws.line_len = len;
+        ws.line_indent = 0;
+        ws.item_line = ws.ind_lc + 1;
+        return;
+    }
+    start_item_lines(prefix);
+}
+
+// An item that opens levels below it, or of the JSON index; kept out of start_item, whose
+// common path is then a short call.
+static void start_item_lines(const std::string& prefix) {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
     if (bs.json_output) {

@@ -2,11 +2,14 @@
 // the items.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/base.h"
+#include "input/input.h"
 #include "output.h"
 #include "sort/sort.h"
 
@@ -165,6 +168,42 @@ void write_entry(index_entry* entry);
 void next_key();
 
 int page_gap(const index_entry* a, const index_entry* b);
+// The page gap of two pages (see page_gap).
+inline int spot_gap(const page_spot& a, const page_spot& b) {
+    int n = a.cnt;
+    if (n != b.cnt) return -1;
+    if (n <= 0) return 0;
+    const int32_t* pa = a.num;
+    const int32_t* pb = b.num;
+    for (int i = 0; i < n - 1; i++)
+        if (pa[i] != pb[i]) return -1;
+    // 64 bits: the fields may lie anywhere in 32 bits
+    int64_t d = int64_t(pb[n - 1]) - int64_t(pa[n - 1]);
+    if (d > INT32_MAX) return INT32_MAX;
+    if (d < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(d);
+}
+// The end of a run of plain pages and the beginning of the next, at the plain page pg of e.
+void next_plain_run(const index_entry* e, const page_spot* pg);
+// A plain page after the first of an item whose pages are written as they come, after a plain
+// run with no range open (form_item_page tells them): it joins the run, or the run is written
+// and the page begins the next, with no warning, since a page the run ends on would have
+// joined it.
+inline void join_plain_page(const index_entry* e, const page_spot* pg, size_t no) {
+    page_run& r = ws.run;
+    r.last_pg = r.cur_pg;
+    r.cur = e;
+    r.cur_pg = pg;
+    r.entry_no = no;
+    r.cur_encap = "";
+    int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
+    if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
+        r.run_last = e;
+        r.run_last_pg = pg;
+    } else {
+        next_plain_run(e, pg);
+    }
+}
 // The steps of the pages of an item, from its entries in table order: the copies of a page
 // that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
 // warnings placed, the cross-references last.
@@ -207,6 +246,21 @@ void json_end();
 // index. ind_write and ind_put do both.
 constexpr size_t IND_BUF_FULL = 1 << 16;
 void ind_flush();
+// Counts left units of progress as progress_tick counts them one at a time, a dot for the
+// first of every thousand.
+void count_dots(size_t left);
+// The progress of the entries of the item from the one numbered from up to to, one unit each.
+inline void count_entries(size_t& from, size_t to) {
+    if (from >= to) return;
+    size_t left = to - from;
+    from = to;
+    bs.idx_dot = 1;
+    // no dot falls due among the entries of most items
+    if (bs.idx_dc != 0 && static_cast<size_t>(bs.idx_dc) + left < 1000)
+        bs.idx_dc += static_cast<int>(left);
+    else
+        count_dots(left);
+}
 // Makes room for n more bytes in ind_buf.
 void ind_grow(size_t n);
 inline char* ind_room(size_t n) {

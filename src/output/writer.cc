@@ -39,12 +39,19 @@ void put_setpage() {
 // Ends the page list of the item. When its entries are gathered, writes its steps in order,
 // each warning after the progress of the entries before the one that gave it, as if the item
 // were written entry by entry.
+static __attribute__((noinline)) void write_gathered_item();
+
 static void write_item() {
     if (ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
         return;
     }
+    write_gathered_item();
+}
+
+// Kept out of write_item, whose common path is then a short call.
+static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
@@ -53,7 +60,7 @@ static void write_item() {
     for (size_t i = 0; i < ws.page_steps.size(); i++) {
         const page_step& s = ws.page_steps[i];
         if (s.what == STEP_WARNING) {
-            for (; counted < s.entry_no; counted++) progress_tick(1000);
+            count_entries(counted, s.entry_no);
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
@@ -67,7 +74,7 @@ static void write_item() {
         if (s.what == STEP_XREF && strchr(s.encap, '{'))
             ws.xref_checks.push_back({xref_target(s.encap), s.first, ws.item_line});
     }
-    for (; counted < ws.item_entries.size(); counted++) progress_tick(1000);
+    count_entries(counted, ws.item_entries.size());
     ws.item_entries.clear();
     ws.item_size = 0;
 }
@@ -150,6 +157,7 @@ void gen_ind() {
     const page_spot* spots = in.page_spots.data();
     const level_text* levels = in.level_texts.data();
     const sub_levels* pairs = in.sub_pairs.data();
+    const bool direct = ws.direct_pages;
     for (long long i = 0; i < n; i++) {
         if (i + record < n) __builtin_prefetch(table[i + record]);
         if (i + slots < n) {
@@ -165,6 +173,18 @@ void gen_ind() {
         }
         index_entry* e = table[i];
         if (e->duplicate) continue;
+        // most entries: one more plain page of the item, after a plain run
+        index_entry* last = ws.cur_entry;
+        const page_spot* pg = &spots[e->spot];
+        if (direct && last && e->top == last->top && e->sub == last->sub && pg->encap_len == 0 &&
+            !ws.run.range_active && ws.run.run_encap[0] == '\0') {
+            ws.last_entry = last;
+            ws.cur_entry = e;
+            ws.last_level = ws.cur_level;
+            ws.cur_level = 3;
+            join_plain_page(e, pg, ws.item_size++);
+            continue;
+        }
         write_entry(e);
     }
 

@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/tblcoll.h>
 #include <unicode/uchar.h>
+#include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
@@ -27,11 +28,22 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     size_t bytes = strlen(s);
     // a byte of UTF-8 never gives more than one UTF-16 unit, U+FFFD included
     if (u.size() < bytes + 1) u.resize(bytes + 1);
+    // ASCII is its own UTF-16; the rest begins with a character of its own, so it converts
+    // by itself as it does within the whole
+    size_t ascii = 0;
+    while (ascii < bytes && !(s[ascii] & 0x80)) {
+        u[ascii] = static_cast<UChar>(s[ascii]);
+        ascii++;
+    }
     int32_t len = 0;
-    UErrorCode st = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(u.data(), static_cast<int32_t>(u.size()), &len, s,
-                         static_cast<int32_t>(bytes), 0xfffd, nullptr, &st);
-    if (U_FAILURE(st)) len = 0;
+    if (ascii < bytes) {
+        UErrorCode st = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(u.data() + ascii, static_cast<int32_t>(u.size() - ascii), &len,
+                             s + ascii, static_cast<int32_t>(bytes - ascii), 0xfffd, nullptr,
+                             &st);
+        if (U_FAILURE(st)) return 0;
+    }
+    len += static_cast<int32_t>(ascii);
     if (skip_blanks) {
         int32_t out = 0;
         bool skipped = false;  // the space before was skipped: this one is compared
@@ -234,6 +246,23 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     so.form_len = len;
     int32_t n = sort_key(so.form_s, len);
     key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
+}
+
+void collate_key_head(const char* s, int skip_blanks, char* head, size_t n) {
+    int32_t len = collation_form(s, skip_blanks, so.form_s);
+    so.form_len = len;
+    // ICU makes the bytes of a key level by level as it reads the text, and stops once it has
+    // the bytes asked for
+    UCharIterator text;
+    uiter_setString(&text, so.form_s.data(), len);
+    uint32_t state[2] = {0, 0};
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t made = ucol_nextSortKeyPart(so.collator.getAlias(), &text, state,
+                                        reinterpret_cast<uint8_t*>(head),
+                                        static_cast<int32_t>(n), &st);
+    if (st == U_MEMORY_ALLOCATION_ERROR) out_of_core();
+    if (U_FAILURE(st) || made < 0) made = 0;
+    memset(head + made, 0, n + 1 - static_cast<size_t>(made));
 }
 
 // The bucket of a collation form in the index.

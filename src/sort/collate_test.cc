@@ -148,7 +148,8 @@ TEST_F(CollateTest, KeysAgreeWithTheOrder) {
             s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
         return s;
     };
-    for (const char* locale : {"fr", "de-u-co-phonebk", "cs", "ja"}) {
+    for (const char* locale : {"fr", "de-u-co-phonebk", "cs", "ja", "fr-CA", "zh", "en-u-kn-kc",
+                               "de-u-ka-shifted-ks-level4", "de-u-ks-identic"}) {
         open(locale);
         for (int skip = 0; skip < 2; skip++) {
             std::vector<std::string> texts(300);
@@ -157,6 +158,14 @@ TEST_F(CollateTest, KeysAgreeWithTheOrder) {
                 texts[i] = text();
                 collate_key(texts[i].c_str(), skip, keys[i]);
                 ASSERT_EQ(keys[i].find('\0'), std::string::npos);
+                // the head of a key is its first bytes, then NULs
+                for (size_t n : {1, 5, 16, 40}) {
+                    std::vector<char> head(n + 1, 'x');
+                    collate_key_head(texts[i].c_str(), skip, head.data(), n);
+                    std::string want = keys[i].substr(0, n);
+                    want.resize(n + 1, '\0');
+                    ASSERT_EQ(std::string(head.data(), n + 1), want) << locale << ' ' << texts[i];
+                }
             }
             for (size_t i = 0; i < texts.size(); i++)
                 for (size_t j = 0; j < texts.size(); j++) {
@@ -347,8 +356,12 @@ TEST_F(CollateTest, OrderedBucketsAreTheIndexs) {
                 if (i > 0 && b < buckets[i - 1]) rising = false;
             }
             // what the few questions rest on
-            if (c.in_order) EXPECT_TRUE(rising) << c.locale << ' ' << skip;
-            if (strcmp(c.locale, "zh") == 0) EXPECT_FALSE(rising) << skip;
+            if (c.in_order) {
+                EXPECT_TRUE(rising) << c.locale << ' ' << skip;
+            }
+            if (strcmp(c.locale, "zh") == 0) {
+                EXPECT_FALSE(rising) << skip;
+            }
         }
         collate_close();
     }

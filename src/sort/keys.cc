@@ -48,12 +48,22 @@ const char* store_sort_key(const std::string& key) {
     return b.data() + at;
 }
 
+// The sort key of a level's text under a locale, by its place in level_keys, made the first
+// time it is asked for.
+const char* level_key(size_t at, const char* text) {
+    if (!so.level_keys[at]) {
+        collate_key(text, bs.letter_ordering, so.prefix_key);
+        so.level_keys[at] = store_sort_key(so.prefix_key);
+    }
+    return so.level_keys[at];
+}
+
 // Two texts of a level under a locale, as text_order orders them: by the sort keys where both
-// have one (both symbols or both letters), then by their bytes.
-int keyed_text_order(const char* s, int cs, const char* ks, const char* t, int ct,
-                     const char* kt) {
-    if (cs != ct || !ks) return text_order(s, cs, t, ct);
-    int r = strcmp(ks, kt);
+// have one (both symbols or both letters), then by their bytes. ks and kt are the texts'
+// places in level_keys.
+int keyed_text_order(const char* s, int cs, size_t ks, const char* t, int ct, size_t kt) {
+    if (cs != ct || (cs != TEXT_SYMBOL && cs != TEXT_LETTER)) return text_order(s, cs, t, ct);
+    int r = strcmp(level_key(ks, s), level_key(kt, t));
     return r ? r : strcmp(s, t);
 }
 
@@ -73,11 +83,10 @@ struct level_order {
             int r = text_order(s.key, s.key_cls, t.key, t.key_cls);
             return r ? r : text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
         }
-        int r = keyed_text_order(s.key, s.key_cls, so.level_keys[2 * x], t.key, t.key_cls,
-                                 so.level_keys[2 * y]);
+        int r = keyed_text_order(s.key, s.key_cls, 2 * x, t.key, t.key_cls, 2 * y);
         if (r) return r;
-        return keyed_text_order(s.actual(), s.actual_cls, so.level_keys[2 * x + 1], t.actual(),
-                                t.actual_cls, so.level_keys[2 * y + 1]);
+        return keyed_text_order(s.actual(), s.actual_cls, 2 * x + 1, t.actual(), t.actual_cls,
+                                2 * y + 1);
     }
 };
 
@@ -89,25 +98,18 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
     std::vector<uint64_t, big_allocator<uint64_t>> prefix(n);
     std::vector<uint64_t, big_allocator<uint64_t>> next(n);
     std::vector<uint32_t, big_allocator<uint32_t>> number(n);
-    std::string key;
     if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
         const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
-        if (bs.locale_sort) {
-            // each text is collated once here; the ranking then compares bytes alone
-            const char* texts[2] = {lt.key, lt.actual()};
-            int classes[2] = {key_cls, lt.actual_cls};
-            for (int i = 0; i < 2; i++) {
-                if (classes[i] != TEXT_SYMBOL && classes[i] != TEXT_LETTER) continue;
-                collate_key(texts[i], bs.letter_ordering, key);
-                so.level_keys[2 * k + i] = store_sort_key(key);
-                if (i == 0 && bucket[k] == -2 && !so.buckets_in_order)
-                    bucket[k] = keyed_bucket();
-            }
-            prefix[k] = so.level_keys[2 * k]
-                            ? sort_key_prefix(key_cls, so.level_keys[2 * k], &next[k])
-                            : text_prefix(lt.key, key_cls, &next[k]);
+        if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
+            // The prefix takes the first bytes of the key's sort key; the ranking compares
+            // the rest of the sort keys, and those of the display texts, for the few levels
+            // whose prefixes tie, and makes them then.
+            char head[17];
+            collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
+            if (bucket[k] == -2 && !so.buckets_in_order) bucket[k] = keyed_bucket();
+            prefix[k] = sort_key_prefix(key_cls, head, &next[k]);
         } else {
             prefix[k] = text_prefix(lt.key, key_cls, &next[k]);
         }

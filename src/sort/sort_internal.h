@@ -42,13 +42,15 @@ struct sort_state {
     // Sort keys are written here first; a key is rarely longer than four bytes a character. Its
     // room is made with the first key, so that nothing is allocated before the run begins.
     std::vector<uint8_t> key_buf;
-    // The sort key and the ASCII digits of the text whose prefix is being made.
+    // The sort key and the ASCII digits of the text whose prefix (or stored sort key) is being
+    // made.
     std::string prefix_key;
     std::string prefix_digits;
 
     // Under a locale the sort keys are copied into blocks of their own (store), a copy never
-    // moving once it is made; level_keys holds each level's two, by number, made once, null
-    // for a text that is empty or a number.
+    // moving once it is made; level_keys holds each level's two, by number, made the first
+    // time the ranking compares the texts past the first bytes of their keys, null until
+    // then and for a text that is empty or a number.
     std::vector<std::vector<char>> store;
     std::vector<const char*> level_keys;
     // The ranks by level number and the widths of the prefix's parts; keys_only when the
@@ -140,8 +142,12 @@ int collate_order(const char* s, const char* t, int skip_blanks);
 // the collation orders the texts, equal keys meaning equal to the collation. Made once per
 // distinct text, it lets the sort rank texts with byte comparisons alone.
 void collate_key(const char* s, int skip_blanks, std::string& key);
-// The bucket of the index (letter_group's) of the text collate_key was last given, as
-// collate_group finds it with the same skip_blanks, without converting the text again.
+// The first n bytes of the text's sort key (collate_key's), then a NUL: n + 1 bytes at head,
+// those past the end of a shorter key 0. ICU reads no more of the text than those bytes need.
+void collate_key_head(const char* s, int skip_blanks, char* head, size_t n);
+// The bucket of the index (letter_group's) of the text collate_key or collate_key_head was
+// last given, as collate_group finds it with the same skip_blanks, without converting the
+// text again.
 int keyed_bucket();
 // The buckets (letter_group's) of texts that stand in the order of their sort keys
 // (collate_key with the same skip_blanks), as collate_group finds them. Where the index's
