@@ -166,12 +166,12 @@ inline uint32_t spot_hash(const request_view& r) {
     return static_cast<uint32_t>(hash_run<read_past>(r.encap, r.encap_len, h64));
 }
 
-// Whether two runs of n bytes (at most 16), each with 16 bytes after it that may be read, are
-// the same.
-inline bool same_bytes_read_past(const void* x, const void* y, size_t n) {
+// Not 0 where two runs of n bytes (at most 16), each with 16 bytes after it that may be read,
+// differ.
+inline uint64_t bytes_differ_read_past(const void* x, const void* y, size_t n) {
     uint64_t d0 = load_word(x) ^ load_word(y);
     uint64_t d1 = load_word(static_cast<const char*>(x) + 8) ^ load_word(static_cast<const char*>(y) + 8);
-    return !((d0 & first_bytes.m[n][0]) | (d1 & first_bytes.m[n][1]));
+    return (d0 & first_bytes.m[n][0]) | (d1 & first_bytes.m[n][1]);
 }
 
 // hash_ahead, declared above, is inline: the scanner calls it for each line it cuts, with cut
@@ -195,8 +195,8 @@ inline void hash_ahead(request_ahead& a, const request_ahead* before) {
                         !(r.encap_len > 16
                               ? same_bytes(b->page_text, r.page_text, r.page_len) &&
                                     same_bytes(b->encap, r.encap, r.encap_len)
-                              : same_bytes_read_past(b->page_text, r.page_text, r.page_len) &
-                                    same_bytes_read_past(b->encap, r.encap, r.encap_len));
+                              : !(bytes_differ_read_past(b->page_text, r.page_text, r.page_len) |
+                                  bytes_differ_read_past(b->encap, r.encap, r.encap_len)));
     else
         a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
                         !same_bytes(b->page_text, r.page_text, r.page_len) ||

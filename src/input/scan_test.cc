@@ -507,11 +507,11 @@ TEST_F(ScanTest, TextsReadPastTheirEndHashAndCompareAsReadWithin) {
             EXPECT_EQ(hash_run<true>(block.data(), n, h), hash_run(within.data(), n, h)) << n;
             if (n > 16) continue;
             std::string other = block;
-            EXPECT_TRUE(same_bytes_read_past(block.data(), other.data(), n)) << n;
+            EXPECT_EQ(bytes_differ_read_past(block.data(), other.data(), n), 0u) << n;
             for (size_t k = 0; k < 16; k++) {
                 other = block;
                 other[k] ^= 1;
-                EXPECT_EQ(same_bytes_read_past(block.data(), other.data(), n), k >= n) << n;
+                EXPECT_EQ(bytes_differ_read_past(block.data(), other.data(), n) != 0, k < n) << n;
             }
         }
     }
