@@ -366,14 +366,29 @@ void form_item_page(const index_entry* e) {
 
 void next_plain_run(const index_entry* e, const page_spot* pg) {
     run_state& r = ws.run;
-    close_run(r, false);
+    if (r.run_first_pg == r.run_last_pg) {
+        // a run of one page, written as close_run writes it
+        r.force_range = 0;
+        put_page(*r.run_first_pg, 0);
+    } else {
+        close_run(r, false);
+    }
     r.run_first = r.run_last = e;
     r.run_first_pg = r.run_last_pg = pg;
     r.run_encap = "";
 }
 
+// The end of the pages of an item as end_pages makes it, kept out of end_item_pages, whose
+// common path is then a short call.
+static __attribute__((noinline)) void end_other_pages() { end_pages(ws.run, ws.item_size); }
+
 void end_item_pages() {
-    end_pages(ws.run, ws.item_size);
-    count_entries(ws.run.counted, ws.item_size);
+    run_state& r = ws.run;
+    // most items end on a run of one plain page with no range open
+    if (!r.range_active && r.cur && r.run_first_pg == r.run_last_pg && r.run_encap[0] == '\0')
+        put_page(*r.run_first_pg, 1);
+    else
+        end_other_pages();
+    count_entries(r.counted, ws.item_size);
     ws.run = page_run();
 }

@@ -33,6 +33,8 @@ static bool opens_levels(const index_entry* e, int L) {
     return number != 0 && in.level_texts[number].key[0] != '\0';
 }
 
+static __attribute__((noinline)) void start_item_lines(const std::string& prefix);
+
 void start_item(const std::string& prefix) {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
@@ -61,6 +63,14 @@ void start_item(const std::string& prefix) {
         ws.item_line = ws.ind_lc + 1;
         return;
     }
+    start_item_lines(prefix);
+}
+
+// An item that opens levels below it, or of the JSON index; kept out of start_item, whose
+// common path is then a short call.
+static void start_item_lines(const std::string& prefix) {
+    int L = ws.cur_level;
+    const index_entry* e = ws.cur_entry;
     if (bs.json_output) {
         json_item(L, item_text(e, L), e->key(L), e);
     } else {

@@ -92,6 +92,14 @@ static void place_group(const group_text& g, int final) {
     line_add(sp.delim_n);
 }
 
+// A page that goes on a line of its own, kept out of put_page, whose common paths then take a
+// short call.
+static __attribute__((noinline)) void put_wrapped_page(const char* text, size_t len, int final) {
+    group_text g;
+    g.add(text, len);
+    place_group(g, final);
+}
+
 void put_page(const page_spot& p, int final) {
     const std::string& delim = sp.delim_n;
     size_t len = p.text_len, total = len + delim.size();
@@ -113,9 +121,7 @@ void put_page(const page_spot& p, int final) {
         ws.line_len += total;
         return;
     }
-    group_text g;
-    g.add(p.text(), len);
-    place_group(g, final);
+    put_wrapped_page(p.text(), len, final);
 }
 
 void put_group(const page_step& s, int final) {

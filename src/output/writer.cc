@@ -39,12 +39,19 @@ void put_setpage() {
 // Ends the page list of the item. When its entries are gathered, writes its steps in order,
 // each warning after the progress of the entries before the one that gave it, as if the item
 // were written entry by entry.
+static __attribute__((noinline)) void write_gathered_item();
+
 static void write_item() {
     if (ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
         return;
     }
+    write_gathered_item();
+}
+
+// Kept out of write_item, whose common path is then a short call.
+static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
