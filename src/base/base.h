@@ -133,6 +133,8 @@ void out_of_core_new();
 // cleared. big_shrink gives what lies past size bytes of a mapping back to the system; big_free
 // takes what big_alloc gave, or null.
 void* big_alloc(size_t size);
+// The same room with every byte 0: only the pages taken from freed room are cleared.
+void* big_alloc_zero(size_t size);
 void big_shrink(void* p, size_t size);
 void big_free(void* p);
 

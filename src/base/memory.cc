@@ -140,9 +140,10 @@ void* anon_map(void* at, size_t len, int flags) {
 
 // Moves kept pages to the head of the new mapping map of len bytes, the latest kept first.
 // Room made of pages from several ranges is as many mappings to the system, and one move
-// stays within one of them: a move that fails is tried again with fewer pages. Gives 0 when
-// the new mapping could not be made whole again after a failed move.
-int reuse_pages(char* map, size_t len) {
+// stays within one of them: a move that fails is tried again with fewer pages. Gives the bytes
+// filled so, or SIZE_MAX when the new mapping could not be made whole again after a failed
+// move.
+size_t reuse_pages(char* map, size_t len) {
     const size_t page = page_size();
     size_t filled = 0;
     while (filled < len && kept_count > 0) {
@@ -154,7 +155,7 @@ int reuse_pages(char* map, size_t len) {
             if (mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, map + filled) != MAP_FAILED)
                 break;
             // the failed move may have taken out the room the pages were to go to
-            if (anon_map(map + filled, take, MAP_FIXED) == MAP_FAILED) return 0;
+            if (anon_map(map + filled, take, MAP_FIXED) == MAP_FAILED) return SIZE_MAX;
             if (take == page) {
                 munmap(r.at, r.len);
                 take = r.len = 0;
@@ -166,34 +167,54 @@ int reuse_pages(char* map, size_t len) {
         r.len -= take;
         if (r.len == 0) kept_count--;
     }
-    return 1;
+    return filled;
 }
 
-char* big_map(size_t size) {
+// A new mapping of at least size bytes after the head; with zero, the kept pages it takes are
+// cleared (the new pages of a mapping are clear already).
+char* big_map(size_t size, bool zero) {
     const size_t page = page_size();
     if (size > SIZE_MAX - BIG_HEAD - page) return nullptr;
     size_t len = (BIG_HEAD + size + page - 1) / page * page;
     void* m = anon_map(nullptr, len, 0);
     if (m == MAP_FAILED) return nullptr;
     char* map = static_cast<char*>(m);
-    if (!reuse_pages(map, len)) {
+    size_t filled = reuse_pages(map, len);
+    if (filled == SIZE_MAX) {
         munmap(map, len);
         return nullptr;
     }
+    if (zero) {
+        memset(map, 0, filled);
+        if (filled < len) madvise(map + filled, len - filled, MADV_POPULATE_WRITE);
+    }
     set_head(map + BIG_HEAD, big_head{map, len});
     return map + BIG_HEAD;
+}
+
+char* heap_room(size_t size) {
+    if (size > SIZE_MAX - BIG_HEAD) out_of_core();
+    char* p = static_cast<char*>(::operator new(size + BIG_HEAD));
+    set_head(p + BIG_HEAD, big_head{nullptr, size});
+    return p + BIG_HEAD;
 }
 
 }  // namespace
 
 void* big_alloc(size_t size) {
     if (size >= BIG_FROM) {
-        if (char* p = big_map(size)) return p;
+        if (char* p = big_map(size, false)) return p;
     }
-    if (size > SIZE_MAX - BIG_HEAD) out_of_core();
-    char* p = static_cast<char*>(::operator new(size + BIG_HEAD));
-    set_head(p + BIG_HEAD, big_head{nullptr, size});
-    return p + BIG_HEAD;
+    return heap_room(size);
+}
+
+void* big_alloc_zero(size_t size) {
+    if (size >= BIG_FROM) {
+        if (char* p = big_map(size, true)) return p;
+    }
+    char* p = heap_room(size);
+    memset(p, 0, size);
+    return p;
 }
 
 void big_shrink(void* p, size_t size) {

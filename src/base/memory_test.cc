@@ -91,6 +91,24 @@ TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     big_free(d);
 }
 
+// Clear room is clear whatever it is made of: pages freed after being written, new pages, or
+// heap room below a megabyte.
+TEST(BigAlloc, ClearRoomIsClearEvenOfFreedPages) {
+    for (size_t size : {size_t(4096), 3 * MB + 5}) {
+        SCOPED_TRACE(size);
+        void* a = big_alloc(size);
+        memset(a, 0x5a, size);
+        big_free(a);
+        // more than was freed, so that it takes freed pages and new ones
+        const size_t want = size + size / 2;
+        unsigned char* p = static_cast<unsigned char*>(big_alloc_zero(want));
+        size_t set = 0;
+        for (size_t i = 0; i < want; i++) set += p[i] != 0;
+        EXPECT_EQ(set, 0u);
+        big_free(p);
+    }
+}
+
 // The sanitizers reserve address space of their own: a limit on it is no test of the program.
 #if defined(__SANITIZE_ADDRESS__)
 #define ADDRESS_SPACE_OF_OUR_OWN 0

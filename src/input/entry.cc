@@ -81,12 +81,10 @@ namespace {
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
-
 // A stored level's texts against the bytes of a request: the lengths before the key first, so
 // that a text which is not the one is told apart without reading it.
-inline bool same_level(uint64_t word, const char* key, size_t key_len, const char* actual,
+inline bool same_level(const char* t, const char* key, size_t key_len, const char* actual,
                        size_t actual_len) {
-    const char* t = reinterpret_cast<const char*>(word);
     uint16_t len[2];
     memcpy(len, t - sizeof len, sizeof len);
     return len[0] == key_len && len[1] == actual_len && same_bytes(t, key, key_len) &&
@@ -101,10 +99,10 @@ inline uint32_t level_number(const char* key, size_t key_len, const char* actual
                              size_t actual_len, uint32_t h) {
     if (!key_len && !actual_len) return 0;
     size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
-        return same_level(word, key, key_len, actual, actual_len);
+        return same_level(reinterpret_cast<const char*>(word), key, key_len, actual, actual_len);
     });
-    if (in.level_table.taken(i)) return in.level_table.number_at(i);
-    return new_level(key, key_len, actual, actual_len, h, i);
+    if (!in.level_table.taken(i)) return new_level(key, key_len, actual, actual_len, h, i);
+    return in.level_table.number_at(i);
 }
 
 // A level not met before, whose slot would be slot i of the table.
@@ -249,32 +247,44 @@ index_entry* append_entry(const entry_draft& d) {
 
 namespace {
 
-inline void find_levels(request_ahead* a, int n) {
+inline void add_level_zero() {
     if (in.level_texts.empty()) {
         // level 0, the level not given
         in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
     }
-    // the texts and the pages the slots most likely name, before any is compared
-    for (int i = 0; i < n; i++) {
-        for (int l = 0; l < 3; l++)
-            if (a[i].level_h[l])
-                __builtin_prefetch(
-                    reinterpret_cast<const void*>(in.level_table.likely_word(a[i].level_h[l])));
-        if (a[i].spot_hashed) {
-            uint32_t k = in.spot_table.likely_number(a[i].spot_h);
-            if (k < in.page_spots.size()) __builtin_prefetch(&in.page_spots[k]);
-        }
+}
+
+// The steps of finding a request's levels, pair and page, each taking what the one before
+// fetched. First the texts its level slots most likely name, and the page its spot slot names.
+inline void fetch_records(const request_ahead& a) {
+    for (int l = 0; l < 3; l++) {
+        if (!a.level_h[l]) continue;
+        __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(a.level_h[l])));
     }
-    for (int i = 0; i < n; i++) {
-        const request_view& r = a[i].r;
-        for (int l = 0; l < 3; l++)
-            a[i].level_n[l] =
-                level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], a[i].level_h[l]);
-        a[i].sub_h = 0;
-        if (a[i].level_n[1] || a[i].level_n[2]) {
-            a[i].sub_h = sub_hash(a[i].level_n[1], a[i].level_n[2]);
-            in.sub_table.fetch(a[i].sub_h);
-        }
+    if (a.spot_hashed) {
+        uint32_t k = in.spot_table.likely_number(a.spot_h);
+        if (k < in.page_spots.size()) __builtin_prefetch(&in.page_spots[k]);
+    }
+}
+
+// Then the numbers of its levels, and the slot of its pair.
+inline void number_levels(request_ahead& a) {
+    const request_view& r = a.r;
+    for (int l = 0; l < 3; l++)
+        a.level_n[l] =
+            level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], a.level_h[l]);
+    a.sub_h = 0;
+    if (a.level_n[1] || a.level_n[2]) {
+        a.sub_h = sub_hash(a.level_n[1], a.level_n[2]);
+        in.sub_table.fetch(a.sub_h);
+    }
+}
+
+// Then the page's texts.
+inline void fetch_page_texts(const request_ahead& a) {
+    if (a.spot_hashed) {
+        uint32_t k = in.spot_table.likely_number(a.spot_h);
+        if (k < in.page_spots.size()) __builtin_prefetch(in.page_spots[k].num);
     }
 }
 
@@ -307,18 +317,33 @@ index_entry* append_request(const request_view& r) {
     request_ahead a;
     a.r = r;
     hash_ahead(a, nullptr);
-    find_levels(&a, 1);
+    add_level_zero();
+    number_levels(a);
     return append_ahead(a, spot_number(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
+// The steps go through the batch one behind the other, STEP requests apart, so that what one
+// step fetches has come when the next takes it up, and the last appends the record with its
+// pair and page. Each step takes the requests in order, so the levels, pairs and pages are
+// numbered as they are met.
+constexpr int STEP = 8;
+
 void append_batch(request_ahead* a, int n) {
-    find_levels(a, n);
+    add_level_zero();
     uint16_t file = idx_fn_file();
     uint32_t spot = 0;
-    for (int i = 0; i < n; i++) {
-        // a page written as the one before is that one's spot, the last of its kind met
-        if (a[i].spot_hashed) spot = spot_number(a[i].r, a[i].spot_h);
-        append_ahead(a[i], spot, in.idx_lc + 1 + i, file);
+    for (int i = 0; i < n + 3 * STEP; i++) {
+        if (i < n) fetch_records(a[i]);
+        int j = i - STEP;
+        if (j >= 0 && j < n) number_levels(a[j]);
+        j -= STEP;
+        if (j >= 0 && j < n) fetch_page_texts(a[j]);
+        j -= STEP;
+        if (j >= 0 && j < n) {
+            // a page written as the one before is that one's spot, the last of its kind met
+            if (a[j].spot_hashed) spot = spot_number(a[j].r, a[j].spot_h);
+            append_ahead(a[j], spot, in.idx_lc + 1 + j, file);
+        }
     }
 }
 

@@ -71,6 +71,11 @@ struct entry_draft {
     void clear();
 };
 
+// Blocks of memory the input holds for the run, freed with their handles.
+struct free_deleter {
+    void operator()(void* p) const { big_free(p); }
+};
+
 // An open-addressing table of numbers into a store: each slot holds the text's hash in its
 // high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
 // the search can compare without a look into the store (the text's place, a pair of numbers).
@@ -78,72 +83,82 @@ struct entry_draft {
 // of the input uses the tables.
 struct number_table {
     size_t stride;
-    std::vector<uint64_t, big_allocator<uint64_t>> slots;
+    std::unique_ptr<uint64_t, free_deleter> room;  // the slots, all 0 when made
     size_t used = 0;
     size_t mask = 0;  // the number of slots - 1
 
     explicit number_table(size_t words) : stride(words) {}
     size_t count() const { return mask + 1; }
+    uint64_t* slots() const { return room.get(); }
 
     // The slot of the number with hash h for which same(number, word) holds, or the free slot
     // where it goes.
     template <class Same>
     size_t find(uint32_t h, Same same) {
-        if (slots.empty()) {
-            slots.assign(1024 * stride, 0);
-            mask = 1023;
-        }
+        if (!room) make(1024);
+        const uint64_t* t = slots();
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i * stride];
+            uint64_t s = t[i * stride];
             if (!s) return i;
             if (static_cast<uint32_t>(s >> 32) == h &&
-                same(static_cast<uint32_t>(s) - 1, stride > 1 ? slots[i * stride + 1] : 0))
+                same(static_cast<uint32_t>(s) - 1, stride > 1 ? t[i * stride + 1] : 0))
                 return i;
         }
     }
-    // The second word of the first slot of hash h, the one a search most likely ends at, or 0.
-    uint64_t likely_word(uint32_t h) const {
-        if (slots.empty() || stride < 2) return 0;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i * stride];
-            if (!s) return 0;
-            if (static_cast<uint32_t>(s >> 32) == h) return slots[i * stride + 1];
-        }
-    }
-    // The number in the first slot of hash h, or UINT32_MAX.
+    // The number in the first slot of hash h, the one a search most likely ends at, or
+    // UINT32_MAX.
     uint32_t likely_number(uint32_t h) const {
-        if (slots.empty()) return UINT32_MAX;
+        if (!room) return UINT32_MAX;
+        const uint64_t* t = slots();
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots[i * stride];
+            uint64_t s = t[i * stride];
             if (!s) return UINT32_MAX;
             if (static_cast<uint32_t>(s >> 32) == h) return static_cast<uint32_t>(s) - 1;
         }
     }
-    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots[i * stride]) - 1; }
-    uint64_t word_at(size_t i) const { return slots[i * stride + 1]; }
-    void fetch(uint32_t h) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[(h & mask) * stride]);
+    // The second word of the first slot of hash h, or 0.
+    uint64_t likely_word(uint32_t h) const {
+        if (!room || stride < 2) return 0;
+        const uint64_t* t = slots();
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint64_t s = t[i * stride];
+            if (!s) return 0;
+            if (static_cast<uint32_t>(s >> 32) == h) return t[i * stride + 1];
+        }
     }
-    bool taken(size_t i) const { return slots[i * stride] != 0; }
+    uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots()[i * stride]) - 1; }
+    uint64_t word_at(size_t i) const { return slots()[i * stride + 1]; }
+    void fetch(uint32_t h) const {
+        if (room) __builtin_prefetch(&slots()[(h & mask) * stride]);
+    }
+    bool taken(size_t i) const { return slots()[i * stride] != 0; }
 
     void put(size_t i, uint32_t h, uint32_t number, uint64_t word = 0) {
-        slots[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
-        if (stride > 1) slots[i * stride + 1] = word;
+        uint64_t* t = slots();
+        t[i * stride] = uint64_t(h) << 32 | (uint64_t(number) + 1);
+        if (stride > 1) t[i * stride + 1] = word;
         if (++used * 10 > count() * 7) grow();
     }
+    void make(size_t n) {
+        if (n > SIZE_MAX / sizeof(uint64_t) / stride) out_of_core();
+        room.reset(static_cast<uint64_t*>(big_alloc_zero(n * stride * sizeof(uint64_t))));
+        mask = n - 1;
+    }
     void grow() {
-        std::vector<uint64_t, big_allocator<uint64_t>> old(slots.size() * 2, 0);
-        old.swap(slots);
-        mask = 2 * mask + 1;
-        for (size_t k = 0; k < old.size(); k += stride) {
-            if (!old[k]) continue;
-            size_t i = static_cast<uint32_t>(old[k] >> 32) & mask;
-            while (slots[i * stride]) i = (i + 1) & mask;
-            for (size_t w = 0; w < stride; w++) slots[i * stride + w] = old[k + w];
+        std::unique_ptr<uint64_t, free_deleter> old = std::move(room);
+        const uint64_t* from = old.get();
+        size_t n = count();
+        make(2 * n);
+        uint64_t* t = slots();
+        for (size_t k = 0; k < n * stride; k += stride) {
+            if (!from[k]) continue;
+            size_t i = static_cast<uint32_t>(from[k] >> 32) & mask;
+            while (t[i * stride]) i = (i + 1) & mask;
+            for (size_t w = 0; w < stride; w++) t[i * stride + w] = from[k + w];
         }
     }
     void clear() {
-        decltype(slots)().swap(slots);
+        room.reset();
         used = 0;
         mask = 0;
     }
@@ -155,11 +170,6 @@ constexpr size_t IN_BLOCK = 1 << 16;
 // The most bytes with a part of their own in a first argument: seven characters with a rule, the
 // line end, the NUL, the two blanks and the German double quote.
 constexpr int PART_BYTES = 12;
-
-// Blocks of memory the input holds for the run, freed with their handles.
-struct free_deleter {
-    void operator()(void* p) const { big_free(p); }
-};
 
 // The input state: the input being read with the scanner's counts, arguments and block, the
 // stores of the distinct levels and pages with the tables that find them, the entry list with

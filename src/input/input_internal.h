@@ -97,68 +97,118 @@ inline bool same_bytes(const void* x, const void* y, size_t n) {
 // be made whose texts all fall into a few slots, since it cannot know the key. The numbers do
 // not depend on the hash, so neither does anything the run writes. Each step multiplies in 128
 // bits and folds the halves, so every bit of the input reaches the low bits that pick the slot.
-// Equal bytes hash alike wherever they lie: in a request's draft or in the input block. The
-// hashes of a level's texts and of a page are inline for the scanner's loop of cut lines.
+// Equal bytes hash alike wherever they lie, in a request's draft or in the input block, read
+// there past their end or not. The hashes of a level's texts and of a page are inline for the
+// scanner's loop of cut lines.
 inline uint64_t fold_mul(uint64_t a, uint64_t b) {
     __uint128_t r = static_cast<__uint128_t>(a) * b;
     return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
+// The last 0 to 16 bytes of a run as two words, each byte in its place and zeros after the end.
+inline void tail_words(const unsigned char* s, size_t n, uint64_t& a, uint64_t& b) {
+    a = b = 0;
+    if (n > 8) {
+        a = load_word(s);
+        b = load_word(s + n - 8) >> (8 * (16 - n));
+    } else if (n >= 4) {
+        a = load_half(s) | (load_half(s + n - 4) >> (8 * (8 - n))) << 32;
+    } else if (n > 0) {
+        a = uint64_t(s[0]) | uint64_t(s[n / 2]) << (8 * (n / 2)) | uint64_t(s[n - 1]) << (8 * (n - 1));
+    }
+}
+
+// The same words from a run with 16 bytes after it that may be read, as the input block has
+// after each text in it: masked, with no branch on the length.
+// (the masks of the first n bytes of two words, n at most 16, are looked up)
+struct word_masks {
+    uint64_t m[17][2];
+    constexpr word_masks() : m() {
+        for (int n = 0; n <= 16; n++)
+            for (int i = 0; i < n; i++) m[n][i / 8] |= uint64_t(0xff) << (8 * (i % 8));
+    }
+};
+inline constexpr word_masks first_bytes;
+inline void tail_words_read_past(const unsigned char* s, size_t n, uint64_t& a, uint64_t& b) {
+    a = load_word(s) & first_bytes.m[n][0];
+    b = load_word(s + 8) & first_bytes.m[n][1];
+}
+
+// Sixteen bytes a step, the two words keyed and multiplied with each other, and the last step
+// on the bytes left, with zeros after them. read_past for a run in the input block.
+template <bool read_past = false>
 inline uint64_t hash_run(const void* p, size_t n, uint64_t h) {
-    const char* s = static_cast<const char*>(p);
+    const unsigned char* s = static_cast<const unsigned char*>(p);
     const uint64_t k0 = in.hash_key[0], k1 = in.hash_key[1];
     h ^= n;
-    // sixteen bytes a step, the two words keyed and multiplied with each other
     for (; n > 16; s += 16, n -= 16) h = fold_mul(load_word(s) ^ k0 ^ h, load_word(s + 8) ^ k1);
-    // the last bytes in two words that overlap, which together hold each byte of them
-    uint64_t a = 0, b = 0;
-    if (n >= 8) {
-        a = load_word(s);
-        b = load_word(s + n - 8);
-    } else if (n >= 4) {
-        a = load_half(s);
-        b = load_half(s + n - 4);
-    } else if (n > 0) {
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
-        a = uint64_t(u[0]) << 16 | uint64_t(u[n / 2]) << 8 | u[n - 1];
-    }
+    uint64_t a, b;
+    if (read_past)
+        tail_words_read_past(s, n, a, b);
+    else
+        tail_words(s, n, a, b);
     return fold_mul(a ^ k0 ^ h, b ^ k1 ^ n);
 }
 
+template <bool read_past = false>
 inline uint32_t level_hash(const char* key, size_t key_len, const char* actual, size_t actual_len) {
     // each length goes into the hash: "ab" + "c" and "a" + "bc" differ
-    uint64_t h = hash_run(key, key_len, 0);
-    if (actual_len) h = hash_run(actual, actual_len, h);
+    uint64_t h = hash_run<read_past>(key, key_len, 0);
+    if (actual_len) h = hash_run<read_past>(actual, actual_len, h);
     return static_cast<uint32_t>(h);
 }
 
+template <bool read_past = false>
 inline uint32_t spot_hash(const request_view& r) {
     size_t fields = sizeof(int32_t) * static_cast<size_t>(r.page_cnt);
     uint64_t h64 =
-        hash_run(r.page_num, fields, hash_run(r.page_text, r.page_len, r.page_type));
-    return static_cast<uint32_t>(hash_run(r.encap, r.encap_len, h64));
+        hash_run(r.page_num, fields, hash_run<read_past>(r.page_text, r.page_len, r.page_type));
+    return static_cast<uint32_t>(hash_run<read_past>(r.encap, r.encap_len, h64));
 }
 
-// hash_ahead, declared above, is inline: the scanner calls it for each line it cuts.
+// Not 0 where two runs of n bytes (at most 16), each with 16 bytes after it that may be read,
+// differ.
+inline uint64_t bytes_differ_read_past(const void* x, const void* y, size_t n) {
+    uint64_t d0 = load_word(x) ^ load_word(y);
+    uint64_t d1 = load_word(static_cast<const char*>(x) + 8) ^ load_word(static_cast<const char*>(y) + 8);
+    return (d0 & first_bytes.m[n][0]) | (d1 & first_bytes.m[n][1]);
+}
+
+// hash_ahead, declared above, is inline: the scanner calls it for each line it cuts, with cut
+// set: the texts lie in the input block, the levels given are those before the first without
+// a key, and the page and encapsulator hold at most 15 bytes.
+template <bool cut>
 inline void hash_ahead(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
     const request_view& r = a.r;
+    a.level_h[0] = a.level_h[1] = a.level_h[2] = 0;
     for (int l = 0; l < 3; l++) {
-        a.level_h[l] = 0;
+        if (cut && !r.key_len[l]) break;
         if (!r.key_len[l] && !r.actual_len[l]) continue;
-        a.level_h[l] = level_hash(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
+        a.level_h[l] = level_hash<cut>(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);
         in.level_table.fetch(a.level_h[l]);
     }
     // most requests have the page of the one before, found without a search
     const request_view* b = before ? &before->r : nullptr;
-    a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
-                    !same_bytes(b->page_text, r.page_text, r.page_len) ||
-                    !same_bytes(b->encap, r.encap, r.encap_len);
+    if (cut)
+        a.spot_hashed = !b || ((b->page_len ^ r.page_len) | (b->encap_len ^ r.encap_len)) ||
+                        !(r.encap_len > 16
+                              ? same_bytes(b->page_text, r.page_text, r.page_len) &&
+                                    same_bytes(b->encap, r.encap, r.encap_len)
+                              : !(bytes_differ_read_past(b->page_text, r.page_text, r.page_len) |
+                                  bytes_differ_read_past(b->encap, r.encap, r.encap_len)));
+    else
+        a.spot_hashed = !b || b->page_len != r.page_len || b->encap_len != r.encap_len ||
+                        !same_bytes(b->page_text, r.page_text, r.page_len) ||
+                        !same_bytes(b->encap, r.encap, r.encap_len);
     a.spot_h = 0;
     if (a.spot_hashed) {
-        a.spot_h = spot_hash(r);
+        a.spot_h = spot_hash<cut>(r);
         in.spot_table.fetch(a.spot_h);
     }
+}
+inline void hash_ahead(request_ahead& a, const request_ahead* before) {
+    hash_ahead<false>(a, before);
 }
 
 // Key parsing.

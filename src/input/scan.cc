@@ -397,11 +397,13 @@ inline const unsigned char* cut_by_masks(const unsigned char* arg, const part_ma
     // at most two level characters, each display text after the key of its level, and at most
     // one encapsulator, after everything else
     uint64_t lv = m.level & below, ac = m.actual & below, en = m.encap & below;
-    int enc = en ? __builtin_ctzll(en) : end;
+    // (a bit past the others stands for "none": the end, or the encapsulator's start)
+    int enc = __builtin_ctzll(en | (below + 1));
     uint64_t lv2 = lv & (lv - 1);
     if ((en & (en - 1)) || ((lv | ac) >> enc) || (lv2 & (lv2 - 1))) return nullptr;
     level = __builtin_popcountll(lv);
-    int bound[4] = {-1, lv ? __builtin_ctzll(lv) : enc, lv2 ? __builtin_ctzll(lv2) : enc, enc};
+    uint64_t none = uint64_t(1) << enc;
+    int bound[4] = {-1, __builtin_ctzll(lv | none), __builtin_ctzll(lv2 | none), enc};
     for (int f = 0; f <= level; f++) {
         int from = bound[f] + 1, to = bound[f + 1];
         uint64_t a = ac & ((uint64_t(1) << to) - 1) & ~((uint64_t(1) << from) - 1);
@@ -462,7 +464,13 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     int nd = digits_at(pg);
     bool digits = nd > 0 && nd <= 5 && pg[nd] == sp.idx_aclose && in.fast_digits;
     if (digits) {
-        for (; pe < pg + nd; pe++) value = value * 10 + (*pe - '0');
+        // the digits as one word, first digit lowest and zeros before it up to eight digits,
+        // joined in pairs, then fours, then eights (the bytes after them are shifted out)
+        uint64_t w = (load_word(pg) - 0x3030303030303030u) << (8 * (8 - nd));
+        w = (w * 10 + (w >> 8)) & 0x00ff00ff00ff00ffu;
+        w = (w * 100 + (w >> 16)) & 0x0000ffff0000ffffu;
+        value = static_cast<int32_t>((w * 10000 + (w >> 32)) & 0xffffffffu);
+        pe = pg + nd;
     }
     if (!digits) {
         while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' &&
@@ -477,7 +485,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     request_view& r = c.r;
     for (int f = 0; f < 3; f++) {
         r.key[f] = reinterpret_cast<const char*>(b[f]);
-        r.key_len[f] = f <= level ? static_cast<size_t>(e[f] - b[f]) : 0;
+        r.key_len[f] = static_cast<size_t>(e[f] - b[f]);  // 0 past the last level
         r.actual[f] = reinterpret_cast<const char*>(b[3 + f]);
         r.actual_len[f] = static_cast<size_t>(e[3 + f] - b[3 + f]);
     }
@@ -525,7 +533,7 @@ inline bool take_run(const unsigned char* p) {
     part_bytes<N> sb;
     W wide;
     while (n < AHEAD && (next = cut_line(p, batch[n], sb, wide)) != nullptr) {
-        hash_ahead(batch[n], n ? &batch[n - 1] : nullptr);
+        hash_ahead<true>(batch[n], n ? &batch[n - 1] : nullptr);
         n++;
         p = next;
     }

@@ -491,3 +491,28 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         EXPECT_EQ(taken[1] > 0, o.shortcut) << o.name;
     }
 }
+
+// A text in the input block is hashed and compared by reading past its end; the results must
+// be those of the reading that stays within it, whatever the bytes after it, at every length
+// about each word and step.
+TEST_F(ScanTest, TextsReadPastTheirEndHashAndCompareAsReadWithin) {
+    choose_hash_key();
+    std::string bytes;
+    for (int i = 0; i < 80; i++) bytes += static_cast<char>('!' + (i * 37) % 90);
+    for (size_t n = 0; n <= 64; n++) {
+        const std::string within = bytes.substr(3, n);
+        for (char after : {'\0', 'x', '\xff'}) {
+            std::string block = within + std::string(16, after);
+            uint64_t h = n * 0x9e3779b97f4a7c15u;
+            EXPECT_EQ(hash_run<true>(block.data(), n, h), hash_run(within.data(), n, h)) << n;
+            if (n > 16) continue;
+            std::string other = block;
+            EXPECT_EQ(bytes_differ_read_past(block.data(), other.data(), n), 0u) << n;
+            for (size_t k = 0; k < 16; k++) {
+                other = block;
+                other[k] ^= 1;
+                EXPECT_EQ(bytes_differ_read_past(block.data(), other.data(), n) != 0, k < n) << n;
+            }
+        }
+    }
+}
