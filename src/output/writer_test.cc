@@ -640,6 +640,29 @@ TEST(Writer, ProgressDots) {
     }
 }
 
+// The entries of many items are counted an item at a time, the dots falling where they fall
+// when each entry is counted: at the first entry and at every thousandth after it, also where
+// a thousand ends with an item or within one.
+TEST(Writer, ProgressDotsAcrossItems) {
+    struct {
+        int per_item, items;
+        const char* dots;
+    } rows[] = {{1, 1000, "."}, {1, 1001, ".."}, {1, 2001, "..."}, {3, 667, "..."},
+                {7, 143, ".."}, {250, 4, "."}, {250, 5, ".."}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.per_item) + " x " + std::to_string(r.items));
+        fresh();
+        sp.linemax = 1 << 20;  // one line an item
+        std::vector<Ent> ents;
+        for (int k = 0; k < r.items; k++)
+            for (int p = 0; p < r.per_item; p++)
+                ents.push_back({"k" + std::to_string(10000 + k), std::to_string(2 * p + 1)});
+        Output out = write_index(ents);
+        EXPECT_EQ(out.ilg, HEAD + r.dots + "done (" + std::to_string(r.items + 4) +
+                               " lines written, 0 warnings).\n");
+    }
+}
+
 // The pages of an item are written once the item is complete, but its warnings stand among
 // the dots where its entries are counted.
 TEST(Writer, WarningsAmongTheDotsOfOneItem) {
