@@ -68,16 +68,11 @@ int keyed_text_order(const char* s, int cs, size_t ks, const char* t, int ct, si
     return r ? r : strcmp(s, t);
 }
 
-// The order of two levels, by number, where the prefixes of their keys are equal: the next
-// words of the prefixes, then the keys and the display texts, as text_order has them; under a
-// locale by their sort keys.
+// The order of two levels, by number, whose keys' prefixes and next words are equal: the keys
+// and the display texts, as text_order has them; under a locale by their sort keys.
 struct level_order {
-    const uint64_t* next;
-
     void counted(size_t) {}
     int tie(uint32_t x, uint32_t y) const {
-        // many keys begin alike; the words that follow spare most of them a look at the texts
-        if (next[x] != next[y]) return next[x] < next[y] ? -1 : 1;
         const level_text& s = in.level_texts[x];
         const level_text& t = in.level_texts[y];
         if (!bs.locale_sort) {
@@ -91,17 +86,46 @@ struct level_order {
     }
 };
 
+// A level's prefix and number, as the ranking sorts them.
+struct level_item {
+    uint64_t prefix;
+    uint64_t number;
+};
+using level_items = std::vector<level_item, big_allocator<level_item>>;
+
+// Sorts the items by their prefixes, a byte at a time from the lowest, with room for as many
+// beside them; a byte that every prefix shares takes no pass. The ranking's comparisons are
+// not counted, so any sort that orders the prefixes serves, and this one makes no comparison.
+void sort_by_prefix(level_items& items, level_items& room) {
+    size_t n = items.size();
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (const level_item& it : items)
+        for (int d = 0; d < 8; d++) counts[d * 256 + (it.prefix >> (8 * d) & 0xff)]++;
+    for (int d = 0; d < 8; d++) {
+        uint32_t* c = counts.data() + d * 256;
+        if (c[items[0].prefix >> (8 * d) & 0xff] == n) continue;
+        uint32_t at = 0;
+        for (int b = 0; b < 256; b++) {
+            uint32_t k = c[b];
+            c[b] = at;
+            at += k;
+        }
+        for (const level_item& it : items) room[c[it.prefix >> (8 * d) & 0xff]++] = it;
+        items.swap(room);
+    }
+}
+
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
 // while the key is at hand.
 uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
-    std::vector<uint64_t, big_allocator<uint64_t>> prefix(n);
+    level_items items(n);
     std::vector<uint64_t, big_allocator<uint64_t>> next(n);
-    std::vector<uint32_t, big_allocator<uint32_t>> number(n);
     for (size_t k = 0; k < n; k++) {
         const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
+        uint64_t prefix;
         if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
             // The prefix takes the first bytes of the key's sort key; the ranking compares
             // the rest of the sort keys, and those of the display texts, for the few levels
@@ -109,21 +133,49 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
             char head[17];
             collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
             if (bucket[k] == -2 && !so.buckets_in_order) bucket[k] = keyed_bucket();
-            prefix[k] = sort_key_prefix(key_cls, head, &next[k]);
+            prefix = sort_key_prefix(key_cls, head, &next[k]);
         } else {
-            prefix[k] = text_prefix(lt.key, key_cls, &next[k]);
+            prefix = text_prefix(lt.key, key_cls, &next[k]);
         }
-        number[k] = static_cast<uint32_t>(k);
+        items[k] = {prefix, k};
     }
-    // The counted quicksort rather than a library sort: it stays within the table whatever the
-    // order says, and its keyed partition decides most comparisons on the prefixes alone.
-    qq::keyed_table<level_order> levels{prefix.data(), number.data(), level_order{next.data()}};
-    qq::sort(levels, n);
     rank.assign(n, 0);
     uint32_t r = 0;
-    for (size_t k = 0; k < n; k++) {
-        if (k == 0 || prefix[k - 1] != prefix[k] || levels.tie(k - 1, k) != 0) r++;
-        rank[number[k]] = r;
+    if (n) {
+        level_items room(n);
+        sort_by_prefix(items, room);
+        // The levels of one prefix by the next words of their keys, then by their texts. The
+        // counted quicksort rather than a library sort: it stays within the table whatever the
+        // order says, and its keyed partition compares texts only where the next words are
+        // equal.
+        size_t longest = 0;
+        for (size_t k = 0, from = 0; k < n; k++) {
+            if (items[k].prefix != items[from].prefix) from = k;
+            if (k + 1 - from > longest) longest = k + 1 - from;
+        }
+        std::vector<uint64_t> run_next(longest);
+        std::vector<uint32_t> run_number(longest);
+        for (size_t k = 0; k < n;) {
+            size_t end = k + 1;
+            while (end < n && items[end].prefix == items[k].prefix) end++;
+            if (end - k == 1) {
+                rank[items[k].number] = ++r;
+                k = end;
+                continue;
+            }
+            size_t len = end - k;
+            for (size_t m = 0; m < len; m++) {
+                run_number[m] = static_cast<uint32_t>(items[k + m].number);
+                run_next[m] = next[run_number[m]];
+            }
+            qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
+            qq::sort(levels, len);
+            for (size_t m = 0; m < len; m++) {
+                if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
+                rank[run_number[m]] = r;
+            }
+            k = end;
+        }
     }
     std::unordered_map<size_t, const char*>().swap(so.level_keys);
     std::vector<std::vector<char>>().swap(so.store);

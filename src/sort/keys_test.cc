@@ -131,6 +131,46 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
     }
 }
 
+// The ranks of the distinct levels against text_order over their keys, then their display
+// texts: a rank shared by two levels that differ, or ranks in the wrong order, would slip past
+// the sort as long as the full comparison is asked. Many texts share their first bytes, and
+// many their next eight as well.
+TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
+    // -l and -g together rank nothing
+    for (int mode : {0, 1, 2, 4, 5, 8}) {
+        bs.letter_ordering = mode & 1;
+        bs.german_sort = mode >> 1 & 1;
+        if (mode & 8)
+            ASSERT_TRUE(collate_open("zh"));
+        else if (mode & 4)
+            ASSERT_TRUE(collate_open("fr"));
+        else
+            collate_close();
+        reset_input();
+        std::mt19937 rng(5 + mode);
+        for (int i = 0; i < 600; i++) {
+            E e(text(rng).c_str());
+            if (i % 4 == 0) e.d.actual[0] = text(rng);
+            e.add();
+        }
+        rank_prefixes();
+        size_t n = in.level_texts.size();
+        ASSERT_EQ(so.rank.size(), n);
+        for (size_t x = 0; x < n; x++) {
+            for (size_t y = 0; y < n; y++) {
+                const level_text& s = in.level_texts[x];
+                const level_text& t = in.level_texts[y];
+                int want = text_order(s.key, s.key_cls, t.key, t.key_cls);
+                if (!want) want = text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
+                ASSERT_EQ(sign(want), (so.rank[x] > so.rank[y]) - (so.rank[x] < so.rank[y]))
+                    << "mode " << mode << ": \"" << s.key << "\" @ \"" << s.actual()
+                    << "\" vs \"" << t.key << "\" @ \"" << t.actual() << "\"";
+            }
+        }
+        clear_prefixes();
+    }
+}
+
 // With more distinct texts than 2^16 the ranks take so many bits that a page field no longer
 // fits beside them: pages past the bits must tie, never reorder.
 TEST_F(PrefixTest, PagesPastTheirBitsTie) {

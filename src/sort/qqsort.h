@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
@@ -57,10 +58,20 @@ struct keyed_table {
     }
     void rotate_in(size_t q, size_t x) {
         uint64_t k = key[x];
-        memmove(key + q + 1, key + q, (x - q) * sizeof *key);
-        key[q] = k;
         uint32_t e = number[x];
-        memmove(number + q + 1, number + q, (x - q) * sizeof *number);
+        // the insertion pass moves most elements a place or two, too few for a call
+        if (x - q <= 2) {
+            key[x] = key[x - 1];
+            number[x] = number[x - 1];
+            if (x - q == 2) {
+                key[x - 1] = key[q];
+                number[x - 1] = number[q];
+            }
+        } else {
+            memmove(key + q + 1, key + q, (x - q) * sizeof *key);
+            memmove(number + q + 1, number + q, (x - q) * sizeof *number);
+        }
+        key[q] = k;
         number[q] = e;
     }
 };
@@ -101,31 +112,69 @@ size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
     return mid;
 }
 
-// The scans one comparison at a time.
+// The scans one comparison at a time; above(a, b) is compare(a, b) > 0, which the insertion
+// pass asks as well.
 template <class Table>
 struct plain_scans {
     Table& t;
 
+    bool above(size_t a, size_t b) { return t.compare(a, b) > 0; }
     size_t left(size_t i, size_t mid) {
-        while (i < mid && t.compare(i, mid) <= 0) i++;
+        while (i < mid && !above(i, mid)) i++;
         return i;
     }
     size_t right(size_t j, size_t mid) {
-        while (j > mid && t.compare(mid, j) <= 0) j--;
+        while (j > mid && !above(mid, j)) j--;
         return j;
     }
     void exchange_more(size_t&, size_t&, size_t) {}
     void done() {}
 };
 
+// The same scans of a keyed table: the keys decide where they differ, and the comparisons are
+// handed to the table in one count, before each tie and at the end.
+template <class Table>
+struct counted_scans {
+    Table& t;
+    const uint64_t* keys;
+    size_t counted = 0;
+
+    explicit counted_scans(Table& table) : t(table), keys(table.keys()) {}
+    bool above(size_t a, size_t b) {
+        counted++;
+        if (keys[a] != keys[b]) return keys[a] > keys[b];
+        done();
+        return t.tie(a, b) > 0;
+    }
+    size_t left(size_t i, size_t mid) {
+        while (i < mid && !above(i, mid)) i++;
+        return i;
+    }
+    size_t right(size_t j, size_t mid) {
+        while (j > mid && !above(mid, j)) j--;
+        return j;
+    }
+    void exchange_more(size_t&, size_t&, size_t) {}
+    void done() {
+        t.counted(counted);
+        counted = 0;
+    }
+};
+
+template <class Table>
+using single_scans =
+    typename std::conditional<Table::keyed, counted_scans<Table>, plain_scans<Table>>::type;
+
 // Below this many elements a keyed partition is made one comparison at a time: the blocks of
 // bits would cost more than the branches they save.
 constexpr size_t KEYED_FROM = 16;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Whether the processor compares four keys in one instruction; the tests clear it to try the
-// keys one at a time as well.
-inline bool wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// How many keys the processor compares in one instruction: 1, 4 (AVX2) or 8 (AVX-512); the
+// tests lower it to try the narrower ways as well.
+inline int wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") ? 8
+                                              : __builtin_cpu_supports("avx2")  ? 4
+                                                                                : 1);
 
 // beyond_bits four keys at a time. Unsigned keys compare as signed ones with their top bits
 // flipped.
@@ -145,8 +194,31 @@ __attribute__((target("avx2"))) uint64_t beyond_bits_wide(const uint64_t* k, siz
     for (; m < len; m++) bits |= uint64_t(above ? k[m] > pivot : k[m] < pivot) << m;
     return bits;
 }
+
+// beyond_bits eight keys at a time, compared as unsigned, the last of them through a mask so
+// that nothing past the len keys is read.
+template <bool above>
+__attribute__((target("avx512f"))) uint64_t beyond_bits_512(const uint64_t* k, size_t len,
+                                                            uint64_t pivot) {
+    const __m512i p = _mm512_set1_epi64(static_cast<long long>(pivot));
+    uint64_t bits = 0;
+    size_t m = 0;
+    for (; m + 8 <= len; m += 8) {
+        __m512i v = _mm512_loadu_si512(k + m);
+        __mmask8 c = above ? _mm512_cmpgt_epu64_mask(v, p) : _mm512_cmplt_epu64_mask(v, p);
+        bits |= uint64_t(c) << m;
+    }
+    if (m < len) {
+        __mmask8 live = static_cast<__mmask8>((1u << (len - m)) - 1);
+        __m512i v = _mm512_maskz_loadu_epi64(live, k + m);
+        __mmask8 c = above ? _mm512_mask_cmpgt_epu64_mask(live, v, p)
+                           : _mm512_mask_cmplt_epu64_mask(live, v, p);
+        bits |= uint64_t(c) << m;
+    }
+    return bits;
+}
 #else
-inline bool wide_keys = false;
+inline int wide_keys = 1;
 #endif
 
 // Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
@@ -155,7 +227,8 @@ inline bool wide_keys = false;
 template <bool above>
 inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (wide_keys) return beyond_bits_wide<above>(k, len, pivot);
+    if (wide_keys == 8) return beyond_bits_512<above>(k, len, pivot);
+    if (wide_keys == 4) return beyond_bits_wide<above>(k, len, pivot);
 #endif
     uint64_t bits = 0;
     size_t m = 0;
@@ -239,28 +312,58 @@ struct keyed_scans {
         }
         return j;
     }
-    // Where both scans' next stops lie within their bits, on keys unlike the pivot's, the
-    // exchanges follow each other with no branch that the keys decide.
+    // Where both scans' next stops lie on keys unlike the pivot's, the exchanges follow each
+    // other with no branch that the keys decide; a block whose bits run out is made afresh,
+    // until a scan would reach the pivot or stop on a key equal to it.
     void exchange_more(size_t& i, size_t& j, size_t mid) {
-        if (i < left_at || j <= right_end) return;
-        size_t left_until = left_end < mid ? left_end : mid;
-        if (i >= left_until) return;
-        size_t right_until = right_end > mid ? right_end : mid;
-        uint64_t lb = left_bits & ~low_bits(i - left_at) & low_bits(left_until - left_at);
-        uint64_t rb = right_bits & low_bits(j - right_end) & ~low_bits(right_until - right_end);
-        size_t i0 = i, j0 = j;
-        while (lb && rb) {
-            size_t x = left_at + __builtin_ctzll(lb);
-            int top = 63 - __builtin_clzll(rb);
-            size_t y = right_end + 1 + top;
-            if (keys[x] == pivot || keys[y] == pivot) break;
-            t.exchange(x, y);
-            i = x + 1;
-            j = y - 1;
-            lb &= lb - 1;
-            rb ^= uint64_t(1) << top;
+        if (i < left_at) return;
+        size_t ni = i, nj = j;
+        for (;;) {
+            size_t left_until = left_end < mid ? left_end : mid;
+            size_t right_until = right_end > mid ? right_end : mid;
+            uint64_t lb = ni >= left_until ? 0
+                                           : left_bits & ~low_bits(ni - left_at) &
+                                                 low_bits(left_until - left_at);
+            uint64_t rb = nj <= right_until ? 0
+                                            : right_bits & low_bits(nj - right_end) &
+                                                  ~low_bits(right_until - right_end);
+            bool equal = false;
+            while (lb && rb) {
+                size_t x = left_at + __builtin_ctzll(lb);
+                int top = 63 - __builtin_clzll(rb);
+                size_t y = right_end + 1 + top;
+                if (keys[x] == pivot || keys[y] == pivot) {
+                    equal = true;
+                    break;
+                }
+                t.exchange(x, y);
+                ni = x + 1;
+                nj = y - 1;
+                lb &= lb - 1;
+                rb ^= uint64_t(1) << top;
+            }
+            if (equal) break;
+            if (!lb) {
+                // no stop left in the block: the scan goes on from its end, if short of mid
+                if (left_end >= mid) break;
+                ni = left_end;
+                left_at = ni;
+                left_end = mid - ni > 64 ? ni + 64 : mid;
+                size_t len = left_end - ni;
+                left_bits = ~beyond_bits<false>(keys + ni, len, pivot) & low_bits(len);
+            } else {
+                // the left scan stops before the right one goes on: where it stops on a key
+                // equal to the pivot's, its tie comes before the right scan's comparisons
+                if (right_end <= mid || keys[left_at + __builtin_ctzll(lb)] == pivot) break;
+                nj = right_end;
+                right_end = nj - mid > 64 ? nj - 64 : mid;
+                size_t len = nj - right_end;
+                right_bits = ~beyond_bits<true>(keys + right_end + 1, len, pivot) & low_bits(len);
+            }
         }
-        counted += (i - i0) + (j0 - j);
+        counted += (ni - i) + (j - nj);
+        i = ni;
+        j = nj;
     }
     // The dots of the comparisons before it are written before a tie looks at the elements.
     int tie(size_t a, size_t b) {
@@ -300,7 +403,7 @@ void sort_range(Table& t, size_t lo, size_t hi) {
             }
         }
         if (!keyed) {
-            plain_scans<Table> scans{t};
+            single_scans<Table> scans{t};
             mid = partition(t, scans, lo, hi, mid);
         }
 
@@ -335,11 +438,12 @@ void sort(Table& t, size_t n) {
         if (t.compare(m, e) > 0) m = e;
     if (m != 0) t.exchange(m, 0);
 
+    single_scans<Table> order{t};
     for (size_t x = 1; x < n; x++) {
         size_t p = x - 1;
         size_t q;
         for (;;) {
-            if (t.compare(p, x) <= 0) {
+            if (!order.above(p, x)) {
                 q = p + 1;
                 break;
             }
@@ -352,6 +456,7 @@ void sort(Table& t, size_t n) {
         }
         if (q != x) t.rotate_in(q, x);
     }
+    order.done();
 }
 
 }  // namespace qq

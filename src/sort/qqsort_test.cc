@@ -266,7 +266,7 @@ std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
 }
 
 TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
-    const bool wide_keys = qq::wide_keys;
+    const int wide_keys = qq::wide_keys;
     const char* shapes[] = {"random", "few", "one", "sorted", "reversed", "organ pipe",
                             "sorted, a few out of place", "highest", "adversary"};
     std::mt19937 rng(17);
@@ -285,8 +285,10 @@ TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
                 plain_log = &want;
                 qqsort(plain.data(), n, sizeof(keyed_element), plain_keyed_order);
 
-                // with the keys compared one at a time and, where the processor can, four
-                for (bool wide : {false, wide_keys}) {
+                // with the keys compared one at a time and, where the processor can, four and
+                // eight at a time
+                for (int wide : {1, 4, 8}) {
+                    if (wide > wide_keys) continue;
                     qq::wide_keys = wide;
                     std::vector<uint64_t> sorted = keys;
                     std::vector<uint32_t> ids(n);
@@ -296,7 +298,8 @@ TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
                     qq::sort(t, n);
 
                     std::string what = s + ", " + std::to_string(n) + " elements, ties " +
-                                       std::to_string(kind) + (wide ? ", wide" : "");
+                                       std::to_string(kind) + ", keys " + std::to_string(wide) +
+                                       " at a time";
                     ASSERT_EQ(got.count, want.count) << what;
                     ASSERT_TRUE(got.seen == want.seen) << what;
                     for (size_t i = 0; i < n; i++) {
