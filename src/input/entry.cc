@@ -39,17 +39,19 @@ void index_entry::set_lc(long long lc) {
 }
 
 // The texts of the stores come from large blocks that are never freed before the run ends:
-// one allocation per block rather than per text, and no bookkeeping per allocation.
+// one allocation per block rather than per text, and no bookkeeping per allocation. Sixteen
+// bytes past the last text of a block can be read, as past the input block's end.
 constexpr size_t BLOCK = 1 << 20;
+constexpr size_t BLOCK_SLACK = 16;
 
 void* arena_alloc(size_t size, size_t align) {
     size_t pad = (align - reinterpret_cast<uintptr_t>(in.block_next) % align) % align;
     if (!in.block_next || pad + size > in.block_left) {
-        size_t want = size + align > BLOCK ? size + align : BLOCK;
+        size_t want = size + align + BLOCK_SLACK > BLOCK ? size + align + BLOCK_SLACK : BLOCK;
         char* b = static_cast<char*>(big_alloc(want));
         in.blocks.emplace_back(b);
         in.block_next = b;
-        in.block_left = want;
+        in.block_left = want - BLOCK_SLACK;
         pad = (align - reinterpret_cast<uintptr_t>(in.block_next) % align) % align;
     }
     char* p = in.block_next + pad;
@@ -82,24 +84,31 @@ namespace {
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
 // A stored level's texts against the bytes of a request: the lengths before the key first, so
-// that a text which is not the one is told apart without reading it.
+// that a text which is not the one is told apart without reading it. With read_past, the
+// request's texts lie in the input block.
+template <bool read_past>
 inline bool same_level(const char* t, const char* key, size_t key_len, const char* actual,
                        size_t actual_len) {
     uint16_t len[2];
     memcpy(len, t - sizeof len, sizeof len);
-    return len[0] == key_len && len[1] == actual_len && same_bytes(t, key, key_len) &&
-           same_bytes(t + key_len + 1, actual, actual_len);
+    if (len[0] != key_len || len[1] != actual_len) return false;
+    if (read_past)
+        return same_read_past(t, key, key_len) &
+               (actual_len == 0 || same_read_past(t + key_len + 1, actual, actual_len));
+    return same_bytes(t, key, key_len) && same_bytes(t + key_len + 1, actual, actual_len);
 }
 
 uint32_t new_level(const char* key, size_t key_len, const char* actual, size_t actual_len,
                    uint32_t h, size_t i);
 
 // The number of a level, found among those met before or stored as a new one.
+template <bool read_past = false>
 inline uint32_t level_number(const char* key, size_t key_len, const char* actual,
                              size_t actual_len, uint32_t h) {
     if (!key_len && !actual_len) return 0;
     size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
-        return same_level(reinterpret_cast<const char*>(word), key, key_len, actual, actual_len);
+        return same_level<read_past>(reinterpret_cast<const char*>(word), key, key_len, actual,
+                                     actual_len);
     });
     if (!in.level_table.taken(i)) return new_level(key, key_len, actual, actual_len, h, i);
     return in.level_table.number_at(i);
@@ -143,20 +152,28 @@ __attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, co
 
 
 
+template <bool read_past>
 inline bool same_spot(uint32_t k, const request_view& r) {
     const page_spot& s = in.page_spots[k];
-    return s.cnt == r.page_cnt && s.kind == r.page_type && s.text_len == r.page_len &&
-           s.encap_len == r.encap_len &&
-           same_bytes(s.num, r.page_num, sizeof(int32_t) * static_cast<size_t>(r.page_cnt)) &&
-           same_bytes(s.text(), r.page_text, r.page_len) &&
+    if (s.cnt != r.page_cnt || s.kind != r.page_type || s.text_len != r.page_len ||
+        s.encap_len != r.encap_len)
+        return false;
+    if (!same_bytes(s.num, r.page_num, sizeof(int32_t) * static_cast<size_t>(r.page_cnt)))
+        return false;
+    if (read_past)
+        return same_read_past(s.text(), r.page_text, r.page_len) &
+               (r.encap_len == 0 || same_read_past(s.encap(), r.encap, r.encap_len));
+    return same_bytes(s.text(), r.page_text, r.page_len) &&
            same_bytes(s.encap(), r.encap, r.encap_len);
 }
 
 // A page not the last one met of its kind (without or with an encapsulator), of hash h, found
 // in the table or stored as new.
+template <bool read_past>
 __attribute__((noinline)) uint32_t find_spot(const request_view& r, uint32_t h) {
     uint32_t& last = in.last_spot[r.encap_len != 0];
-    size_t i = in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same_spot(k, r); });
+    size_t i =
+        in.spot_table.find(h, [&](uint32_t k, uint64_t) { return same_spot<read_past>(k, r); });
     if (in.spot_table.taken(i)) return last = in.spot_table.number_at(i);
     if (in.page_spots.size() >= NUMBERS_MAX) out_of_core();
 
@@ -176,10 +193,12 @@ __attribute__((noinline)) uint32_t find_spot(const request_view& r, uint32_t h) 
     return last = number;
 }
 
+// With read_past, the request's page lies in the input block.
+template <bool read_past>
 inline uint32_t spot_number(const request_view& r, uint32_t h) {
     uint32_t last = in.last_spot[r.encap_len != 0];
-    if (last < in.page_spots.size() && same_spot(last, r)) return last;
-    return find_spot(r, h);
+    if (last < in.page_spots.size() && same_spot<read_past>(last, r)) return last;
+    return find_spot<read_past>(r, h);
 }
 
 uint32_t sub_hash(uint32_t l1, uint32_t l2) {
@@ -267,12 +286,14 @@ inline void fetch_records(const request_ahead& a) {
     }
 }
 
-// Then the numbers of its levels, and the slot of its pair.
+// Then the numbers of its levels, and the slot of its pair. With read_past, its texts lie in the
+// input block.
+template <bool read_past>
 inline void number_levels(request_ahead& a) {
     const request_view& r = a.r;
     for (int l = 0; l < 3; l++)
-        a.level_n[l] =
-            level_number(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l], a.level_h[l]);
+        a.level_n[l] = level_number<read_past>(r.key[l], r.key_len[l], r.actual[l],
+                                               r.actual_len[l], a.level_h[l]);
     a.sub_h = 0;
     if (a.level_n[1] || a.level_n[2]) {
         a.sub_h = sub_hash(a.level_n[1], a.level_n[2]);
@@ -318,8 +339,8 @@ index_entry* append_request(const request_view& r) {
     a.r = r;
     hash_ahead(a, nullptr);
     add_level_zero();
-    number_levels(a);
-    return append_ahead(a, spot_number(a.r, a.spot_h), in.idx_lc, idx_fn_file());
+    number_levels<false>(a);
+    return append_ahead(a, spot_number<false>(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
 // The steps go through the batch one behind the other, STEP requests apart, so that what one
@@ -335,13 +356,13 @@ void append_batch(request_ahead* a, int n) {
     for (int i = 0; i < n + 3 * STEP; i++) {
         if (i < n) fetch_records(a[i]);
         int j = i - STEP;
-        if (j >= 0 && j < n) number_levels(a[j]);
+        if (j >= 0 && j < n) number_levels<true>(a[j]);
         j -= STEP;
         if (j >= 0 && j < n) fetch_page_texts(a[j]);
         j -= STEP;
         if (j >= 0 && j < n) {
             // a page written as the one before is that one's spot, the last of its kind met
-            if (a[j].spot_hashed) spot = spot_number(a[j].r, a[j].spot_h);
+            if (a[j].spot_hashed) spot = spot_number<true>(a[j].r, a[j].spot_h);
             append_ahead(a[j], spot, in.idx_lc + 1 + j, file);
         }
     }

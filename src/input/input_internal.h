@@ -174,6 +174,14 @@ inline uint64_t bytes_differ_read_past(const void* x, const void* y, size_t n) {
     return (d0 & first_bytes.m[n][0]) | (d1 & first_bytes.m[n][1]);
 }
 
+// Two runs of n bytes the same, each with 16 bytes after it that may be read: sixteen bytes a
+// step, so that a run of up to sixteen takes no branch on its length.
+inline bool same_read_past(const char* x, const char* y, size_t n) {
+    for (; n > 16; x += 16, y += 16, n -= 16)
+        if (bytes_differ_read_past(x, y, 16)) return false;
+    return !bytes_differ_read_past(x, y, n);
+}
+
 // hash_ahead, declared above, is inline: the scanner calls it for each line it cuts, with cut
 // set: the texts lie in the input block, the levels given are those before the first without
 // a key, and the page and encapsulator hold at most 15 bytes.

@@ -505,6 +505,12 @@ TEST_F(ScanTest, TextsReadPastTheirEndHashAndCompareAsReadWithin) {
             std::string block = within + std::string(16, after);
             uint64_t h = n * 0x9e3779b97f4a7c15u;
             EXPECT_EQ(hash_run<true>(block.data(), n, h), hash_run(within.data(), n, h)) << n;
+            // runs of any length, a byte changed within or after them
+            for (size_t k = 0; k < n + 16; k++) {
+                std::string other = block;
+                other[k] ^= 1;
+                EXPECT_EQ(same_read_past(block.data(), other.data(), n), k >= n) << n << " " << k;
+            }
             if (n > 16) continue;
             std::string other = block;
             EXPECT_EQ(bytes_differ_read_past(block.data(), other.data(), n), 0u) << n;
