@@ -59,6 +59,9 @@ void append_utf8(std::string& s, char32_t c) {
 }
 
 int starts_with_letter(const char* s) {
+    // of ASCII, the letters A to Z in both cases alone are alphabetic
+    unsigned char c0 = static_cast<unsigned char>(*s);
+    if (c0 < 0x80) return (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
     int32_t i = 0;
     UChar32 c;
     U8_NEXT(s, i, -1, c);

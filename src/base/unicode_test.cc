@@ -80,6 +80,10 @@ TEST(StartsWithLetter, ByTheAlphabeticProperty) {
     const char* others[] = {"", "1", "1a", "*", " a", "\ta", "_", "\\alpha", "€",
                             "１", "\377a", "\303a", "\xed\xa0\x80", "\uFFFD"};
     for (const char* s : others) EXPECT_FALSE(starts_with_letter(s)) << s;
+    for (int c = 1; c < 0x80; c++) {
+        const char s[] = {static_cast<char>(c), 'a', 0};
+        EXPECT_EQ(starts_with_letter(s) != 0, u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) << c;
+    }
 }
 
 TEST(LocaleId, KnownLocales) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "base/base.h"
@@ -293,14 +294,14 @@ letter_group collate_group(const char* key, int skip_blanks) {
     return group_in(key, form_bucket(len));
 }
 
-void ordered_buckets(const std::vector<const char*>& texts, int skip_blanks,
-                     std::vector<int32_t>& buckets) {
-    size_t n = texts.size();
-    buckets.assign(n, -1);
+void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
+                     const std::function<int32_t&(size_t)>& bucket, int skip_blanks) {
+    for (size_t i = 0; i < n; i++) bucket(i) = -1;
     if (!so.alpha_index || n == 0) return;
     auto at = [&](size_t i) {
-        if (buckets[i] < 0) buckets[i] = form_bucket(collation_form(texts[i], skip_blanks, so.form_s));
-        return buckets[i];
+        int32_t& b = bucket(i);
+        if (b < 0) b = form_bucket(collation_form(text(i), skip_blanks, so.form_s));
+        return b;
     };
     if (!so.buckets_in_order) {
         for (size_t i = 0; i < n; i++) at(i);
@@ -316,7 +317,7 @@ void ordered_buckets(const std::vector<const char*>& texts, int skip_blanks,
         if (hi - lo < 2) {
             at(hi);
         } else if (at(hi) == b) {
-            std::fill(buckets.begin() + lo + 1, buckets.begin() + hi, b);
+            for (size_t i = lo + 1; i < hi; i++) bucket(i) = b;
         } else {
             size_t mid = lo + (hi - lo) / 2;
             stretches.push_back({mid, hi});

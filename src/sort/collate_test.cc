@@ -269,6 +269,14 @@ TEST_F(CollateTest, IllFormedKeysHaveAGroupAndAHeading) {
     EXPECT_EQ(group_heading(collate_group("a\xff", 0), 1), "A");
 }
 
+std::vector<int32_t> ordered(const std::vector<const char*>& texts, int skip) {
+    std::vector<int32_t> buckets(texts.size(), -3);
+    ordered_buckets(
+        texts.size(), [&](size_t i) { return texts[i]; },
+        [&](size_t i) -> int32_t& { return buckets.at(i); }, skip);
+    return buckets;
+}
+
 // The buckets found for texts in their collation order are the index's own, for each text:
 // every label of the index, with what follows it and what comes just before it, random code
 // points of every script, ignorable, empty and ill-formed texts, with and without -l.
@@ -346,9 +354,7 @@ TEST_F(CollateTest, OrderedBucketsAreTheIndexs) {
             std::sort(keyed.begin(), keyed.end());
             std::vector<const char*> sorted;
             for (const auto& kt : keyed) sorted.push_back(kt.second.c_str());
-            std::vector<int32_t> buckets;
-            ordered_buckets(sorted, skip, buckets);
-            ASSERT_EQ(buckets.size(), sorted.size());
+            std::vector<int32_t> buckets = ordered(sorted, skip);
             bool rising = true;
             for (size_t i = 0; i < sorted.size(); i++) {
                 int32_t b = collate_group(sorted[i], skip).bucket;
@@ -367,15 +373,12 @@ TEST_F(CollateTest, OrderedBucketsAreTheIndexs) {
     }
     // one text, and none
     open("fr");
-    std::vector<int32_t> buckets;
-    ordered_buckets({"abc"}, 0, buckets);
-    EXPECT_EQ(buckets, std::vector<int32_t>{collate_group("abc", 0).bucket});
-    ordered_buckets({}, 0, buckets);
-    EXPECT_TRUE(buckets.empty());
+    EXPECT_EQ(ordered({"abc"}, 0), std::vector<int32_t>{collate_group("abc", 0).bucket});
+    EXPECT_TRUE(ordered({}, 0).empty());
     collate_close();
     // in Chinese order, the two ends under A and Z between them
     open("zh");
-    ordered_buckets({"\xe9\x98\xbf", "\xe4\xb8\xad", "abc"}, 0, buckets);
+    std::vector<int32_t> buckets = ordered({"\xe9\x98\xbf", "\xe4\xb8\xad", "abc"}, 0);
     EXPECT_EQ(buckets[0], buckets[2]);
     EXPECT_EQ(buckets[1], collate_group("\xe4\xb8\xad", 0).bucket);
     EXPECT_NE(buckets[0], buckets[1]);

@@ -51,11 +51,12 @@ const char* store_sort_key(const std::string& key) {
 // The sort key of a level's text under a locale, by its place in level_keys, made the first
 // time it is asked for.
 const char* level_key(size_t at, const char* text) {
-    if (!so.level_keys[at]) {
+    const char*& key = so.level_keys[at];
+    if (!key) {
         collate_key(text, bs.letter_ordering, so.prefix_key);
-        so.level_keys[at] = store_sort_key(so.prefix_key);
+        key = store_sort_key(so.prefix_key);
     }
-    return so.level_keys[at];
+    return key;
 }
 
 // Two texts of a level under a locale, as text_order orders them: by the sort keys where both
@@ -121,7 +122,6 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
     size_t n = in.level_texts.size();
     level_items items(n);
     std::vector<uint64_t, big_allocator<uint64_t>> next(n);
-    if (bs.locale_sort) so.level_keys.assign(2 * n, nullptr);
     for (size_t k = 0; k < n; k++) {
         const level_text& lt = in.level_texts[k];
         int key_cls = lt.key_cls;
@@ -177,7 +177,7 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
             k = end;
         }
     }
-    std::vector<const char*>().swap(so.level_keys);
+    std::unordered_map<size_t, const char*>().swap(so.level_keys);
     std::vector<std::vector<char>>().swap(so.store);
     return r;
 }
@@ -233,14 +233,13 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
     // key was collated; where they do, the keys are taken in the order of their ranks. The
     // letter keys are those with a bucket.
     if (so.buckets_in_order) {
-        std::vector<const char*> keys;
-        for (uint32_t k : by_rank)
-            if (bucket[k] == -2) keys.push_back(in.level_texts[k].key);
-        std::vector<int32_t> found;
-        ordered_buckets(keys, bs.letter_ordering, found);
-        size_t i = 0;
-        for (uint32_t k : by_rank)
-            if (bucket[k] == -2) bucket[k] = found[i++];
+        // the letter keys, one stretch of the ranks
+        size_t from = 0, to = by_rank.size();
+        while (from < to && bucket[by_rank[from]] != -2) from++;
+        while (to > from && bucket[by_rank[to - 1]] != -2) to--;
+        ordered_buckets(
+            to - from, [&](size_t i) { return in.level_texts[by_rank[from + i]].key; },
+            [&](size_t i) -> int32_t& { return bucket[by_rank[from + i]]; }, bs.letter_ordering);
     }
     size_t letters_from = by_rank.size(), letters_to = 0;
     int32_t buckets = 0;
@@ -252,8 +251,9 @@ void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
         if (bucket[k] + 1 > buckets) buckets = bucket[k] + 1;
     }
     // the letter keys, one stretch of the ranks, put in the order of their groups, each
-    // group's keys in the order of their ranks
-    if (letters_from < letters_to) {
+    // group's keys in the order of their ranks (which they are in already where the groups
+    // follow the collation)
+    if (letters_from < letters_to && !so.buckets_in_order) {
         std::vector<uint32_t> start(static_cast<size_t>(buckets) + 1, 0);
         for (size_t i = letters_from; i < letters_to; i++) start[bucket[by_rank[i]] + 1]++;
         for (size_t g = 1; g < start.size(); g++) start[g] += start[g - 1];

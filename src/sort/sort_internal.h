@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sort.h"
@@ -48,11 +50,11 @@ struct sort_state {
     std::string prefix_digits;
 
     // Under a locale the sort keys are copied into blocks of their own (store), a copy never
-    // moving once it is made; level_keys holds each level's two, by number, made the first
-    // time the ranking compares the texts past the first bytes of their keys, null until
-    // then and for a text that is empty or a number.
+    // moving once it is made. level_keys holds those of the levels' texts by their places
+    // (twice the level's number, plus one for the display text), each made the first time the
+    // ranking compares the texts past the first bytes of their keys, which few texts need.
     std::vector<std::vector<char>> store;
-    std::vector<const char*> level_keys;
+    std::unordered_map<size_t, const char*> level_keys;
     // The ranks by level number and the widths of the prefix's parts; keys_only when the
     // prefixes are the first bytes of key[0] alone. Under a locale a level that stands first
     // takes its rank there from first_rank.
@@ -149,9 +151,9 @@ void collate_key_head(const char* s, int skip_blanks, char* head, size_t n);
 // last given, as collate_group finds it with the same skip_blanks, without converting the
 // text again.
 int keyed_bucket();
-// The buckets (letter_group's) of texts that stand in the order of their sort keys
-// (collate_key with the same skip_blanks), as collate_group finds them. Where the index's
-// buckets follow the collation (buckets_in_order), the index is asked about only a few texts
-// of each bucket.
-void ordered_buckets(const std::vector<const char*>& texts, int skip_blanks,
-                     std::vector<int32_t>& buckets);
+// The buckets (letter_group's) of n texts that stand in the order of their sort keys
+// (collate_key with the same skip_blanks), text(i) the i-th, as collate_group finds them, put
+// in bucket(i). Where the index's buckets follow the collation (buckets_in_order), the index
+// is asked about only a few texts of each bucket.
+void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
+                     const std::function<int32_t&(size_t)>& bucket, int skip_blanks);
