@@ -274,7 +274,7 @@ inline void add_level_zero() {
 }
 
 // The steps of finding a request's levels, pair and page, each taking what the one before
-// fetched. First the texts its level slots most likely name, and the page its spot slot names.
+// fetched: first the texts its level slots most likely name, and the page its spot slot names.
 inline void fetch_records(const request_ahead& a) {
     for (int l = 0; l < 3; l++) {
         if (!a.level_h[l]) continue;
@@ -298,14 +298,6 @@ inline void number_levels(request_ahead& a) {
     if (a.level_n[1] || a.level_n[2]) {
         a.sub_h = sub_hash(a.level_n[1], a.level_n[2]);
         in.sub_table.fetch(a.sub_h);
-    }
-}
-
-// Then the page's texts.
-inline void fetch_page_texts(const request_ahead& a) {
-    if (a.spot_hashed) {
-        uint32_t k = in.spot_table.likely_number(a.spot_h);
-        if (k < in.page_spots.size()) __builtin_prefetch(in.page_spots[k].num);
     }
 }
 
@@ -343,28 +335,18 @@ index_entry* append_request(const request_view& r) {
     return append_ahead(a, spot_number<false>(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
-// The steps go through the batch one behind the other, STEP requests apart, so that what one
-// step fetches has come when the next takes it up, and the last appends the record with its
-// pair and page. Each step takes the requests in order, so the levels, pairs and pages are
-// numbered as they are met.
-constexpr int STEP = 8;
-
+// The batch in three passes over its requests, each pass taking what the one before fetched,
+// the requests in order in each, so the levels, pairs and pages are numbered as they are met.
 void append_batch(request_ahead* a, int n) {
     add_level_zero();
+    for (int i = 0; i < n; i++) fetch_records(a[i]);
+    for (int i = 0; i < n; i++) number_levels<true>(a[i]);
     uint16_t file = idx_fn_file();
     uint32_t spot = 0;
-    for (int i = 0; i < n + 3 * STEP; i++) {
-        if (i < n) fetch_records(a[i]);
-        int j = i - STEP;
-        if (j >= 0 && j < n) number_levels<true>(a[j]);
-        j -= STEP;
-        if (j >= 0 && j < n) fetch_page_texts(a[j]);
-        j -= STEP;
-        if (j >= 0 && j < n) {
-            // a page written as the one before is that one's spot, the last of its kind met
-            if (a[j].spot_hashed) spot = spot_number<true>(a[j].r, a[j].spot_h);
-            append_ahead(a[j], spot, in.idx_lc + 1 + j, file);
-        }
+    for (int i = 0; i < n; i++) {
+        // a page written as the one before is that one's spot, the last of its kind met
+        if (a[i].spot_hashed) spot = spot_number<true>(a[i].r, a[i].spot_h);
+        append_ahead(a[i], spot, in.idx_lc + 1 + i, file);
     }
 }
 
