@@ -170,21 +170,24 @@ size_t reuse_pages(char* map, size_t len) {
     return filled;
 }
 
-// A new mapping of at least size bytes after the head; with zero, the kept pages it takes are
-// cleared (the new pages of a mapping are clear already).
-char* big_map(size_t size, bool zero) {
+// Where the pages of a new mapping come from: kept pages first, the same cleared, or new pages
+// alone (which are clear, and in memory only once written).
+enum class pages { kept, kept_cleared, fresh };
+
+// A new mapping of at least size bytes after the head.
+char* big_map(size_t size, pages from) {
     const size_t page = page_size();
     if (size > SIZE_MAX - BIG_HEAD - page) return nullptr;
     size_t len = (BIG_HEAD + size + page - 1) / page * page;
     void* m = anon_map(nullptr, len, 0);
     if (m == MAP_FAILED) return nullptr;
     char* map = static_cast<char*>(m);
-    size_t filled = reuse_pages(map, len);
+    size_t filled = from == pages::fresh ? 0 : reuse_pages(map, len);
     if (filled == SIZE_MAX) {
         munmap(map, len);
         return nullptr;
     }
-    if (zero) {
+    if (from == pages::kept_cleared) {
         memset(map, 0, filled);
         if (filled < len) madvise(map + filled, len - filled, MADV_POPULATE_WRITE);
     }
@@ -203,18 +206,39 @@ char* heap_room(size_t size) {
 
 void* big_alloc(size_t size) {
     if (size >= BIG_FROM) {
-        if (char* p = big_map(size, false)) return p;
+        if (char* p = big_map(size, pages::kept)) return p;
     }
     return heap_room(size);
 }
 
 void* big_alloc_zero(size_t size) {
     if (size >= BIG_FROM) {
-        if (char* p = big_map(size, true)) return p;
+        if (char* p = big_map(size, pages::kept_cleared)) return p;
     }
     char* p = heap_room(size);
     memset(p, 0, size);
     return p;
+}
+
+void* big_grow(void* p, size_t used, size_t size) {
+    big_head h = p ? head_of(p) : big_head{nullptr, 0};
+    const size_t page = page_size();
+    if (h.map && size <= SIZE_MAX - BIG_HEAD - page) {
+        size_t len = (BIG_HEAD + size + page - 1) / page * page;
+        if (len <= h.len) return p;
+        // the pages move to the new place as they are: nothing is copied or written
+        void* m = mremap(h.map, h.len, len, MREMAP_MAYMOVE);
+        if (m != MAP_FAILED) {
+            char* map = static_cast<char*>(m);
+            set_head(map + BIG_HEAD, big_head{map, len});
+            return map + BIG_HEAD;
+        }
+    }
+    char* q = size >= BIG_FROM ? big_map(size, pages::fresh) : nullptr;
+    if (!q) q = heap_room(size);
+    if (used) memcpy(q, p, used);
+    big_free(p);
+    return q;
 }
 
 void big_shrink(void* p, size_t size) {

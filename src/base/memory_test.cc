@@ -91,6 +91,37 @@ TEST(BigAlloc, FreedPagesFillTheNextRoom) {
     big_free(d);
 }
 
+// Growing room keeps its bytes, from the heap's small room into a mapping and on; a mapping
+// grows by moving its pages, so the growth itself writes nothing and takes no fault.
+TEST(BigAlloc, GrowingRoomKeepsItsBytesWithoutCopying) {
+    unsigned char* p = nullptr;
+    size_t used = 0;
+    for (size_t size : {size_t(100), MB / 2, 2 * MB, 8 * MB, 32 * MB}) {
+        SCOPED_TRACE(size);
+        long before = minor_faults();
+        p = static_cast<unsigned char*>(big_grow(p, used, size));
+        if (used >= 2 * MB) {
+            EXPECT_LT(minor_faults() - before, 16);
+        }
+        size_t bad = 0;
+        for (size_t i = 0; i < used; i++) bad += p[i] != static_cast<unsigned char>(i * 7);
+        EXPECT_EQ(bad, 0u);
+        for (size_t i = used; i < size; i++) p[i] = static_cast<unsigned char>(i * 7);
+        used = size;
+    }
+    big_free(p);
+
+    grow_vector<uint32_t> v;
+    for (uint32_t i = 0; i < 3 * MB; i++) v.push_back(i * 2654435761u);
+    grow_vector<uint32_t> w;
+    w = std::move(v);
+    EXPECT_TRUE(v.empty());
+    size_t bad = 0;
+    for (uint32_t i = 0; i < w.size(); i++) bad += w[i] != i * 2654435761u;
+    EXPECT_EQ(w.size(), 3 * MB);
+    EXPECT_EQ(bad, 0u);
+}
+
 // Clear room is clear whatever it is made of: pages freed after being written, new pages, or
 // heap room below a megabyte.
 TEST(BigAlloc, ClearRoomIsClearEvenOfFreedPages) {

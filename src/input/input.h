@@ -221,9 +221,9 @@ struct input_state {
 
     // The distinct levels, pairs of lower levels and pages, by number, and the tables that find
     // them while the input is read, by a hash keyed afresh in every run (hash_key).
-    std::vector<level_text, big_allocator<level_text>> level_texts;
-    std::vector<page_spot, big_allocator<page_spot>> page_spots;
-    std::vector<sub_levels, big_allocator<sub_levels>> sub_pairs;
+    grow_vector<level_text> level_texts;
+    grow_vector<page_spot> page_spots;
+    grow_vector<sub_levels> sub_pairs;
     number_table level_table{2};
     number_table spot_table{1};
     number_table sub_table{2};

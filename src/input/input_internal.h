@@ -82,6 +82,21 @@ inline uint64_t load_half(const void* p) {
     memcpy(&w, p, sizeof w);
     return w;
 }
+// A word whose low byte is the first of the eight, whatever the processor's byte order.
+inline uint64_t load_first_low(const void* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap64(load_word(p));
+#else
+    return load_word(p);
+#endif
+}
+inline uint64_t load_first_low_half(const void* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(static_cast<uint32_t>(load_half(p)));
+#else
+    return load_half(p);
+#endif
+}
 inline bool same_bytes(const void* x, const void* y, size_t n) {
     const unsigned char* a = static_cast<const unsigned char*>(x);
     const unsigned char* b = static_cast<const unsigned char*>(y);
@@ -109,10 +124,10 @@ inline uint64_t fold_mul(uint64_t a, uint64_t b) {
 inline void tail_words(const unsigned char* s, size_t n, uint64_t& a, uint64_t& b) {
     a = b = 0;
     if (n > 8) {
-        a = load_word(s);
-        b = load_word(s + n - 8) >> (8 * (16 - n));
+        a = load_first_low(s);
+        b = load_first_low(s + n - 8) >> (8 * (16 - n));
     } else if (n >= 4) {
-        a = load_half(s) | (load_half(s + n - 4) >> (8 * (8 - n))) << 32;
+        a = load_first_low_half(s) | (load_first_low_half(s + n - 4) >> (8 * (8 - n))) << 32;
     } else if (n > 0) {
         a = uint64_t(s[0]) | uint64_t(s[n / 2]) << (8 * (n / 2)) | uint64_t(s[n - 1]) << (8 * (n - 1));
     }
@@ -130,8 +145,8 @@ struct word_masks {
 };
 inline constexpr word_masks first_bytes;
 inline void tail_words_read_past(const unsigned char* s, size_t n, uint64_t& a, uint64_t& b) {
-    a = load_word(s) & first_bytes.m[n][0];
-    b = load_word(s + 8) & first_bytes.m[n][1];
+    a = load_first_low(s) & first_bytes.m[n][0];
+    b = load_first_low(s + 8) & first_bytes.m[n][1];
 }
 
 // Sixteen bytes a step, the two words keyed and multiplied with each other, and the last step
@@ -169,8 +184,10 @@ inline uint32_t spot_hash(const request_view& r) {
 // Not 0 where two runs of n bytes (at most 16), each with 16 bytes after it that may be read,
 // differ.
 inline uint64_t bytes_differ_read_past(const void* x, const void* y, size_t n) {
-    uint64_t d0 = load_word(x) ^ load_word(y);
-    uint64_t d1 = load_word(static_cast<const char*>(x) + 8) ^ load_word(static_cast<const char*>(y) + 8);
+    const char* u = static_cast<const char*>(x);
+    const char* v = static_cast<const char*>(y);
+    uint64_t d0 = load_first_low(u) ^ load_first_low(v);
+    uint64_t d1 = load_first_low(u + 8) ^ load_first_low(v + 8);
     return (d0 & first_bytes.m[n][0]) | (d1 & first_bytes.m[n][1]);
 }
 

@@ -466,7 +466,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     if (digits) {
         // the digits as one word, first digit lowest and zeros before it up to eight digits,
         // joined in pairs, then fours, then eights (the bytes after them are shifted out)
-        uint64_t w = (load_word(pg) - 0x3030303030303030u) << (8 * (8 - nd));
+        uint64_t w = (load_first_low(pg) - 0x3030303030303030u) << (8 * (8 - nd));
         w = (w * 10 + (w >> 8)) & 0x00ff00ff00ff00ffu;
         w = (w * 100 + (w >> 16)) & 0x0000ffff0000ffffu;
         value = static_cast<int32_t>((w * 10000 + (w >> 32)) & 0xffffffffu);
