@@ -112,12 +112,13 @@ size_t partition(Table& t, Scans& scans, size_t lo, size_t hi, size_t mid) {
     return mid;
 }
 
-// The scans one comparison at a time; above(a, b) is compare(a, b) > 0, which the insertion
-// pass asks as well.
+// The scans one comparison at a time; order(a, b) is compare(a, b), which the median and the
+// insertion pass ask as well.
 template <class Table>
 struct plain_scans {
     Table& t;
 
+    int order(size_t a, size_t b) { return t.compare(a, b); }
     bool above(size_t a, size_t b) { return t.compare(a, b) > 0; }
     size_t left(size_t i, size_t mid) {
         while (i < mid && !above(i, mid)) i++;
@@ -140,12 +141,13 @@ struct counted_scans {
     size_t counted = 0;
 
     explicit counted_scans(Table& table) : t(table), keys(table.keys()) {}
-    bool above(size_t a, size_t b) {
+    int order(size_t a, size_t b) {
         counted++;
-        if (keys[a] != keys[b]) return keys[a] > keys[b];
+        if (keys[a] != keys[b]) return keys[a] < keys[b] ? -1 : 1;
         done();
-        return t.tie(a, b) > 0;
+        return t.tie(a, b);
     }
+    bool above(size_t a, size_t b) { return order(a, b) > 0; }
     size_t left(size_t i, size_t mid) {
         while (i < mid && !above(i, mid)) i++;
         return i;
@@ -385,12 +387,14 @@ void sort_range(Table& t, size_t lo, size_t hi) {
     do {
         size_t mid = lo + count / 2;
         if (count >= 6) {
-            size_t j = t.compare(lo, mid) > 0 ? lo : mid;
+            single_scans<Table> median{t};
+            size_t j = median.above(lo, mid) ? lo : mid;
             size_t last = hi - 1;
-            if (t.compare(j, last) > 0) {
+            if (median.above(j, last)) {
                 j = j == lo ? mid : lo;
-                if (t.compare(j, last) < 0) j = last;
+                if (median.order(j, last) < 0) j = last;
             }
+            median.done();
             if (j != mid) t.exchange(j, mid);
         }
 
