@@ -252,6 +252,16 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
 void collate_key_head(const char* s, int skip_blanks, char* head, size_t n) {
     int32_t len = collation_form(s, skip_blanks, so.form_s);
     so.form_len = len;
+    // A short text's whole key costs less than its head, which ICU reads through an iterator
+    // of calls
+    if (static_cast<size_t>(len) <= n) {
+        int32_t made = sort_key(so.form_s, len) - 1;
+        if (made < 0) made = 0;
+        size_t copied = std::min(static_cast<size_t>(made), n);
+        memcpy(head, so.key_buf.data(), copied);
+        memset(head + copied, 0, n + 1 - copied);
+        return;
+    }
     // ICU makes the bytes of a key level by level as it reads the text, and stops once it has
     // the bytes asked for
     UCharIterator text;
