@@ -145,10 +145,13 @@ void set_fast_class() {
     in.fast_digits = comp0 && !is_digit(comp0);
 }
 
-// The markup that --strip-markup takes out of a key begins at one of these.
+// The markup that --strip-markup takes out of a key begins at one of these. A test of each
+// byte rather than a search of the set for it: every byte of every key is looked at.
 inline bool has_markup(const char* s, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (strchr("\\{}$~", s[i]) && s[i]) return true;
+    for (size_t i = 0; i < n; i++) {
+        char c = s[i];
+        if (c == '\\' || c == '{' || c == '}' || c == '$' || c == '~') return true;
+    }
     return false;
 }
 
