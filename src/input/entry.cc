@@ -92,9 +92,12 @@ inline bool same_level(const char* t, const char* key, size_t key_len, const cha
     uint16_t len[2];
     memcpy(len, t - sizeof len, sizeof len);
     if (len[0] != key_len || len[1] != actual_len) return false;
-    if (read_past)
-        return same_read_past(t, key, key_len) &
-               (actual_len == 0 || same_read_past(t + key_len + 1, actual, actual_len));
+    if (read_past) {
+        // both halves asked, joined without a branch
+        bool same_key = same_read_past(t, key, key_len);
+        bool same_actual = actual_len == 0 || same_read_past(t + key_len + 1, actual, actual_len);
+        return same_key & same_actual;
+    }
     return same_bytes(t, key, key_len) && same_bytes(t + key_len + 1, actual, actual_len);
 }
 
@@ -160,9 +163,11 @@ inline bool same_spot(uint32_t k, const request_view& r) {
         return false;
     if (!same_bytes(s.num, r.page_num, sizeof(int32_t) * static_cast<size_t>(r.page_cnt)))
         return false;
-    if (read_past)
-        return same_read_past(s.text(), r.page_text, r.page_len) &
-               (r.encap_len == 0 || same_read_past(s.encap(), r.encap, r.encap_len));
+    if (read_past) {
+        bool same_text = same_read_past(s.text(), r.page_text, r.page_len);
+        bool same_encap = r.encap_len == 0 || same_read_past(s.encap(), r.encap, r.encap_len);
+        return same_text & same_encap;
+    }
     return same_bytes(s.text(), r.page_text, r.page_len) &&
            same_bytes(s.encap(), r.encap, r.encap_len);
 }
