@@ -189,7 +189,11 @@ char* big_map(size_t size, pages from) {
     }
     if (from == pages::kept_cleared) {
         memset(map, 0, filled);
+#ifdef MADV_POPULATE_WRITE
+        // the new pages in one call rather than a fault each; a system without the call, or
+        // short of memory for it now, gives them as they are first written
         if (filled < len) madvise(map + filled, len - filled, MADV_POPULATE_WRITE);
+#endif
     }
     set_head(map + BIG_HEAD, big_head{map, len});
     return map + BIG_HEAD;
