@@ -64,18 +64,22 @@ index_entry* random_entry(std::mt19937& rng, int line) {
 
 class PrefixTest : public SortTest {};
 
+// The settings of a mode: bit 0 -l, bit 1 -g, bit 2 the French locale, bit 3 the Chinese one
+// (before the French); false when the locale does not open.
+bool set_mode(int mode) {
+    bs.letter_ordering = mode & 1;
+    bs.german_sort = mode >> 1 & 1;
+    if (mode & 8) return collate_open("zh");
+    if (mode & 4) return collate_open("fr");
+    collate_close();
+    return true;
+}
+
 // Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr, 8 to 11 under zh,
 // whose letter groups do not follow its collation (Han keys before Latin ones, the same letters).
 TEST_F(PrefixTest, AgreeWithTheFullOrder) {
     for (int mode = 0; mode < 12; mode++) {
-        bs.letter_ordering = mode & 1;
-        bs.german_sort = mode >> 1 & 1;
-        if (mode & 8)
-            ASSERT_TRUE(collate_open("zh"));
-        else if (mode & 4)
-            ASSERT_TRUE(collate_open("fr"));
-        else
-            collate_close();
+        ASSERT_TRUE(set_mode(mode));
         reset_input();
         std::mt19937 rng(11 + mode);
         std::vector<index_entry*> made;
@@ -138,14 +142,7 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
 TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
     // -l and -g together rank nothing
     for (int mode : {0, 1, 2, 4, 5, 8}) {
-        bs.letter_ordering = mode & 1;
-        bs.german_sort = mode >> 1 & 1;
-        if (mode & 8)
-            ASSERT_TRUE(collate_open("zh"));
-        else if (mode & 4)
-            ASSERT_TRUE(collate_open("fr"));
-        else
-            collate_close();
+        ASSERT_TRUE(set_mode(mode));
         reset_input();
         std::mt19937 rng(5 + mode);
         for (int i = 0; i < 600; i++) {
