@@ -1,18 +1,14 @@
 // The output index replaced whole: a run writes its index to a new file beside the old one and
 // puts it in the old one's place only once the index is complete, so a failed run leaves the
 // last good index as it was.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base.h"
+#include "platform.h"
 
 namespace {
 
@@ -29,11 +25,9 @@ std::vector<pending_index> pending;
 
 // The signals that end a run from outside: the new file goes with the run, as at a fatal
 // condition.
-const int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
 void remove_and_end(int sig) {
     for (const pending_index& p : pending)
-        if (p.made) unlink(p.tmp_fn.c_str());
+        if (p.made) sys_unlink(p.tmp_fn.c_str());
     signal(sig, SIG_DFL);
     raise(sig);  // delivered as the handler returns, with its usual end
 }
@@ -41,43 +35,15 @@ void remove_and_end(int sig) {
 // Holds the ending signals off while the list of new files changes, so that their handler
 // finds it whole.
 struct signals_held {
-    sigset_t was;
-    signals_held() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : ending_signals) sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &was);
-    }
-    ~signals_held() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+    signals_held() { sys_hold_ending_signals(); }
+    ~signals_held() { sys_release_ending_signals(); }
 };
 
-void catch_ending_signals() {
-    static int caught = 0;
-    if (caught) return;
-    caught = 1;
-    for (int sig : ending_signals) {
-        struct sigaction sa, was;
-        // a run started to ignore hangups goes on ignoring them
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
-        memset(&sa, 0, sizeof sa);
-        sa.sa_handler = remove_and_end;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
-}
+void catch_ending_signals() { sys_catch_ending_signals(remove_and_end); }
 
 // The new file takes the old one's mode, not the private mode of a fresh temporary file, and
-// its owner as far as the process may give it: a process that is not the superuser keeps at
-// least the group when it belongs to it, and otherwise the new file is its own.
-void take_over(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // neither: the new file stays the process's own
-    }
-    if (fchmod(fd, old.st_mode & 07777) != 0) {
-        // the process owns the new file, so only a broken file system gets here
-    }
-}
+// its owner as far as the process may give it.
+void take_over(int fd, const sys_file_info& old) { sys_take_over(fd, old); }
 
 // A file that cannot be renamed over gets the complete index copied into it instead: a file
 // mounted on its own name, or another user's file that the run may write, in a folder whose
@@ -98,24 +64,21 @@ int copy_in_place(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+// On Windows a name after a drive letter alone ("C:x.ind") is in that drive's current folder.
 std::string folder_of(const std::string& fn) {
-    size_t slash = fn.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : fn.substr(0, slash);
+    size_t at = name_start(fn);
+    if (at == 0) return ".";
+    if (!is_path_separator(fn[at - 1])) return fn.substr(0, at) + ".";
+    if (at == 1 || (windows_paths && at == 3 && fn[1] == ':')) return fn.substr(0, at);  // a root
+    return fn.substr(0, at - 1);
 }
 
-std::string last_of(const std::string& fn) {
-    size_t slash = fn.rfind('/');
-    return slash == std::string::npos ? fn : fn.substr(slash + 1);
-}
+std::string last_of(const std::string& fn) { return fn.substr(name_start(fn)); }
 
 std::string follow_links(std::string fn) {
     for (int hops = 0; hops < 40; hops++) {
-        struct stat st;
-        if (lstat(fn.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char buf[PATH_MAX];
-        ssize_t n = readlink(fn.c_str(), buf, sizeof buf);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
-        std::string target(buf, static_cast<size_t>(n));
+        std::string target;
+        if (!sys_link_target(fn, target)) break;
         size_t slash = fn.rfind('/');
         if (target[0] != '/' && slash != std::string::npos) target = fn.substr(0, slash + 1) + target;
         fn = target;
@@ -126,16 +89,16 @@ std::string follow_links(std::string fn) {
 FILE* open_index(const std::string& fn) {
     // Opened without emptying it: the old index stays whole until the new one is complete. A
     // name that names no file yet gets an empty one, which a failed run leaves behind.
-    int fd = open(fn.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = sys_open_for_write(fn.c_str());
     if (fd < 0) return nullptr;
-    struct stat st, again;
-    int regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    sys_file_info st, again;
+    int regular = sys_fstat(fd, st) && st.regular;
     std::string dest = follow_links(fn);
     int tmp = -1;
     // A device or FIFO is written directly, and so is a file of several names, which every
     // name must go on seeing; the name must still reach the file that was opened.
-    if (regular && st.st_nlink == 1 && stat(dest.c_str(), &again) == 0 &&
-        again.st_dev == st.st_dev && again.st_ino == st.st_ino) {
+    if (regular && st.links == 1 && sys_stat(dest.c_str(), again) && again.dev == st.dev &&
+        again.ino == st.ino) {
         std::string dir = folder_of(dest);
         // The entry is made before the file, so that a failed allocation cannot leave the file
         // behind unknown.
@@ -145,28 +108,28 @@ FILE* open_index(const std::string& fn) {
         pending.push_back({nullptr, tmp_fn, dest, fn});
         // a folder closed to new files, or a name too long for six more characters, leaves
         // the index written in place
-        tmp = mkostemp(&pending.back().tmp_fn[0], O_CLOEXEC);
+        tmp = sys_make_temp(pending.back().tmp_fn);
         if (tmp < 0)
             pending.pop_back();
         else
             pending.back().made = 1;
     }
     if (tmp < 0) {
-        if (regular && ftruncate(fd, 0) != 0) {
-            close(fd);
+        if (regular && sys_truncate(fd) != 0) {
+            sys_close(fd);
             return nullptr;
         }
-        FILE* fp = fdopen(fd, "w");
-        if (!fp) close(fd);
+        FILE* fp = sys_fdopen_write(fd);
+        if (!fp) sys_close(fd);
         return fp;
     }
-    close(fd);
+    sys_close(fd);
     take_over(tmp, st);
     signals_held held;
-    FILE* fp = fdopen(tmp, "w");
+    FILE* fp = sys_fdopen_write(tmp);
     if (!fp) {
-        close(tmp);
-        unlink(pending.back().tmp_fn.c_str());
+        sys_close(tmp);
+        sys_unlink(pending.back().tmp_fn.c_str());
         pending.pop_back();
         return nullptr;
     }
@@ -179,9 +142,9 @@ namespace {
 // The new file in the old one's place.
 int put_in_place(const pending_index& p) {
     int ok = 1;
-    if (rename(p.tmp_fn.c_str(), p.dest_fn.c_str()) != 0) {
+    if (!sys_replace_file(p.tmp_fn.c_str(), p.dest_fn.c_str())) {
         ok = copy_in_place(p.tmp_fn, p.dest_fn);
-        unlink(p.tmp_fn.c_str());
+        sys_unlink(p.tmp_fn.c_str());
     }
     return ok;
 }
@@ -197,7 +160,7 @@ int finish_index(FILE*& fp) {
         if (fclose(fp) != 0) ok = 0;
         fp = p.fp = nullptr;
         if (!ok) {
-            unlink(p.tmp_fn.c_str());
+            sys_unlink(p.tmp_fn.c_str());
             pending.erase(pending.begin() + static_cast<long>(k));
         }
         return ok;
@@ -234,6 +197,6 @@ std::string put_indexes() {
 void discard_indexes() {
     signals_held held;
     for (const pending_index& p : pending)
-        if (p.made) unlink(p.tmp_fn.c_str());
+        if (p.made) sys_unlink(p.tmp_fn.c_str());
     pending.clear();
 }

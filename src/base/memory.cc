@@ -1,9 +1,9 @@
 // A failed allocation ends the run with its one message, for the program's own allocations and
 // ICU's alike: the new-handler and ICU's allocator are in place before any static object of the
 // program is made. The room of the run's large tables, whose pages go from one to the next.
-#include <sys/mman.h>
+#ifdef INDEXER_ICU
 #include <unicode/uclean.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <new>
 
 #include "base.h"
+#include "platform.h"
 
 static const char* const no_core = "Not enough core...abort.\n";
 
@@ -31,6 +32,7 @@ void out_of_core_new() {
 
 namespace {
 
+#ifdef INDEXER_ICU
 // ICU's blocks go through operator new, so that a failure inside ICU is known as one and ends
 // the run where it happens, before ICU could take it for a missing resource or fall back to
 // the root locale. Each block is headed by its size, which realloc needs.
@@ -56,20 +58,23 @@ void* icu_realloc(const void* context, void* mem, size_t size) {
     icu_free(context, mem);
     return p;
 }
+#endif
 
 // Before the run begins, pgm_fn may not be made yet: the usage line takes the name that the C
 // library keeps from argument 0, which is the same text after its last '/'.
 [[noreturn]] void out_of_core_at_start() {
     fputs(no_core, stderr);
-    write_usage(stderr, program_invocation_short_name);
+    write_usage(stderr, sys_program_short_name());
     exit(1);
 }
 
 struct before_static_objects {
     before_static_objects() {
         std::set_new_handler(out_of_core_at_start);
+#ifdef INDEXER_ICU
         UErrorCode st = U_ZERO_ERROR;
         u_setMemoryFunctions(nullptr, icu_alloc, icu_realloc, icu_free, &st);
+#endif
     }
 };
 // The lowest priority a program may give runs before every object of default priority.
@@ -97,14 +102,6 @@ constexpr size_t BIG_HEAD = alignof(std::max_align_t);
 static_assert(sizeof(big_head) <= BIG_HEAD, "head outgrows its room");
 constexpr size_t BIG_FROM = size_t(1) << 20;
 
-size_t page_size() {
-    static const size_t page = [] {
-        long p = sysconf(_SC_PAGESIZE);
-        return p > 0 ? static_cast<size_t>(p) : size_t(4096);
-    }();
-    return page;
-}
-
 big_head head_of(void* p) {
     big_head h;
     memcpy(&h, static_cast<char*>(p) - BIG_HEAD, sizeof h);
@@ -127,15 +124,11 @@ int kept_count = 0;
 
 void keep_pages(char* at, size_t len) {
     if (kept_count == KEPT_MAX) {
-        munmap(kept[0].at, kept[0].len);
+        sys_unmap(kept[0].at, kept[0].len);
         memmove(kept, kept + 1, (KEPT_MAX - 1) * sizeof kept[0]);
         kept_count--;
     }
     kept[kept_count++] = kept_range{at, len};
-}
-
-void* anon_map(void* at, size_t len, int flags) {
-    return mmap(at, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
 }
 
 // Moves kept pages to the head of the new mapping map of len bytes, the latest kept first.
@@ -144,7 +137,7 @@ void* anon_map(void* at, size_t len, int flags) {
 // filled so, or SIZE_MAX when the new mapping could not be made whole again after a failed
 // move.
 size_t reuse_pages(char* map, size_t len) {
-    const size_t page = page_size();
+    const size_t page = sys_page_size();
     size_t filled = 0;
     while (filled < len && kept_count > 0) {
         kept_range& r = kept[kept_count - 1];
@@ -152,12 +145,11 @@ size_t reuse_pages(char* map, size_t len) {
         for (;;) {
             // the last pages of the range move, so that what stays kept is its head
             char* from = r.at + (r.len - take);
-            if (mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, map + filled) != MAP_FAILED)
-                break;
+            if (sys_move_pages(from, take, map + filled)) break;
             // the failed move may have taken out the room the pages were to go to
-            if (anon_map(map + filled, take, MAP_FIXED) == MAP_FAILED) return SIZE_MAX;
+            if (!sys_map_at(map + filled, take)) return SIZE_MAX;
             if (take == page) {
-                munmap(r.at, r.len);
+                sys_unmap(r.at, r.len);
                 take = r.len = 0;
                 break;
             }
@@ -176,24 +168,20 @@ enum class pages { kept, kept_cleared, fresh };
 
 // A new mapping of at least size bytes after the head.
 char* big_map(size_t size, pages from) {
-    const size_t page = page_size();
+    const size_t page = sys_page_size();
     if (size > SIZE_MAX - BIG_HEAD - page) return nullptr;
     size_t len = (BIG_HEAD + size + page - 1) / page * page;
-    void* m = anon_map(nullptr, len, 0);
-    if (m == MAP_FAILED) return nullptr;
-    char* map = static_cast<char*>(m);
+    char* map = static_cast<char*>(sys_map(len));
+    if (!map) return nullptr;
     size_t filled = from == pages::fresh ? 0 : reuse_pages(map, len);
     if (filled == SIZE_MAX) {
-        munmap(map, len);
+        sys_unmap(map, len);
         return nullptr;
     }
     if (from == pages::kept_cleared) {
         memset(map, 0, filled);
-#ifdef MADV_POPULATE_WRITE
-        // the new pages in one call rather than a fault each; a system without the call, or
-        // short of memory for it now, gives them as they are first written
-        if (filled < len) madvise(map + filled, len - filled, MADV_POPULATE_WRITE);
-#endif
+        // the new pages in one call rather than a fault each
+        if (filled < len) sys_populate(map + filled, len - filled);
     }
     set_head(map + BIG_HEAD, big_head{map, len});
     return map + BIG_HEAD;
@@ -226,13 +214,12 @@ void* big_alloc_zero(size_t size) {
 
 void* big_grow(void* p, size_t used, size_t size) {
     big_head h = p ? head_of(p) : big_head{nullptr, 0};
-    const size_t page = page_size();
+    const size_t page = sys_page_size();
     if (h.map && size <= SIZE_MAX - BIG_HEAD - page) {
         size_t len = (BIG_HEAD + size + page - 1) / page * page;
         if (len <= h.len) return p;
         // the pages move to the new place as they are: nothing is copied or written
-        void* m = mremap(h.map, h.len, len, MREMAP_MAYMOVE);
-        if (m != MAP_FAILED) {
+        if (void* m = sys_remap(h.map, h.len, len)) {
             char* map = static_cast<char*>(m);
             set_head(map + BIG_HEAD, big_head{map, len});
             return map + BIG_HEAD;
@@ -249,19 +236,21 @@ void big_shrink(void* p, size_t size) {
     if (!p) return;
     big_head h = head_of(p);
     if (!h.map) return;
-    const size_t page = page_size();
+    const size_t page = sys_page_size();
     size_t keep = (BIG_HEAD + size + page - 1) / page * page;
     if (keep >= h.len) return;
     // a room is shrunk once it is complete, when the run asks for little more
-    munmap(h.map + keep, h.len - keep);
+    sys_unmap_tail(h.map + keep, h.len - keep);
     set_head(static_cast<char*>(p), big_head{h.map, keep});
 }
 
 void big_free(void* p) {
     if (!p) return;
     big_head h = head_of(p);
-    if (h.map)
+    if (h.map && sys_moves_pages())
         keep_pages(h.map, h.len);
+    else if (h.map)
+        sys_unmap(h.map, h.len);
     else
         ::operator delete(static_cast<char*>(p) - BIG_HEAD);
 }

@@ -2,7 +2,7 @@
 // locales ICU can order an index by.
 #include "unicode.h"
 
-#include <strings.h>
+#ifdef INDEXER_ICU
 #include <unicode/bytestream.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -12,6 +12,7 @@
 #include <unicode/uenum.h>
 #include <unicode/uloc.h>
 #include <unicode/utf8.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "base.h"
+#ifndef INDEXER_ICU
+#include "compose_table.h"
+#endif
 
 size_t utf8_char_len(const char* text) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -51,12 +55,38 @@ size_t utf8_char_len(const char* text) {
 }
 
 void append_utf8(std::string& s, char32_t c) {
-    char buf[U8_MAX_LENGTH];
-    int32_t n = 0;
-    UBool bad = false;
-    U8_APPEND(buf, n, U8_MAX_LENGTH, static_cast<UChar32>(c), bad);
-    if (!bad) s.append(buf, n);
+    // a surrogate or a number past U+10FFFF is no character: nothing is appended
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xc0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        if (c >= 0xd800 && c <= 0xdfff) return;
+        s += static_cast<char>(0xe0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c <= 0x10ffff) {
+        s += static_cast<char>(0xf0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    }
 }
+
+#ifdef INDEXER_ICU
+// Whether a and b are the same but for the case of their ASCII letters, over n bytes at most.
+static bool same_but_case(const char* a, const char* b, size_t n = SIZE_MAX) {
+    for (size_t k = 0; k < n; k++) {
+        unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
+
 
 int starts_with_letter(const char* s) {
     // of ASCII, the letters A to Z in both cases alone are alphabetic
@@ -293,7 +323,7 @@ std::string collation_locale(const char* base) {
 
 bool one_of(const char* v, std::initializer_list<const char*> values) {
     for (const char* w : values)
-        if (strcasecmp(v, w) == 0) return true;
+        if (same_but_case(v, w)) return true;
     return false;
 }
 
@@ -321,7 +351,7 @@ bool reorder_codes(const char* v) {
 bool keyword_honoured(const char* key, const char* value, const char* base) {
     if (strcmp(key, "collation") == 0) {
         for (const std::string& t : types_of(collation_locale(base)))
-            if (strcasecmp(t.c_str(), value) == 0) return true;
+            if (same_but_case(t.c_str(), value)) return true;
         return false;
     }
     if (strcmp(key, "colstrength") == 0)
@@ -368,7 +398,7 @@ bool icu_id_syntax(const char* id) {
 bool names_root(const char* id) {
     for (const char* word : {"root", "und"}) {
         size_t n = strlen(word);
-        if (strncasecmp(id, word, n) == 0 &&
+        if (same_but_case(id, word, n) &&
             (id[n] == '\0' || id[n] == '-' || id[n] == '_' || id[n] == '@'))
             return true;
     }
@@ -393,11 +423,105 @@ bool icu_id(const char* name, std::string& out) {
 }
 
 }  // namespace
+#else
+// Built without ICU, no locale ever orders a run, which is where the classes of characters
+// beyond ASCII count: these know ASCII's letters and digits alone. The accents that the markup
+// reader puts on a character compose by the table of what each mark composes with.
+
+int starts_with_letter(const char* s) {
+    unsigned char c0 = static_cast<unsigned char>(*s);
+    return (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
+}
+
+const char* skip_ignorables(const char* s) { return s; }
+
+bool unicode_number(const char* s) {
+    if (!*s) return false;
+    for (; *s; s++)
+        if (*s < '0' || *s > '9') return false;
+    return true;
+}
+
+std::string number_digits(const char* s) {
+    std::string out;
+    for (; *s >= '0' && *s <= '9'; s++) out += *s;
+    return out;
+}
+
+int number_value_order(const char* s, const char* t) {
+    while (*s == '0') s++;
+    while (*t == '0') t++;
+    size_t ns = number_digits(s).size(), nt = number_digits(t).size();
+    if (ns != nt) return ns < nt ? -1 : 1;
+    int c = strncmp(s, t, ns);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+namespace {
+
+// The code point of the well-formed character of n bytes at s.
+char32_t decode(const char* s, size_t n) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    if (n == 1) return u[0];
+    char32_t c = u[0] & (0x7f >> n);
+    for (size_t k = 1; k < n; k++) c = (c << 6) | (u[k] & 0x3f);
+    return c;
+}
+
+// What base and mark compose to, or 0.
+char32_t composed(char32_t base, char32_t mark) {
+    const composed_pair* end = composed_pairs + sizeof composed_pairs / sizeof composed_pairs[0];
+    const composed_pair* at = std::lower_bound(
+        composed_pairs, end, base, [mark](const composed_pair& p, char32_t b) {
+            return p.base < b || (p.base == b && p.mark < mark);
+        });
+    return at != end && at->base == base && at->mark == mark ? at->to : 0;
+}
+
+// Composes the text's pairs of a character and a mark in place; false when there is none.
+bool compose_pairs(const char* s, size_t size, std::string* out) {
+    bool changed = false;
+    size_t at = 0;
+    while (at < size) {
+        size_t n = utf8_char_len(s + at);
+        if (n == 0 || at + n > size) n = 1;
+        if (n == 1 && (s[at] & 0x80)) {  // a byte that begins no character stays as it is
+            if (out) *out += s[at];
+            at++;
+            continue;
+        }
+        char32_t c = decode(s + at, n);
+        at += n;
+        // each mark that composes with the character so far joins it
+        for (size_t m; at < size && (m = utf8_char_len(s + at)) > 1 && at + m <= size;) {
+            char32_t to = composed(c, decode(s + at, m));
+            if (!to) break;
+            c = to;
+            at += m;
+            changed = true;
+        }
+        if (out) append_utf8(*out, c);
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool nfc_composed(const char* s, size_t size) { return !compose_pairs(s, size, nullptr); }
+
+void nfc_text(std::string& text) {
+    std::string out;
+    if (compose_pairs(text.data(), text.size(), &out)) text.swap(out);
+}
+#endif
 
 bool locale_none(const char* name) {
     return !*name || strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0;
 }
 
+#ifndef INDEXER_ICU
+std::string locale_id(const char*) { return std::string(); }
+#else
 std::string locale_id(const char* name) {
     if (locale_none(name)) return std::string();
     std::string id;
@@ -431,3 +555,4 @@ std::string locale_id(const char* name) {
                                                                         : out.find('@'));
     return out;
 }
+#endif

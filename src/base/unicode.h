@@ -36,6 +36,13 @@ void nfc_text(std::string& text);
 // Whether nfc_text would leave the n bytes at s as they are, told without a copy of them.
 bool nfc_composed(const char* s, size_t n);
 
+// Whether the program was built with ICU, and so with the languages a locale orders an index by.
+#ifdef INDEXER_ICU
+constexpr bool built_with_languages = true;
+#else
+constexpr bool built_with_languages = false;
+#endif
+
 // Whether a name asks for no locale: "", and C and POSIX, which a Unix user reads as the order
 // of the bytes.
 bool locale_none(const char* name);

@@ -2,8 +2,6 @@
 // for the driver's own files and its tests.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +10,7 @@
 #include "driver.h"
 
 // Identities (device, inode) of regular files.
-using file_id = std::pair<dev_t, ino_t>;
+using file_id = std::pair<unsigned long long, unsigned long long>;
 
 // The driver state: the command line's inputs and choices, the names and identities of the
 // files the run reads, and the handles of the files the driver opens and closes: the

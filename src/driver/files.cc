@@ -1,16 +1,11 @@
 // File naming and lookup: the raw index files, the output index and transcript named after
 // the first input, the typesetter's log, and the style file along INDEXSTYLE.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
 #include "driver_internal.h"
 #include "input/input.h"
 #include "style/style.h"
@@ -20,28 +15,28 @@
 constexpr size_t BASE_MAX = 256;
 constexpr size_t PATH_MAX_STY = 1024;
 
-static int regular_id(const struct stat& st, file_id& id) {
-    if (!S_ISREG(st.st_mode)) return 0;
-    id = {st.st_dev, st.st_ino};
+static int regular_id(const sys_file_info& st, file_id& id) {
+    if (!st.regular) return 0;
+    id = {st.dev, st.ino};
     return 1;
 }
 
 static void note_path(const std::string& fn) {
-    struct stat st;
+    sys_file_info st;
     file_id id;
-    if (stat(fn.c_str(), &st) == 0 && regular_id(st, id)) ds.input_ids.push_back(id);
+    if (sys_stat(fn.c_str(), st) && regular_id(st, id)) ds.input_ids.push_back(id);
 }
 
 void note_input(int fd) {
-    struct stat st;
+    sys_file_info st;
     file_id id;
-    if (fstat(fd, &st) == 0 && regular_id(st, id)) ds.input_ids.push_back(id);
+    if (sys_fstat(fd, st) && regular_id(st, id)) ds.input_ids.push_back(id);
 }
 
 void refuse_own_input(const std::string& fn, const char* msg) {
-    struct stat st;
+    sys_file_info st;
     file_id id;
-    if (stat(fn.c_str(), &st) != 0 || !regular_id(st, id)) return;
+    if (!sys_stat(fn.c_str(), st) || !regular_id(st, id)) return;
     int clash = ds.sty_id_set && id == ds.sty_id;
     for (const file_id& in : ds.input_ids) clash |= id == in;
     if (clash) fatal(msg, fn.c_str());
@@ -52,9 +47,9 @@ void refuse_own_input(const std::string& fn, const char* msg) {
 // mount, a link to it, a path through "..") gives the same place; 0 when it does not exist.
 static int place_of(const std::string& fn, file_id& dir, std::string& name) {
     std::string to = follow_links(fn);
-    struct stat st;
-    if (stat(folder_of(to).c_str(), &st) != 0) return 0;
-    dir = {st.st_dev, st.st_ino};
+    sys_file_info st;
+    if (!sys_stat(folder_of(to).c_str(), st)) return 0;
+    dir = {st.dev, st.ino};
     name = last_of(to);
     return 1;
 }
@@ -67,11 +62,11 @@ static bool same_place(const std::string& a, const std::string& b) {
 
 // Whether two outputs would be one regular file, or will create one.
 static bool one_file(const std::string& x, const std::string& y) {
-    struct stat a, b;
-    int a_there = stat(x.c_str(), &a) == 0, b_there = stat(y.c_str(), &b) == 0;
+    sys_file_info a, b;
+    int a_there = sys_stat(x.c_str(), a), b_there = sys_stat(y.c_str(), b);
     if (a_there && b_there)
         // devices such as /dev/null lose nothing by taking both
-        return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        return a.regular && a.dev == b.dev && a.ino == b.ino;
     return !a_there && !b_there && same_place(x, y);
 }
 
@@ -81,8 +76,7 @@ void refuse_shared_outputs() {
 
 // The extension is what follows the last '.' of the file's own name, unless that '.' begins it.
 std::string without_extension(const std::string& fn) {
-    size_t slash = fn.rfind('/');
-    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    size_t name = name_start(fn);
     size_t dot = fn.rfind('.');
     if (dot == std::string::npos || dot <= name) return fn;
     return fn.substr(0, dot);
@@ -95,9 +89,8 @@ std::string index_file_name(const std::string& name) {
 }
 
 void refuse_index_file(const std::string& fn) {
-    long name_max = pathconf(folder_of(fn).c_str(), _PC_NAME_MAX);
-    if (name_max <= 0) name_max = NAME_MAX;
-    if (last_of(fn).size() > static_cast<size_t>(name_max) || fn.size() >= PATH_MAX)
+    long name_max = sys_name_max(folder_of(fn).c_str());
+    if (last_of(fn).size() > static_cast<size_t>(name_max) || fn.size() >= sys_path_max())
         fatal("Output index file name %s too long (max %ld).\n", fn.c_str(), name_max);
     refuse_own_input(fn, "Can't create output index file %s.\n");
     if (one_file(fn, bs.ind_fn) || one_file(fn, bs.ilg_fn))
@@ -107,32 +100,30 @@ void refuse_index_file(const std::string& fn) {
 void guard_standard_streams() {
     ds.stdout_closed = 0;
     for (int fd = 0; fd <= 2; fd++) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open takes the lowest free descriptor, which is this one
-        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null != fd && null >= 0) close(null);
+        if (!sys_fd_closed(fd)) continue;
+        sys_open_null(fd);
         if (fd == 1) ds.stdout_closed = 1;
     }
 }
 
 // A directory passes the tests for reading and opens, but holds no index or style: it would
 // read as an empty file and the run would report success.
-static int is_directory(const struct stat& st) { return S_ISDIR(st.st_mode); }
+static int is_directory(const sys_file_info& st) { return st.directory; }
 
 // Tests (open 0) or opens (open 1) idx_fn; 1 when the file can be read. A directory ends the
 // run at once, while the command line is read and so before any output exists.
 static int try_idx(int open) {
-    struct stat st;
+    sys_file_info st;
     if (!open) {
-        if (access(in.idx_fn.c_str(), R_OK) != 0) return 0;
-        if (stat(in.idx_fn.c_str(), &st) == 0 && is_directory(st))
+        if (!sys_readable(in.idx_fn.c_str())) return 0;
+        if (sys_stat(in.idx_fn.c_str(), st) && is_directory(st))
             fatal("Can't read input file %s.\n", in.idx_fn.c_str());
         note_path(in.idx_fn);
         return 1;
     }
     ds.idx_file.reset(fopen(in.idx_fn.c_str(), "r"));
     if (!(in.idx_fp = ds.idx_file.get())) return 0;
-    if (fstat(fileno(in.idx_fp), &st) == 0 && is_directory(st))
+    if (sys_fstat(fileno(in.idx_fp), st) && is_directory(st))
         fatal("Can't read input file %s.\n", in.idx_fn.c_str());
     note_input(fileno(in.idx_fp));
     return 1;
@@ -141,7 +132,7 @@ static int try_idx(int open) {
 void find_idx(const char* name, int open) {
     // Only the last '.' decides: a.b/c has the extension "b/c", while ./c and ../c have none.
     const char* dot = strrchr(name, '.');
-    int has_ext = dot && dot != name && dot[1] != '/';
+    int has_ext = dot && dot != name && !is_path_separator(dot[1]);
     size_t base_len = has_ext ? static_cast<size_t>(dot - name) : strlen(name);
     if (base_len >= BASE_MAX)
         fatal("Index file name %.*s too long (max %d).\n", static_cast<int>(BASE_MAX), name,
@@ -211,8 +202,8 @@ void read_sty() {
 static int open_sty() {
     ds.sty_file.reset(fopen(bs.sty_fn.c_str(), "r"));
     if (!(bs.sty_fp = ds.sty_file.get())) return 0;
-    struct stat st;
-    int known = fstat(fileno(bs.sty_fp), &st) == 0;
+    sys_file_info st;
+    int known = sys_fstat(fileno(bs.sty_fp), st);
     if (known && is_directory(st)) fatal("Can't read style file %s.\n", bs.sty_fn.c_str());
     ds.sty_id_set = known && regular_id(st, ds.sty_id);
     return 1;
@@ -232,10 +223,10 @@ void find_sty(const char* name) {
         fatal("Index style file %s not found.\n", name);
     }
     size_t n = strlen(name);
-    // Elements run up to the next ':'; a ':' at the very end opens no further element, and
-    // an empty value has none.
+    // Elements run up to the next ':' (';' on Windows, where ':' follows a drive letter); one at
+    // the very end opens no further element, and an empty value has none.
     for (const char* p = path; *p;) {
-        const char* colon = strchr(p, ':');
+        const char* colon = strchr(p, path_list_separator);
         size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
         if (len + n >= PATH_MAX_STY - 1) {
             int shown = n >= PATH_MAX_STY - 1 ? 0 : static_cast<int>(PATH_MAX_STY - 1 - n);
@@ -246,7 +237,7 @@ void find_sty(const char* name) {
         bs.sty_fn += name;
         if (open_sty()) return;
         p += len;
-        if (*p == ':') p++;
+        if (*p == path_list_separator) p++;
     }
     fatal("Index style file %s not found.\n", name);
 }

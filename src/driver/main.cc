@@ -1,15 +1,12 @@
 // Entry point: the command line, the default style file, the phases of a run and its
 // closing lines.
-#include <malloc.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "driver_internal.h"
 #include "input/input.h"
@@ -112,6 +109,8 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     if (*name == '\0') return ONLY_FILES;
     // --locale=LOCALE or --locale LOCALE, checked at once, before any file is touched
     if (strcmp(name, "locale") == 0 || strncmp(name, "locale=", 7) == 0) {
+        if (!built_with_languages)
+            fatal("Option --locale invalid, indexer was built without languages.\n");
         const char* value;
         if (name[6] == '=') {
             value = name + 7;
@@ -290,20 +289,9 @@ int driver_main(int argc, char** argv) {
     // Every container and string of the run allocates through operator new: its failure ends the
     // run like every other failed allocation, never as an uncaught exception.
     std::set_new_handler(out_of_core_new);
-#ifdef M_MMAP_THRESHOLD
-    // Every large table gets pages of its own, which go back to the system when it is freed:
-    // the phases free one table before they make the next, and the peak is the sum of the
-    // tables held at once, not of every table made. (The library would otherwise raise the
-    // threshold past the size of each table freed and keep the next ones in its heap.)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-    // A file size limit fails the write that passes it, which the run reports, instead of
-    // killing the process without a word.
-    signal(SIGXFSZ, SIG_IGN);
+    sys_start_run();
     guard_standard_streams();
-    const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
-    const char* slash = strrchr(arg0, '/');
-    bs.pgm_fn = slash ? slash + 1 : arg0;
+    bs.pgm_fn = program_name(argc > 0 && argv[0] ? argv[0] : "");
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"
@@ -368,7 +356,7 @@ int driver_main(int argc, char** argv) {
 
     if (bs.fn_no == 0 && !sty_open) {
         std::string kst = ds.base_fn + ".kst";
-        if (access(kst.c_str(), R_OK) == 0) {
+        if (sys_readable(kst.c_str())) {
             find_sty(kst.c_str());
             sty_open = 1;
         }

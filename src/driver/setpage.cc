@@ -1,11 +1,10 @@
 // The starting page: the last page number of the typesetter's log, read backwards from its
 // end, and the page the index starts on after it.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
 
 #include "base/chars.h"
+#include "base/platform.h"
 #include "driver_internal.h"
 #include "input/input.h"
 
@@ -14,19 +13,19 @@ constexpr int64_t LOG_PAGE_MAX = INT32_MAX - 2;
 
 // Offset of the last '[' in the log that a digit follows, or -1. Blocks are read from the end
 // towards the start, so the cost is the distance of that place from the end.
-static off_t last_page_mark() {
-    if (fseeko(bs.log_fp, 0, SEEK_END) != 0) return -1;
-    off_t pos = ftello(bs.log_fp);
+static long long last_page_mark() {
+    if (sys_seek(bs.log_fp, 0, SEEK_END) != 0) return -1;
+    long long pos = sys_tell(bs.log_fp);
     if (pos < 0) return -1;
     unsigned char buf[4096];
     int after = EOF;  // the byte that follows the block in the file
     while (pos > 0) {
-        off_t start = pos > static_cast<off_t>(sizeof buf) ? pos - static_cast<off_t>(sizeof buf) : 0;
+        long long start = pos > static_cast<long long>(sizeof buf) ? pos - static_cast<long long>(sizeof buf) : 0;
         size_t len = static_cast<size_t>(pos - start);
-        if (fseeko(bs.log_fp, start, SEEK_SET) != 0 || fread(buf, 1, len, bs.log_fp) != len) return -1;
+        if (sys_seek(bs.log_fp, start, SEEK_SET) != 0 || fread(buf, 1, len, bs.log_fp) != len) return -1;
         for (size_t i = len; i-- > 0;) {
             int next = i + 1 < len ? buf[i + 1] : after;
-            if (buf[i] == '[' && is_digit(next)) return start + static_cast<off_t>(i);
+            if (buf[i] == '[' && is_digit(next)) return start + static_cast<long long>(i);
         }
         after = buf[0];
         pos = start;
@@ -36,7 +35,7 @@ static off_t last_page_mark() {
 
 void read_log_page() {
     off_t mark = last_page_mark();
-    if (mark >= 0 && fseeko(bs.log_fp, mark + 1, SEEK_SET) == 0) {
+    if (mark >= 0 && sys_seek(bs.log_fp, mark + 1, SEEK_SET) == 0) {
         // A large page is seen as such and never cut down to a small one: the run is read
         // until it has more significant digits than any page, whose value is then too large.
         std::string digits;

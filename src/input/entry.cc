@@ -1,13 +1,12 @@
 // The entry record, the stores of the distinct levels and pages that records refer to, the
 // entry list and the entry table built from it.
-#include <sys/random.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/base.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "input_internal.h"
 
@@ -65,7 +64,7 @@ uint64_t hash_bytes(const void* p, size_t n, uint64_t h) { return hash_run(p, n,
 
 void choose_hash_key() {
     uint64_t k[2];
-    if (getrandom(k, sizeof k, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof k)) {
+    if (!sys_random(k, sizeof k)) {
         // without the system's randomness the clock still keeps a file from aiming at the key
         uint64_t t = static_cast<uint64_t>(
             std::chrono::steady_clock::now().time_since_epoch().count());

@@ -1,5 +1,6 @@
 // The locale mode: opening a locale, the texts as its collation sees them, the order and sort
 // keys of texts, and the letter groups of its alphabetic index (ICU).
+#ifdef INDEXER_ICU
 #include <unicode/alphaindex.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -361,3 +362,4 @@ std::string group_heading(const letter_group& g, int upper) {
     h.toUTF8String(out);
     return out;
 }
+#endif

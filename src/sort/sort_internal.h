@@ -2,9 +2,11 @@
 // parts, and the counted quicksort.
 #pragma once
 
+#ifdef INDEXER_ICU
 #include <unicode/alphaindex.h>
 #include <unicode/locid.h>
 #include <unicode/ucol.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +26,12 @@ struct sort_state {
     // Comparisons made by the current sort; entry_order counts them, sort_idx resets them.
     long long cmp_count = 0;
 
+#ifdef INDEXER_ICU
     // The open locale, if any (collate_open).
     icu::LocalUCollatorPointer collator;
     std::unique_ptr<icu::Locale> open_locale;
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
+#endif
     // Whether the index's buckets follow the collator's order (ordered_buckets).
     bool buckets_in_order = false;
     // The buckets the sort found for the first-level keys, by level number (-1: not looked up).
@@ -37,8 +41,8 @@ struct sort_state {
     std::vector<int8_t> bucket_normal;
     // The texts of a comparison as collated; they only grow, so a run allocates them a few
     // times.
-    std::vector<UChar> form_s;
-    std::vector<UChar> form_t;
+    std::vector<char16_t> form_s;
+    std::vector<char16_t> form_t;
     // The length of form_s as collate_key left it, for keyed_bucket.
     int32_t form_len = 0;
     // Sort keys are written here first; a key is rarely longer than four bytes a character. Its

@@ -257,7 +257,13 @@ static void set_attr(const specifier& s) {
         // Checked as soon as it is read, as the page precedence is: the rest of its line is
         // dropped, so that the error names the line. "" is the default, no locale.
         std::string locale = *s.str;
-        if (!get_string_attr(locale) || locale == *s.str) break;
+        if (!get_string_attr(locale)) break;
+        if (!built_with_languages) {
+            skip_line();
+            sty_error("Specifier sort_locale invalid, indexer was built without languages.\n");
+            break;
+        }
+        if (locale == *s.str) break;
         if (locale.empty() || locale_known(locale.c_str())) {
             *s.str = locale;
         } else {
