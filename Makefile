@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all build example test sanitize fuzz memcheck install clean
+.PHONY: all build example test sanitize fuzz memcheck install clean check-windows check-aarch64 check-s390x
 
 all: build
 
@@ -40,7 +40,19 @@ install:
 	cmake --install $(BUILD)-release --prefix $(PREFIX) --strip
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(BUILD)-windows $(BUILD)-aarch64 $(BUILD)-s390x
+
+# The ports, each cross-built and run here: indexer.exe under wine (every golden case, and the
+# corpus against the native build), and the 64-bit ARM and big-endian s390x builds under
+# qemu-user (the unit tests and every golden case). Each installs what it needs when missing.
+check-windows:
+	BUILD=$(BUILD) JOBS=$(JOBS) bash tests/check_windows.sh
+
+check-aarch64:
+	BUILD=$(BUILD) JOBS=$(JOBS) bash tests/check_cross.sh aarch64
+
+check-s390x:
+	BUILD=$(BUILD) JOBS=$(JOBS) bash tests/check_cross.sh s390x
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on a copy of its seeds.
 FUZZ_SECONDS ?= 30

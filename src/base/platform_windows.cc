@@ -9,7 +9,6 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -117,13 +116,22 @@ int sys_make_temp(std::string& tmpl) {
     for (int tries = 0; tries < 100; tries++) {
         std::string name = tmpl;
         if (_mktemp_s(&name[0], name.size() + 1) != 0) return -1;
-        int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            tmpl = name;
-            return fd;
+        // shared for deletion, so that a run that fails with the file still open removes it
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() != ERROR_FILE_EXISTS) return -1;
+            continue;
         }
-        if (errno != EEXIST) return -1;
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(h);
+            DeleteFileA(name.c_str());
+            return -1;
+        }
+        tmpl = name;
+        return fd;
     }
     return -1;
 }
