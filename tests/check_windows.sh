@@ -41,36 +41,8 @@ printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$PWD/$WIN/indexer.exe" > "$WI
 chmod +x "$WIN/indexer-wine"
 
 results=$(mktemp -d)
-declare -A skip
-while IFS=$'\t' read -r name reason; do
-  [ -n "$name" ] && [ "${name:0:1}" != "#" ] && skip[$name]=$reason
-done < tests/windows_skips
-skipped=0
-for dir in tests/cases/*/; do
-  name=$(basename "$dir")
-  if [ -n "${skip[$name]:-}" ]; then
-    echo "skipped $name: ${skip[$name]}"
-    skipped=$((skipped + 1))
-  else
-    echo "$dir"
-  fi
-done > "$results/plan"
-grep '^skipped ' "$results/plan"
-grep -v '^skipped ' "$results/plan" |
-  xargs -P "$JOBS" -I{} sh -c 'n=$(basename {}); if bash tests/run_case.sh {} "$1" > "$2/$n.out" 2>&1; then echo ok > "$2/$n.rc"; else echo FAIL > "$2/$n.rc"; fi' \
-    _ "$WIN/indexer-wine" "$results"
-passed=0 failed=0
-for rc in "$results"/*.rc; do
-  name=$(basename "$rc" .rc)
-  if [ "$(cat "$rc")" = ok ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED case/$name"
-    head -n 20 "$results/$name.out"
-  fi
-done
-cases_run=$((passed + failed))
+bash tests/run_cases_with.sh "$WIN/indexer-wine" tests/windows_skips "$JOBS" | tee "$results/cases"
+read -r cases_run passed failed skipped < <(sed -n 's/^cases: \([0-9]*\) run, \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3 \4/p' "$results/cases")
 
 # The corpus: the same index and transcript, byte for byte, from both builds.
 for idx in "$corpus"/*.idx; do

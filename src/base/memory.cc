@@ -98,8 +98,9 @@ struct big_head {
     char* map;
     size_t len;
 };
-constexpr size_t BIG_HEAD = alignof(std::max_align_t);
-static_assert(sizeof(big_head) <= BIG_HEAD, "head outgrows its room");
+// the head in whole steps of the strictest alignment, which is 8 bytes on some machines
+constexpr size_t ALIGN = alignof(std::max_align_t);
+constexpr size_t BIG_HEAD = (sizeof(big_head) + ALIGN - 1) / ALIGN * ALIGN;
 constexpr size_t BIG_FROM = size_t(1) << 20;
 
 big_head head_of(void* p) {
