@@ -73,11 +73,13 @@ logs=$(mktemp -d)
 for ((k = 0; k < JOBS; k++)); do
   mkdir "$logs/run$k"
   (cd "$logs/run$k" && GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$k \
-    "qemu-$arch" "$OLDPWD/$out/unit_tests" --gtest_filter="$filter" > "$logs/shard$k" 2>&1) &
+    timeout 900 "qemu-$arch" "$OLDPWD/$out/unit_tests" --gtest_filter="$filter" > "$logs/shard$k" 2>&1) &
 done
 wait
 unit_passed=$(cat "$logs"/shard* | grep -c '^\[       OK \]')
 unit_failed=$(cat "$logs"/shard* | grep -c '^\[  FAILED  \] .* ([0-9]* ms)$')
+# a shard that did not finish counts as a failure
+for f in "$logs"/shard*; do grep -q '^\[==========\] .* ran\.' "$f" || { unit_failed=$((unit_failed + 1)); echo "unfinished: $f"; tail -n 5 "$f"; }; done
 cat "$logs"/shard* | grep -B 20 '^\[  FAILED  \] .* ([0-9]* ms)$' | head -n 80
 rm -rf "$logs"
 echo "unit tests: $((unit_passed + unit_failed)) run, $unit_passed passed, $unit_failed failed, $unit_skipped skipped"

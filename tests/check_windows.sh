@@ -2,7 +2,7 @@
 # make check-windows: cross-builds indexer.exe with mingw-w64 (static, without ICU and PCRE2),
 # then runs every golden case under wine, comparing with the expected bytes, and each raw index
 # of the shared corpus, read where it lies, comparing the index and transcript with the native
-# build's. The cases that need what this build leaves out or what only POSIX systems have are
+# build's; and the cases of tests/windows_cases, of what only Windows has. The cases that need what this build leaves out or what only POSIX systems have are
 # skipped by name (tests/windows_skips, with the reason of each). The last line is the count.
 set -u
 cd "$(dirname "$0")/.."
@@ -41,12 +41,17 @@ printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$PWD/$WIN/indexer.exe" > "$WI
 chmod +x "$WIN/indexer-wine"
 
 results=$(mktemp -d)
+# The golden cases, and those of what only Windows has: its path separators and drive letters.
 bash tests/run_cases_with.sh "$WIN/indexer-wine" tests/windows_skips "$JOBS" | tee "$results/cases"
-read -r cases_run passed failed skipped < <(sed -n 's/^cases: \([0-9]*\) run, \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3 \4/p' "$results/cases")
+bash tests/run_cases_with.sh "$WIN/indexer-wine" /dev/null "$JOBS" tests/windows_cases | tee -a "$results/cases"
+counts() { sed -n 's/^cases: \([0-9]*\) run, \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3 \4/p' "$results/cases" | awk '{r += $1; p += $2; f += $3; s += $4} END {print r, p, f, s}'; }
+read -r cases_run passed failed skipped < <(counts)
+corpus_files=0
 
 # The corpus: the same index and transcript, byte for byte, from both builds.
 for idx in "$corpus"/*.idx; do
   [ -f "$idx" ] || continue
+  corpus_files=$((corpus_files + 1))
   name=$(basename "$idx" .idx)
   out=$results/corpus-$name
   mkdir -p "$out/native" "$out/windows"
@@ -61,6 +66,6 @@ for idx in "$corpus"/*.idx; do
   fi
 done
 rm -rf "$results"
-echo "check-windows: $cases_run golden cases run, $skipped skipped, each corpus file compared; $(($(date +%s) - start)) s"
+echo "check-windows: $cases_run golden cases run, $skipped skipped, $corpus_files corpus files compared; $(($(date +%s) - start)) s"
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

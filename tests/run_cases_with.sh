@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every golden case with the program PROGRAM (a port's build, or a script that starts it
+# Runs every golden case (of tests/cases, or of CASES) with the program PROGRAM (a port's build, or a script that starts it
 # under an emulator), JOBS at a time, leaving out the cases that SKIPS names (one a line: the
 # name, a tab and the reason, which is printed). Prints each failure with the start of its
 # difference, then "cases: RUN run, PASSED passed, FAILED failed, SKIPPED skipped".
-#   tests/run_cases_with.sh PROGRAM SKIPS [JOBS]
+#   tests/run_cases_with.sh PROGRAM SKIPS [JOBS [CASES]]
 set -u
 cd "$(dirname "$0")/.."
-program=$1 skips=$2 jobs=${3:-6}
+program=$1 skips=$2 jobs=${3:-6} cases=${4:-tests/cases}
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 
@@ -17,7 +17,7 @@ if [ -f "$skips" ]; then
   done < "$skips"
 fi
 skipped=0
-for dir in tests/cases/*/; do
+for dir in "$cases"/*/; do
   name=$(basename "$dir")
   if [ -n "${skip[$name]:-}" ]; then
     echo "skipped $name: ${skip[$name]}"

@@ -142,4 +142,12 @@ TEST_F(EntryTest, LinesAndInputs) {
     EXPECT_STREQ(entry_at(69999 + 4)->key(0), "k69999");
 }
 
+// The words of a text's last bytes and of a page's digits are read with the first byte lowest,
+// on a processor of either byte order.
+TEST(WordLoads, FirstByteIsLowestOnEveryByteOrder) {
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(load_first_low(bytes), 0x0807060504030201u);
+    EXPECT_EQ(load_first_low_half(bytes), 0x04030201u);
+}
+
 }  // namespace
