@@ -196,6 +196,7 @@ struct input_state {
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
+    bool cr_held = false;  // the last block ended in a carriage return, held back
     // The shortcut for the plain request held whole in the block: fast_class gives each byte's
     // part in a first argument (made for each file, with fast_ok when the parameters let it
     // run at all). Tests turn fast_path off to compare it with the general reading.

@@ -45,18 +45,49 @@ constexpr int END = -1;
 void reset_reader() {
     in.in_pos = in.in_end = in.in_block;
     in.in_done = false;
+    in.cr_held = false;
+}
+
+// A carriage return just before a line feed belongs to the line end (a file written on
+// Windows, or checked out with its line ends converted): it is taken out of the block here, so
+// that no reader sees it and a file with such line ends reads as its twin with line feeds. A
+// lone carriage return stays in the block, an ordinary byte.
+size_t drop_cr_before_lf(unsigned char* b, size_t n) {
+    unsigned char* p = static_cast<unsigned char*>(memchr(b, '\r', n));
+    if (!p) return n;
+    const unsigned char* end = b + n;
+    unsigned char* out = p;
+    for (; p < end; p++)
+        if (*p != '\r' || p + 1 == end || p[1] != '\n') *out++ = *p;
+    return static_cast<size_t>(out - b);
 }
 
 int refill() {
     if (in.in_done || !in.idx_fp) return END;
-    size_t got = fread(in.in_block, 1, IN_BLOCK, in.idx_fp);
+    size_t got = 0;
+    for (;;) {
+        // A carriage return that ended the last block waits for the first byte of this one.
+        size_t held = in.cr_held ? 1 : 0;
+        in.in_block[0] = '\r';
+        size_t read = fread(in.in_block + held, 1, IN_BLOCK - held, in.idx_fp);
+        got = held + read;
+        in.cr_held = false;
+        if (read == 0) {
+            // the stream has ended: a held carriage return was a lone one
+            in.in_done = true;
+            break;
+        }
+        got = drop_cr_before_lf(in.in_block, got);
+        if (in.in_block[got - 1] == '\r') {
+            in.cr_held = true;
+            got--;
+        }
+        if (got > 0) break;
+    }
     in.in_pos = in.in_block;
     in.in_end = in.in_block + got;
     in.in_block[got] = '\n';
-    if (got == 0) {
-        in.in_done = true;
-        return END;
-    }
+    if (got == 0) return END;
     return *in.in_pos++;
 }
 

@@ -75,8 +75,10 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
         // two requests on one line: neither is taken
         {"\\indexentry{a}{1}\\indexentry{b}{2}\n",
          "\n" + err(1, "No closing delimiter for second argument (illegal character `\\').\n"), 0, 1},
-        {"\\indexentry{a}{1}\r\n",
-         "\n" + err(1, "No closing delimiter for second argument (illegal character `\r').\n"), 0, 1},
+        // a carriage return before the line feed is a part of the line end; a lone one is not
+        {"\\indexentry{a}{1}\r\n\\indexentry{a}{1}\r\r\n\\indexentry{a\r}{1}\n",
+         ".\n" + err(2, "No closing delimiter for second argument (illegal character `\r').\n"), 2,
+         1},
         {"\\indexentry{a\n" + next, "\n" + err(1, "Incomplete first argument (premature LFD).\n") + ".",
          1, 1},
         {"\\indexentry{a}{1\n" + next,
@@ -106,6 +108,34 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
         EXPECT_EQ(in.idx_tc, c.accepted + c.rejected) << c.input;
         EXPECT_EQ(static_cast<int>(entries().size()), c.accepted) << c.input;
     }
+}
+
+// A file with carriage return and line feed line ends reads as its twin with line feeds, also
+// where a carriage return is the last byte of a block and its line feed the first of the next;
+// a carriage return that ends the file is a lone one.
+TEST_F(ScanTest, CarriageReturnBeforeLineFeedIsPartOfTheLineEnd) {
+    const std::string line = "\\indexentry{k!l}{7}\r\n";
+    for (size_t at : {IN_BLOCK - 2, IN_BLOCK - 1, IN_BLOCK, IN_BLOCK + 1}) {
+        // whole lines, then one padded so that its carriage return falls at byte `at`
+        std::string crlf;
+        while (crlf.size() + line.size() + 40 < at) crlf += line;
+        crlf += "\\indexentry{" + std::string(at - crlf.size() - 16, 'p') + "}{1}\r\n" + line;
+        std::string lf;
+        for (char c : crlf)
+            if (c != '\r') lf += c;
+        ASSERT_EQ(crlf[at], '\r');
+        std::string want = scan(lf);
+        size_t want_count = in.list_len;
+        reset_input();
+        EXPECT_EQ(scan(crlf), want) << at;
+        EXPECT_EQ(in.list_len, want_count) << at;
+        reset_input();
+    }
+    bs.idx_dot = 1;
+    EXPECT_EQ(scan("\\indexentry{a}{1}\r"),
+              kHead + "\n" +
+                  err(1, "No closing delimiter for second argument (illegal character `\r').\n") +
+                  done(0, 1));
 }
 
 TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
