@@ -58,10 +58,10 @@ if ! have_multiarch; then
 fi
 
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux.cmake -DINDEXER_CROSS_ARCH="$arch" \
-  ${sysroot:+-DINDEXER_SYSROOT="$sysroot"} -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$out.configure.log" 2>&1 ||
-  { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" -j "$JOBS" --target indexer unit_tests > "$out.build.log" 2>&1 ||
-  { tail -n 40 "$out.build.log"; exit 1; }
+  ${sysroot:+-DINDEXER_SYSROOT="$sysroot"} -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$out/configure.log" 2>&1 ||
+  { cat "$out/configure.log"; exit 1; }
+cmake --build "$out" -j "$JOBS" --target indexer unit_tests > "$out/build.log" 2>&1 ||
+  { tail -n 40 "$out/build.log"; exit 1; }
 file "$out/indexer" | sed 's/, BuildID.*//'
 
 # The unit tests, in JOBS shards at once.

@@ -292,6 +292,7 @@ int driver_main(int argc, char** argv) {
     sys_start_run();
     guard_standard_streams();
     bs.pgm_fn = program_name(argc > 0 && argv[0] ? argv[0] : "");
+    bs.path = path_from_environment();
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"
