@@ -30,6 +30,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 start=$(date +%s)
+mkdir -p "$out"
 have_multiarch() { [ -f "/usr/lib/$triple/libicuuc.a" ] && [ -f "/usr/lib/$triple/libgmock.a" ]; }
 sysroot=
 if ! have_multiarch; then

@@ -110,7 +110,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     // --locale=LOCALE or --locale LOCALE, checked at once, before any file is touched
     if (strcmp(name, "locale") == 0 || strncmp(name, "locale=", 7) == 0) {
         if (!built_with_languages)
-            fatal("Option --locale invalid, indexer was built without languages.\n");
+            fatal("Option --locale refused: this indexer was built without languages.\n");
         const char* value;
         if (name[6] == '=') {
             value = name + 7;

@@ -260,7 +260,8 @@ static void set_attr(const specifier& s) {
         if (!get_string_attr(locale)) break;
         if (!built_with_languages) {
             skip_line();
-            sty_error("Specifier sort_locale invalid, indexer was built without languages.\n");
+            sty_error("sort_locale `%s' refused: this indexer was built without languages.\n",
+                      locale.c_str());
             break;
         }
         if (locale == *s.str) break;
