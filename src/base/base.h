@@ -24,6 +24,11 @@ struct base_state {
     // the letter class goes by the Unicode Alphabetic property, the locale's collation orders
     // letter and symbol texts, and its alphabetic index makes the letter groups.
     int locale_sort = 0;
+    // The value of --locale, which wins over the style file's sort_locale; "" asks for no
+    // locale. The style reader reads the file's patterns and collation rules under the locale
+    // the run will have.
+    std::string cmd_locale;
+    int cmd_locale_given = 0;
     // Set when a level without a display text of its own sorts by its text with the
     // typesetter's markup taken out (--strip-markup, or the style's strip_markup without
     // --no-strip-markup).

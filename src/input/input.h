@@ -53,6 +53,15 @@ struct sub_levels {
 
 struct index_entry;
 
+// A key on which a filing rule first reached PCRE2's match limit: the level its entries took,
+// whether below the first, the rule's pattern and the key as it stood before the rule.
+struct rule_limit {
+    uint32_t level;
+    bool sub;
+    std::string pattern;
+    std::string key;
+};
+
 constexpr int16_t PAGE_UNSET = -9999;
 constexpr int PAGE_FIELDS_MAX = 10;
 constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
@@ -267,6 +276,11 @@ struct input_state {
     // The key texts stripped of markup so far, each stripped once: each text as written and
     // then as stripped, both ending in a NUL, in the stores' blocks.
     number_table strip_table{2};
+    // Filing rules: the level each level is filed as, by number, at the first level ([0]) and
+    // below it ([1]), UINT32_MAX where not yet known, so that each distinct level is rewritten
+    // once at each; and the keys on which a rule reached its match limit, for the writer.
+    std::vector<uint32_t> ruled_as[2];
+    std::vector<rule_limit> rule_limits;
 };
 extern input_state in;
 
