@@ -299,10 +299,8 @@ static void set_attr(const specifier& s) {
         break;
     }
     case TAILORING: {
-        std::string rules = *s.str;
-        if (!get_string_attr(rules)) break;
-        *s.str = rules;
-        sp.tailoring_line = sp.sty_lc + 1;
+        bool comment = false;
+        if (get_string_attr(*s.str, &comment) && !comment) sp.tailoring_line = sp.sty_lc + 1;
         break;
     }
     case EACH_PAGE:
