@@ -223,7 +223,7 @@ row key-of-quotes-and-escapes 52 180 96 'gen quotes 100000' quotes_as_letters '-
   'done (25013 lines written, 0 warnings).'
 
 row random-bytes 4.5 3.5 16 'gen random 50000000' bytes_as_letters '-q doc.idx' \
-  'done (0 entries accepted, 591004 rejected).' 'Nothing written in doc.ind.' \
+  'done (0 entries accepted, 590985 rejected).' 'Nothing written in doc.ind.' \
   'Transcript written in doc.ilg.'
 
 row 1024-input-files 5 4.5 32 'files_1024' in_one_file '-q -o doc.ind -t doc.ilg f*.idx' \

@@ -119,6 +119,8 @@ struct style_params {
     long long sty_lc = 0;
     long long sty_tc = 0;
     long long sty_ec = 0;
+    // A byte the reader gave back, to be read again first (-2: none).
+    int sty_back = -2;
     // Set when a specifier has been read; cleared by every style error, so the specifier gets
     // no progress dot.
     int spec_ok = 0;

@@ -20,7 +20,7 @@ static int is_space_c(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int skip_space() {
     int c;
-    while ((c = getc(bs.sty_fp)) != EOF && is_white(c))
+    while ((c = sty_getc()) != EOF && is_white(c))
         if (c == '\n') sp.sty_lc++;
     return c;
 }
@@ -40,7 +40,7 @@ static int get_spec(std::string& word) {
             sp.sty_tc++;
             return READING_OVER;
         }
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == EOF) {
             sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
             return GOT_CUT_OFF;
@@ -66,10 +66,10 @@ static int get_string_attr(std::string& param, bool* commented = nullptr) {
     }
     std::string text;
     for (;;) {
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == '"') break;
         if (c == '\\') {
-            c = getc(bs.sty_fp);
+            c = sty_getc();
             if (c == 'n')
                 c = '\n';
             else if (c == 't')
@@ -105,7 +105,7 @@ static int get_char_attr(unsigned char& param) {
         sty_error("No opening delimiter.\n");
         return 0;
     }
-    c = getc(bs.sty_fp);
+    c = sty_getc();
     if (c == '\'') {
         skip_line();
         sty_error("Premature closing delimiter.\n");
@@ -118,12 +118,12 @@ static int get_char_attr(unsigned char& param) {
     }
     if (c == '\\') {
         // the escaped byte is taken as it stands, a line feed or a quote included
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == '\n') sp.sty_lc++;
     }
     // A backslash that ends the file leaves the attribute without its character, so no
     // closing quote can follow it either.
-    int close = c == EOF ? EOF : getc(bs.sty_fp);
+    int close = c == EOF ? EOF : sty_getc();
     if (close != '\'') {
         if (close == '\n') sp.sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");
@@ -138,22 +138,22 @@ static int get_char_attr(unsigned char& param) {
 // Values beyond 32 bits are clamped.
 static int get_number(int32_t& value) {
     int c;
-    while ((c = getc(bs.sty_fp)) != EOF && is_space_c(c))
+    while ((c = sty_getc()) != EOF && is_space_c(c))
         if (c == '\n') sp.sty_lc++;
     int neg = 0;
     if (c == '+' || c == '-') {
         neg = c == '-';
-        c = getc(bs.sty_fp);
+        c = sty_getc();
     }
     if (c == EOF || !is_digit(static_cast<unsigned char>(c))) {
-        if (c != EOF) ungetc(c, bs.sty_fp);
+        if (c != EOF) sty_ungetc(c);
         return 0;
     }
     int64_t v = 0;
     const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
-    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(bs.sty_fp))
+    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = sty_getc())
         if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
-    if (c != EOF) ungetc(c, bs.sty_fp);
+    if (c != EOF) sty_ungetc(c);
     value = static_cast<int32_t>(neg ? -v : v);
     return 1;
 }
@@ -358,6 +358,7 @@ static void check_rules() {
 
 void scan_sty() {
     progress("Scanning style file %s", bs.sty_fn.c_str());
+    sp.sty_back = -2;
     std::string word;
     for (;;) {
         int got = get_spec(word);

@@ -111,9 +111,11 @@ TEST(StyleFile, TranscriptNamesEachErrorAndItsLine) {
         {"a specifier of 256 characters ends the reading",
          "level '1'\n" + s256 + " \"v\"\npreamble \"b\"\n",
          ".\n" + err(1, "Specifier " + s256 + " too long (max 256).\n") + done(1, 1)},
-        {"carriage return line ends", "preamble \"a\"\r\npostamble \"b\"\r\ndelim_n \"c\"\r\n",
-         ".\n" + err(2, "Unknown specifier \r.\n") + ".\n" + err(4, "Unknown specifier \r.\n") +
-             done(2, 2)},
+        // a carriage return before a line feed is a part of the line end, a lone one is not
+        {"carriage return line ends", "preamble \"a\"\r\npostamble \"b\\\r\nc\"\r\ndelim_n \"c\"\r\n",
+         "..." + done(3, 0)},
+        {"a lone carriage return", "preamble \"a\"\r\r\npostamble \"b\"\n",
+         ".\n" + err(2, "Unknown specifier \r.\n") + done(1, 1)},
         {"quote equal to escape", "quote '!' escape '!'",
          "..\n" + err(0, "Quote and escape symbols must be distinct (both `!' now).\n") +
              done(1, 1)},
