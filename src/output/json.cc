@@ -2,6 +2,7 @@
 // index, written as it goes, every text a JSON string in UTF-8.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/base.h"
 #include "base/unicode.h"
@@ -217,15 +218,19 @@ static void json_pages(const index_entry* first, const index_entry* last, int fo
     put("}");
 }
 
-// A cross-reference of the item: its encapsulator, its target and its lowest page.
+// A cross-reference of the item: its encapsulator, its name, its target and its lowest page.
 static void json_xref(const index_entry* e, const char* encap) {
     int l = ws.json.open_items - 1;
     move_to(l, IN_XREFS);
     element(l);
+    xref_parts x = xref_parse(encap);
     put("{\"encap\":");
     put_string(encap, e);
+    // the name and the target are parts of the encapsulator, reported there
+    put(",\"name\":");
+    put_string(std::string(x.name, x.name_len).c_str(), nullptr);
     put(",\"target\":");
-    put_string(xref_target(encap).c_str(), nullptr);  // a part of the encapsulator, reported there
+    put_string(xref_target(x).c_str(), nullptr);
     put(",\"page\":");
     put_string(e->page_text(), e);
     put("}");

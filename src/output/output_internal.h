@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/base.h"
@@ -56,9 +58,22 @@ struct page_step {
 };
 // The message of a warning step.
 std::string warning_text(const page_step& s);
-// The target of a cross-reference: the text inside its encapsulator's braces, empty when it
-// has none.
-std::string xref_target(const char* encap);
+// What an encapsulator (without its range operator) is as a cross-reference. Its name is its
+// text up to the first brace without the blanks before it; or, when that name is not listed
+// but the rest is one brace group opening with a listed control word, as a format wrapped
+// around a cross-reference (W{\NAME{target}}), that control word. The target is inside the
+// braces that begin at target_brace.
+struct xref_parts {
+    int rank = -1;                    // the name's place in crossref_encaps; -1: a page
+    bool inner = false;               // named by the control word inside a format
+    const char* name = "";
+    size_t name_len = 0;
+    const char* target_brace = nullptr;  // null: it has no target
+};
+xref_parts xref_parse(const char* encap);
+// The text inside a cross-reference's target braces, up to the brace that closes them (or
+// to the end), a brace after a backslash counting as a character.
+std::string xref_target(const xref_parts& x);
 
 // Every cross-reference written with a target, checked when the index is complete: the
 // target, the cross-reference's first entry and the output line of its item.
@@ -71,6 +86,14 @@ struct xref_check {
 // An entry of an item with its place among the item's entries.
 struct item_page {
     const index_entry* e;
+    size_t no;
+};
+
+// A cross-reference of an item with its name's place in crossref_encaps and its own place
+// among the item's entries.
+struct item_xref {
+    const index_entry* e;
+    int rank;
     size_t no;
 };
 
@@ -144,11 +167,14 @@ struct writer_state {
     // encap_precedence and crossref_encaps as lists, taken when the writing begins.
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
+    // Each name of crossref_names (which stays as it is while the index is written) with its
+    // place there, so that a name's rank is one lookup however long the list.
+    std::unordered_map<std::string_view, int> crossref_ranks;
     std::vector<xref_check> xref_checks;
     // Kept between items, so that forming them costs no allocation: an item's pages and
     // cross-references with the pages that compete for one place.
     std::vector<item_page> pages;
-    std::vector<item_page> xrefs;
+    std::vector<item_xref> xrefs;
     std::vector<char> competes;
     // The typeset index's buffer, ind_len bytes of it taken: every piece of the index is
     // written straight into it. It is handed to the stream at the same places as a piece at a

@@ -61,9 +61,11 @@ static void write_gathered_item() {
             continue;
         }
         W::step(s, i == last_put);
-        // a cross-reference without braces has no target to check
-        if (s.what == STEP_XREF && strchr(s.encap, '{'))
-            ws.xref_checks.push_back({xref_target(s.encap), s.first, ws.item_line});
+        if (s.what == STEP_XREF) {
+            // a cross-reference without braces has no target to check
+            xref_parts x = xref_parse(s.encap);
+            if (x.target_brace) ws.xref_checks.push_back({xref_target(x), s.first, ws.item_line});
+        }
     }
     count_entries(counted, ws.item_entries.size());
     ws.item_entries.clear();
@@ -95,6 +97,7 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
+    wanted.reserve(ws.xref_checks.size());
     for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
@@ -132,6 +135,9 @@ static long long walk() {
     W::begin();
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
+    ws.crossref_ranks.clear();  // its keys are views of the names just replaced
+    for (size_t i = 0; i < ws.crossref_names.size(); i++)
+        ws.crossref_ranks.emplace(ws.crossref_names[i], static_cast<int>(i));
     ws.direct_pages =
         W::forms_directly && ws.crossref_names.empty() && ws.precedence_words.empty();
 
