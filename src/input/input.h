@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/tables.h"
 
 int32_t group_type(const char* s);
 
