@@ -1,5 +1,6 @@
 // Index input: the entry record and the entry table, and the reader of raw index files that
-// fills it. The scanner's machinery and the key and page parsers are in input_internal.h.
+// fills it. The entry store is in store.h, and above it the scanner's machinery and the key
+// and page parsers in input_internal.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The entry record, the stores of the distinct levels and pages that records refer to, the
-// entry list and the entry table built from it.
+// The entry store: the entry record, the stores of the distinct levels and pages that records
+// refer to, the entry list and the entry table built from it.
 #include <sys/random.h>
 
 #include <chrono>
@@ -9,7 +9,7 @@
 
 #include "base/base.h"
 #include "base/unicode.h"
-#include "input_internal.h"
+#include "store.h"
 
 
 static_assert(sizeof(index_entry) == 20, "index_entry grew");
