@@ -171,8 +171,9 @@ bool buckets_follow(const icu::AlphabeticIndex& ai,
 
 // The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
 // in_order tells whether its buckets follow the order of the collator c (buckets_follow).
-icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
-                                                  UCollator* c, bool& in_order) {
+std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> build_index(const icu::Locale& loc,
+                                                                  const char* id, UCollator* c,
+                                                                  bool& in_order) {
     UErrorCode st = U_ZERO_ERROR;
     icu::AlphabeticIndex ai(loc, st);
     // ICU thins an index to 99 labels: every letter of every alphabet is kept
@@ -184,11 +185,9 @@ icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const 
         ai.addLabels(icu::Locale(a.locale), add);
         if (add == U_MEMORY_ALLOCATION_ERROR) return nullptr;
     }
-    icu::AlphabeticIndex::ImmutableIndex* index = ai.buildImmutableIndex(st);
-    if (U_FAILURE(st)) {
-        delete index;
-        return nullptr;
-    }
+    // owned from the moment ICU makes it, a failed build's remains included
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(ai.buildImmutableIndex(st));
+    if (U_FAILURE(st)) return nullptr;
     in_order = buckets_follow(ai, *index, c);
     return index;
 }
@@ -207,8 +206,8 @@ int collate_open(const char* locale) {
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
     bool in_order = false;
-    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(
-        build_index(loc, id.c_str(), c.getAlias(), in_order));
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index =
+        build_index(loc, id.c_str(), c.getAlias(), in_order);
     if (!index) return 0;
     so.buckets_in_order = in_order;
     so.collator = std::move(c);
