@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# make check-aarch64, make check-s390x: cross-builds the program and the unit tests, with ICU
-# and GoogleTest for the target, and runs the unit tests and every golden case under qemu-user.
+# make check-aarch64, make check-s390x: cross-builds the program and the unit tests, with ICU,
+# PCRE2 and GoogleTest for the target, and runs the unit tests and every golden case under qemu-user.
 # The target's libraries come from multiarch where they install beside this system's own
 # (arm64 does); otherwise their packages are downloaded and unpacked into a sysroot of the
 # build's (s390x). The unit tests that measure the process from outside, which the emulator
@@ -18,7 +18,7 @@ BUILD=${BUILD:-build}
 JOBS=${JOBS:-6}
 out=$BUILD-$arch
 triple=$arch-linux-gnu
-dev_packages=(libicu-dev libgtest-dev libgmock-dev)
+dev_packages=(libicu-dev libpcre2-dev libgtest-dev libgmock-dev)
 export DEBIAN_FRONTEND=noninteractive
 
 need=()
@@ -31,7 +31,11 @@ fi
 
 start=$(date +%s)
 mkdir -p "$out"
-have_multiarch() { [ -f "/usr/lib/$triple/libicuuc.a" ] && [ -f "/usr/lib/$triple/libgmock.a" ]; }
+# the static libraries the build links, found in LIB/
+have_all() {
+  for f in libicuuc.a libpcre2-8.a libgmock.a; do [ -f "$1/$f" ] || return 1; done
+}
+have_multiarch() { have_all "/usr/lib/$triple"; }
 sysroot=
 if ! have_multiarch; then
   if ! dpkg --print-foreign-architectures | grep -qx "$deb"; then
@@ -45,7 +49,7 @@ if ! have_multiarch; then
     apt-get install -y -qq "${dev_packages[@]/%/:$deb}" > /dev/null || exit 1
   else
     sysroot=$PWD/$out/sysroot
-    if [ ! -f "$sysroot/usr/lib/$triple/libicuuc.a" ] || [ ! -f "$sysroot/usr/lib/$triple/libgmock.a" ]; then
+    if ! have_all "$sysroot/usr/lib/$triple"; then
       echo "unpacking ${dev_packages[*]} for $deb into $sysroot"
       icu_lib=$(apt-cache depends "libicu-dev:$deb" 2> /dev/null | sed -n 's/^ *Depends: \(libicu[0-9][0-9]*\)\(:.*\)\{0,1\}$/\1/p' | head -n 1)
       debs=$(mktemp -d)

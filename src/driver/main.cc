@@ -109,8 +109,6 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
     if (*name == '\0') return ONLY_FILES;
     // --locale=LOCALE or --locale LOCALE, checked at once, before any file is touched
     if (strcmp(name, "locale") == 0 || strncmp(name, "locale=", 7) == 0) {
-        if (!built_with_languages)
-            fatal("Option --locale refused: this indexer was built without languages.\n");
         const char* value;
         if (name[6] == '=') {
             value = name + 7;
@@ -118,9 +116,12 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             if (next >= argc) fatal("Expected --locale <locale>\n");
             value = argv[next++];
         }
+        // a build without ICU still orders by the bytes, which "", C and POSIX ask for
+        if (!built_with_languages && !locale_none(value))
+            fatal("Option --locale refused: this indexer was built without languages.\n");
         if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
-        ds.cmd_locale = value;
-        ds.cmd_locale_given = 1;
+        bs.cmd_locale = value;
+        bs.cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
     if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
@@ -155,7 +156,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // entry's texts get their classes by it. Its name was known when it was read, so a locale that
 // ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
-    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
     bs.strip_keys = ds.cmd_strip >= 0 ? ds.cmd_strip : sp.strip_markup != 0;
@@ -165,9 +166,9 @@ static void open_locale() {
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
     if (!bs.locale_sort) return;
-    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
     std::string id = locale_id(locale.c_str());
-    if (ds.cmd_locale_given)
+    if (bs.cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
     else
         progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());

@@ -200,6 +200,24 @@ void gen_ind() {
              ws.ind_wc == 1 ? "warning" : "warnings");
 }
 
+// The first key on which a filing rule reached its match limit is named at the first item of its
+// level, at every level the entry begins.
+static __attribute__((noinline)) void warn_rule_limits(const index_entry* e) {
+    std::vector<rule_limit>& limits = in.rule_limits;
+    for (size_t i = 0; i < limits.size();) {
+        bool here = false;
+        for (int l = ws.cur_level; l <= 2 && !here; l++)
+            here = (l > 0) == limits[i].sub && e->level(l) == limits[i].level;
+        if (!here) {
+            i++;
+            continue;
+        }
+        ind_warning_at(e, ws.item_line, "Sort rule %s reached its match limit on %s.\n",
+                       limits[i].pattern.c_str(), limits[i].key.c_str());
+        limits.erase(limits.begin() + static_cast<long>(i));
+    }
+}
+
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // Its page is formed as it comes (direct_pages), or kept until the item is complete.
 template <class W>
@@ -232,6 +250,7 @@ static void write_entry(index_entry* entry) {
         ws.cur_level = l;
         if (ws.cur_level < 3) next_key<W>();
     }
+    if (!in.rule_limits.empty() && ws.cur_level < 3) warn_rule_limits(entry);
     ws.item_size++;
     if (W::forms_directly && ws.direct_pages)
         form_item_page(entry);
