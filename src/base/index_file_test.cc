@@ -2,6 +2,7 @@
 // is written and after the run, and that every way a run can fail leaves the last index as it
 // was, with no file of the run's own left behind.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -127,13 +128,18 @@ TEST_F(IndexFile, EachKindOfOutputIsWrittenBesideOrInPlace) {
              symlink("real/t.ind", "doc.ind");
          },
          "doc.ind", "real/t.ind", "", false},
-        // every name must see the new index: the file itself is emptied and written
+        // a name too long to begin the new file's: that file gets a short name of its own
+        {"a name of 254 bytes",
+         [] { write_whole_file(std::string(250, 'n') + ".ind", kOld); },
+         std::string(250, 'n') + ".ind", std::string(250, 'n') + ".ind", kOld, false},
+        // every name must see the new index: the file itself is written, and emptied only as
+        // the first byte reaches it
         {"a file of two names",
          [] {
              write_whole_file("doc.ind", kOld);
              link("doc.ind", "other.ind");
          },
-         "doc.ind", "other.ind", "", true},
+         "doc.ind", "other.ind", kOld, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +166,7 @@ TEST_F(IndexFile, EachKindOfOutputIsWrittenBesideOrInPlace) {
         }
         EXPECT_THAT(hidden_in("."), testing::IsEmpty());
         EXPECT_THAT(hidden_in("real"), testing::IsEmpty());
-        system("rm -rf doc.ind other.ind real");
+        system("rm -rf doc.ind other.ind real n*.ind");
     }
     // a device is written directly, and left to the caller
     FILE* fp = open_index("/dev/null");
@@ -205,6 +211,88 @@ TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
     }
 }
 
+// A file of several names is written in place, and keeps its bytes until the index's first
+// byte reaches it: a run that fails before leaves every name showing the last index, and a run
+// that writes nothing leaves it empty, as it leaves a new file.
+TEST_F(IndexFile, AFileOfSeveralNamesIsEmptiedOnlyByTheIndex) {
+    write_whole_file("empty.idx", "");
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string kept;  // "" for an empty file, kOld for the last index, else a part of the new
+    } cases[] = {
+        {"a transcript that cannot be created", {"indexer", "-q", "-o", "hl.ind", "-t", "nodir/x.ilg", "doc.idx"}, 1, kOld},
+        {"no log for -p any", {"indexer", "-q", "-o", "hl.ind", "-p", "any", "doc.idx"}, 1, kOld},
+        {"an input of no request", {"indexer", "-q", "-o", "hl.ind", "empty.idx"}, 0, ""},
+        {"a complete run", {"indexer", "-q", "-o", "hl.ind", "doc.idx"}, 0, "key number 2"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_whole_file("hl.ind", kOld);
+        link("hl.ind", "hl2.ind");
+        EXPECT_EXIT(exit(run(c.args)), testing::ExitedWithCode(c.status), "");
+        for (const char* fn : {"hl.ind", "hl2.ind"}) {
+            if (c.kept.empty() || c.kept == kOld)
+                EXPECT_EQ(read_whole_file(fn), c.kept) << fn;
+            else
+                EXPECT_THAT(read_whole_file(fn), testing::HasSubstr(c.kept)) << fn;
+        }
+        unlink("hl2.ind");
+    }
+}
+
+// An output named after one of the run's own standard streams is written to that stream as it
+// is: a log the shell appends the run's output to keeps what it held, and gets the output after
+// it, never resolved to the log's own name and replaced, nor emptied.
+TEST_F(IndexFile, AStandardStreamNamedAsAFileIsWrittenAsItIs) {
+    const std::string index_line = "\\item key number 2";
+    const std::string transcript_line = "Transcript written in";
+    struct {
+        std::vector<std::string> args;
+        int fd;  // the stream the log is
+        int status;
+        std::string shown;  // what the run adds to the log
+    } cases[] = {
+        {{"indexer", "-q", "-o", "/dev/stdout", "-t", "s.ilg", "doc.idx"}, 1, 0, index_line},
+        {{"indexer", "-q", "-o", "/dev/fd/1", "-t", "s.ilg", "doc.idx"}, 1, 0, index_line},
+        {{"indexer", "-q", "-o", "/proc/self/fd/1", "-t", "s.ilg", "doc.idx"}, 1, 0, index_line},
+        {{"indexer", "-q", "-o", "/dev/stderr", "-t", "s.ilg", "doc.idx"}, 2, 0, index_line},
+        {{"indexer", "-q", "-o", "s.ind", "-t", "/dev/stdout", "doc.idx"}, 1, 0, transcript_line},
+        {{"indexer", "-q", "-o", "s.ind", "-t", "/proc/self/fd/2", "doc.idx"}, 2, 0, transcript_line},
+        // two outputs to one file are refused, whatever names it
+        {{"indexer", "-q", "-o", "/dev/stdout", "-t", "/dev/fd/1", "doc.idx"}, 1, 1, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args[3] + " " + c.args[5]);
+        write_whole_file("log.txt", "HEADER\n");
+        ino_t before = stat_of("log.txt").st_ino;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open("log.txt", O_WRONLY | O_APPEND);
+            if (fd < 0 || dup2(fd, c.fd) < 0) _exit(99);
+            int status = run(c.args);
+            fflush(nullptr);
+            if (write(c.fd, "FOOTER\n", 7) != 7) _exit(98);
+            _exit(status);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::string log = read_whole_file("log.txt");
+        EXPECT_EQ(log.substr(0, 7), "HEADER\n");
+        if (c.status == 0) {
+            EXPECT_THAT(log, testing::HasSubstr(c.shown));
+            EXPECT_THAT(log, testing::EndsWith("FOOTER\n"));
+        } else {
+            EXPECT_EQ(log, "HEADER\n");
+        }
+        EXPECT_EQ(stat_of("log.txt").st_ino, before);
+        EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+    }
+}
+
 // A run ended from outside takes its new file with it: here it is stopped while it waits for
 // its second input, a FIFO that nobody writes.
 TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
@@ -225,21 +313,25 @@ TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
     }
 }
 
+// A disk without room for the new index, or without an inode for the new file at all (where
+// writing the old file in place instead would lose it).
 TEST_F(IndexFile, AFullDiskLeavesTheLastIndex) {
     write_whole_file("big.idx", raw_index(3000));
     mkdir("disk", 0755);
-    int status = with_own_mounts([] {
-        // room for the old index and the transcript, not for the new index
-        if (mount("tmpfs", "disk", "tmpfs", 0, "size=16k") != 0) return 77;
-        write_whole_file("disk/doc.ind", kOld);
-        int st = run_caught({"indexer", "-q", "-o", "disk/doc.ind", "big.idx"});
-        if (st != 1) return 2;
-        if (read_whole_file("disk/doc.ind") != kOld) return 3;
-        if (names_in("disk") != std::vector<std::string>{"doc.ind"}) return 4;  // no new file left
-        return 0;
-    });
-    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
-    EXPECT_EQ(status, 0);
+    for (const char* options : {"size=16k", "size=8m,nr_inodes=2"}) {
+        SCOPED_TRACE(options);
+        int status = with_own_mounts([options] {
+            if (mount("tmpfs", "disk", "tmpfs", 0, options) != 0) return 77;
+            write_whole_file("disk/doc.ind", kOld);
+            int st = run_caught({"indexer", "-q", "-o", "disk/doc.ind", "big.idx"});
+            if (st != 1) return 2;
+            if (read_whole_file("disk/doc.ind") != kOld) return 3;
+            if (names_in("disk") != std::vector<std::string>{"doc.ind"}) return 4;  // no new file left
+            return 0;
+        });
+        if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // A file mounted on the index's name cannot be renamed over: the complete index is copied into

@@ -223,7 +223,8 @@ static void close_output(FILE*& fp, const char* msg, const std::string& fn,
     FILE* f = fp;
     fp = nullptr;
     if (file && file->get() == f) file->release();
-    if (f != stderr && fclose(f) != 0) bad = 1;
+    // a standard stream stays open: the index and the transcript may both be written to it
+    if (f != stderr && f != stdout && fclose(f) != 0) bad = 1;
     if (bad) fatal(msg, fn.c_str());
 }
 
