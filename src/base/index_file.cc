@@ -264,8 +264,9 @@ FILE* open_index(const std::string& fn) {
     int std_fd = standard_stream(fn);
     if (std_fd >= 0) return standard_output(std_fd);
     // Opened without emptying it: the old index stays whole until the new one is complete. A
-    // name that names no file yet gets an empty one, which a failed run leaves behind.
-    int fd = open_fd(fn, O_WRONLY | O_CLOEXEC | O_CREAT);
+    // name that names no file yet gets an empty one, which a failed run leaves behind; under
+    // --strict it gets none, since a run that fails its checks must leave no index.
+    int fd = open_fd(fn, O_WRONLY | O_CLOEXEC | (bs.strict_exit ? 0 : O_CREAT));
     int existed = fd >= 0;
     if (!existed && !(bs.strict_exit && errno == ENOENT)) return nullptr;
     struct stat st = {}, again;

@@ -293,6 +293,24 @@ TEST_F(IndexFile, AStandardStreamNamedAsAFileIsWrittenAsItIs) {
     }
 }
 
+// Under --strict a run makes no index before it knows it is clean: one that stops, at a fatal
+// condition or at its checks, leaves no index where there was none. An index written as it is
+// made, in place, is written all the same.
+TEST_F(IndexFile, AStrictRunMakesNoIndexBeforeItIsClean) {
+    write_whole_file("bad.idx", "\\indexentry{alpha}{3}\n\\indexentry{beta}\n");
+    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "-p", "any", "doc.idx"})), testing::ExitedWithCode(1), "");
+    EXPECT_NE(access("doc.ind", F_OK), 0);
+    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
+    EXPECT_NE(access("bad.ind", F_OK), 0);
+    EXPECT_THAT(read_whole_file("bad.ilg"), testing::HasSubstr("Index not written in bad.ind (--strict).\n"));
+    write_whole_file("bad.ind", kOld);
+    link("bad.ind", "bad2.ind");
+    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
+    EXPECT_THAT(read_whole_file("bad2.ind"), testing::HasSubstr("\\item alpha, 3"));
+    EXPECT_THAT(read_whole_file("bad.ilg"), testing::HasSubstr("Output written in bad.ind.\n"));
+    EXPECT_THAT(hidden_in("."), testing::IsEmpty());
+}
+
 // A run ended from outside takes its new file with it: here it is stopped while it waits for
 // its second input, a FIFO that nobody writes.
 TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
