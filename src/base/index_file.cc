@@ -165,18 +165,31 @@ void take_over(int fd, const struct stat& old, int existed) {
     }
 }
 
+// Room for size bytes in the file, taken while its old bytes are still there, so that a copy
+// that would run out of room fails before it has changed any. A file system that cannot set
+// room aside gets the copy as it comes.
+int reserve_room(int fd, off_t size) {
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 1;
+    return errno != ENOSPC && errno != EDQUOT;
+}
+
 // A file that cannot be renamed over gets the complete index copied into it instead: a file
 // mounted on its own name, or another user's file that the run may write, in a folder whose
-// sticky bit keeps the run from replacing it.
+// sticky bit keeps the run from replacing it. The copy is written over the old bytes, in the
+// room reserved for it, and the file cut to its length at the end.
 int copy_in_place(const std::string& from, const std::string& to) {
     FILE* in = open_file(from.c_str(), "rb");
     if (!in) return 0;
-    FILE* out = open_file(to.c_str(), "wb");
-    int ok = out != nullptr;
+    struct stat st;
+    int fd = open_fd(to, O_WRONLY | O_CLOEXEC);
+    int ok = fd >= 0 && fstat(fileno(in), &st) == 0 && reserve_room(fd, st.st_size);
+    FILE* out = ok ? stream_of_fd(fd) : nullptr;
+    if (!out && fd >= 0) close(fd);
+    ok = out != nullptr;
     char buf[8192];
     size_t n;
     while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
-    ok = ok && !ferror(in);
+    ok = ok && !ferror(in) && fflush(out) == 0 && ftruncate(fileno(out), st.st_size) == 0;
     fclose(in);
     if (out && fclose(out) != 0) ok = 0;
     return ok;

@@ -367,6 +367,24 @@ TEST_F(IndexFile, AnIndexMountedOnItsNameGetsTheCompleteIndexCopiedIn) {
     EXPECT_EQ(status, 0);
 }
 
+// A mounted index whose own file system has no room for the new one: the copy is refused before
+// it changes a byte.
+TEST_F(IndexFile, AMountedIndexWithoutRoomForTheNewOneStaysWhole) {
+    write_whole_file("big.idx", raw_index(3000));
+    mkdir("disk", 0755);
+    int status = with_own_mounts([] {
+        if (mount("tmpfs", "disk", "tmpfs", 0, "size=16k") != 0) return 77;
+        write_whole_file("disk/shown.ind", kOld);
+        write_whole_file("doc.ind", "");
+        if (mount("disk/shown.ind", "doc.ind", nullptr, MS_BIND, nullptr) != 0) return 77;
+        if (run_caught({"indexer", "-q", "-o", "doc.ind", "big.idx"}) != 1) return 2;
+        if (read_whole_file("disk/shown.ind") != kOld) return 3;
+        return hidden_in(".").empty() ? 0 : 4;
+    });
+    if (status == 77) GTEST_SKIP() << "no mounts of its own for this process";
+    EXPECT_EQ(status, 0);
+}
+
 // A folder that takes no new file leaves the index written in place, as a run always did.
 TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
     mkdir("ro", 0755);
