@@ -60,20 +60,12 @@ std::string raw_index(int entries) {
     return idx;
 }
 
-int run(std::vector<std::string> args) {
-    reset_all();
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return driver_main(static_cast<int>(args.size()), argv.data());
-}
-
 // A run in this process whose fatal condition comes back as its exit status.
 int run_caught(const std::vector<std::string>& args) {
     fatal_hook = throw_fatal_exit;
     int status;
     try {
-        status = run(args);
+        status = run_command_line(args);
     } catch (const fatal_exit& e) {
         close_run_files();
         status = e.status;
@@ -202,7 +194,7 @@ TEST_F(IndexFile, AFailedRunLeavesTheLastIndex) {
         EXPECT_EXIT(
             {
                 if (c.size_limit) limit_file_size(c.size_limit);
-                exit(run(c.args));
+                exit(run_command_line(c.args));
             },
             testing::ExitedWithCode(1), testing::StrEq(c.msg + usage_line()));
         EXPECT_EQ(read_whole_file("doc.ind"), kOld);
@@ -231,7 +223,7 @@ TEST_F(IndexFile, AFileOfSeveralNamesIsEmptiedOnlyByTheIndex) {
         SCOPED_TRACE(c.what);
         write_whole_file("hl.ind", kOld);
         link("hl.ind", "hl2.ind");
-        EXPECT_EXIT(exit(run(c.args)), testing::ExitedWithCode(c.status), "");
+        EXPECT_EXIT(exit(run_command_line(c.args)), testing::ExitedWithCode(c.status), "");
         for (const char* fn : {"hl.ind", "hl2.ind"}) {
             if (c.kept.empty() || c.kept == kOld)
                 EXPECT_EQ(read_whole_file(fn), c.kept) << fn;
@@ -271,7 +263,7 @@ TEST_F(IndexFile, AStandardStreamNamedAsAFileIsWrittenAsItIs) {
         if (pid == 0) {
             int fd = open("log.txt", O_WRONLY | O_APPEND);
             if (fd < 0 || dup2(fd, c.fd) < 0) _exit(99);
-            int status = run(c.args);
+            int status = run_command_line(c.args);
             fflush(nullptr);
             if (write(c.fd, "FOOTER\n", 7) != 7) _exit(98);
             _exit(status);
@@ -298,14 +290,14 @@ TEST_F(IndexFile, AStandardStreamNamedAsAFileIsWrittenAsItIs) {
 // made, in place, is written all the same.
 TEST_F(IndexFile, AStrictRunMakesNoIndexBeforeItIsClean) {
     write_whole_file("bad.idx", "\\indexentry{alpha}{3}\n\\indexentry{beta}\n");
-    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "-p", "any", "doc.idx"})), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(exit(run_command_line({"indexer", "-q", "--strict", "-p", "any", "doc.idx"})), testing::ExitedWithCode(1), "");
     EXPECT_NE(access("doc.ind", F_OK), 0);
-    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(exit(run_command_line({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
     EXPECT_NE(access("bad.ind", F_OK), 0);
     EXPECT_THAT(read_whole_file("bad.ilg"), testing::HasSubstr("Index not written in bad.ind (--strict).\n"));
     write_whole_file("bad.ind", kOld);
     link("bad.ind", "bad2.ind");
-    EXPECT_EXIT(exit(run({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(exit(run_command_line({"indexer", "-q", "--strict", "bad.idx"})), testing::ExitedWithCode(2), "");
     EXPECT_THAT(read_whole_file("bad2.ind"), testing::HasSubstr("\\item alpha, 3"));
     EXPECT_THAT(read_whole_file("bad.ilg"), testing::HasSubstr("Output written in bad.ind.\n"));
     EXPECT_THAT(hidden_in("."), testing::IsEmpty());
@@ -319,7 +311,7 @@ TEST_F(IndexFile, ARunEndedByASignalLeavesTheLastIndex) {
         SCOPED_TRACE(sig);
         write_whole_file("doc.ind", kOld);
         pid_t pid = fork();
-        if (pid == 0) _exit(run({"indexer", "-q", "doc.idx", "wait.idx"}));
+        if (pid == 0) _exit(run_command_line({"indexer", "-q", "doc.idx", "wait.idx"}));
         for (int i = 0; i < 1000 && hidden_in(".").empty(); i++) usleep(5000);
         EXPECT_THAT(hidden_in("."), testing::SizeIs(1));  // the new index, being written
         kill(pid, sig);
@@ -397,7 +389,7 @@ TEST_F(IndexFile, AnIndexInAFolderClosedToNewFilesIsWrittenInPlace) {
     EXPECT_EXIT(
         {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) exit(2);
-            exit(run({"indexer", "-q", "-o", "ro/doc.ind", "-t", "/dev/null", "doc.idx"}));
+            exit(run_command_line({"indexer", "-q", "-o", "ro/doc.ind", "-t", "/dev/null", "doc.idx"}));
         },
         testing::ExitedWithCode(0), "");
     chmod("ro", 0755);
@@ -417,7 +409,7 @@ TEST_F(IndexFile, AnotherUsersIndexInAStickyFolderGetsTheIndexCopiedIn) {
     EXPECT_EXIT(
         {
             if (setgid(1000) != 0 || setuid(1000) != 0) exit(2);
-            exit(run({"indexer", "-q", "-t", "/dev/null", "doc.idx"}));
+            exit(run_command_line({"indexer", "-q", "-t", "/dev/null", "doc.idx"}));
         },
         testing::ExitedWithCode(0), "");
     EXPECT_THAT(read_whole_file("doc.ind"), testing::HasSubstr("key number 2"));

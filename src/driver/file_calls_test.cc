@@ -69,14 +69,6 @@ namespace {
 
 const std::string kOld = "\\begin{theindex}\n  \\item the last good index, 1\n";
 
-int run(std::vector<std::string> args) {
-    reset_all();
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return driver_main(static_cast<int>(args.size()), argv.data());
-}
-
 class FileCalls : public testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +103,7 @@ TEST_F(FileCalls, AnOpenRefusedForWantOfMemoryIsAFailedAllocation) {
         EXPECT_EXIT(
             {
                 injected = c;
-                exit(run(args));
+                exit(run_command_line(args));
             },
             testing::ExitedWithCode(1), testing::StrEq("Not enough core...abort.\n" + usage_line()));
         EXPECT_EQ(read_whole_file("s1.ind"), kOld);
@@ -128,7 +120,7 @@ TEST_F(FileCalls, NoRoomForTheNewIndexLeavesTheOldOneWhole) {
             {
                 injected.call = "mkostemp";
                 injected.err = err;
-                exit(run({"indexer", "-q", "s1.idx"}));
+                exit(run_command_line({"indexer", "-q", "s1.idx"}));
             },
             testing::ExitedWithCode(1),
             testing::StrEq("Can't write output index file s1.ind.\n" + usage_line()));
