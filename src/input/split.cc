@@ -1,5 +1,6 @@
 // Several indexes from one raw file: the index a request names after its keyword
-// (\indexentry[names]{...}{...}), each entry's index, and the table of one index's entries.
+// (\indexentry[NAME]{...}{...}), found among the names met so far or added to them. Each
+// entry's index and the table of one index's entries are the entry store's (store.cc).
 #include <cstring>
 #include <string>
 #include <vector>
