@@ -62,7 +62,7 @@ if ! have_multiarch; then
   fi
 fi
 
-cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux.cmake -DINDEXER_CROSS_ARCH="$arch" \
+cmake --no-warn-unused-cli -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux.cmake -DINDEXER_CROSS_ARCH="$arch" \
   ${sysroot:+-DINDEXER_SYSROOT="$sysroot"} -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$out/configure.log" 2>&1 ||
   { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j "$JOBS" --target indexer unit_tests > "$out/build.log" 2>&1 ||

@@ -24,7 +24,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 start=$(date +%s)
-cmake -S . -B "$WIN" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake --no-warn-unused-cli -S . -B "$WIN" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DINDEXER_ICU=OFF -DINDEXER_PCRE2=OFF -DINDEXER_TESTS=OFF > /dev/null || exit 1
 cmake --build "$WIN" -j "$JOBS" --target indexer > /dev/null || exit 1
 cmake -S . -B "$BUILD" > /dev/null && cmake --build "$BUILD" -j "$JOBS" --target indexer > /dev/null || exit 1

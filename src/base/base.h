@@ -98,19 +98,34 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 // An existing regular file of one name (reached through its symbolic links) is left whole: the
 // index is written to a new file beside it, which commit_index, once the index is complete, puts
 // in its place, and which a fatal condition (discard_indexes) or a signal that ends the run
-// removes. A name of no file yet gets an empty file at once, filled the same way. A device, a
-// FIFO, a file of several names, or a file whose folder takes no new file is written directly.
+// removes. A name of no file yet gets an empty file at once, filled the same way; under
+// --strict it gets none, and the new file alone takes the name. Where no new file can be made
+// for want of room the run ends at once with the write failure, the old file whole. A device, a
+// FIFO, a file of several names, or a file whose folder takes no new file is written directly,
+// a regular one emptied only as its first byte is written (or as it is closed empty); a name of
+// one of the process's standard streams is that stream, as it is.
 // commit_index closes and clears fp when it was written beside its file, and returns 0 when
 // that file cannot be completed; a stream written directly it leaves to the caller, returning 1.
 // Each output index of a run goes through this pair. A run of several indexes completes each
 // with finish_index, which closes it as commit_index does but keeps the new file beside the old
 // one, and puts them all in place at the end with put_indexes, which gives the name of one that
 // could not be put there, or "": a failed run leaves every last index as it was.
+// index_beside tells whether fp is written beside its file; keep_last_indexes closes and
+// removes every such new file, finished or not, and so keeps every old index as it was.
 FILE* open_index(const std::string& fn);
 int commit_index(FILE*& fp);
 int finish_index(FILE*& fp);
 std::string put_indexes();
+int index_beside(FILE* fp);
+void keep_last_indexes();
 void discard_indexes();
+// The descriptor (0 to 2) of the standard stream a name stands for (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1, ...), or -1; standard_output gives the stream to write it through: stdout,
+// stderr, or a new stream on the standard input's descriptor (null when it takes no writing).
+int standard_stream(const std::string& fn);
+FILE* standard_output(int fd);
+// fopen, whose refusal for want of memory ends the run as every failed allocation does.
+FILE* open_file(const char* fn, const char* mode);
 // The path a name reaches when a file is opened under it for writing: every symbolic link it
 // names is followed, also one whose target does not exist yet.
 std::string follow_links(std::string fn);

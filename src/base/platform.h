@@ -52,6 +52,7 @@ struct sys_file_info {
     int directory = 0;
     unsigned long long dev = 0, ino = 0;  // which file: equal for every name of one file
     unsigned long long links = 1;         // how many names it has
+    long long size = 0;
     unsigned mode = 0;                    // permission bits
     long long uid = -1, gid = -1;
 };
@@ -60,16 +61,30 @@ bool sys_fstat(int fd, sys_file_info& info);
 // The text of the symbolic link fn; false when fn is none.
 bool sys_link_target(const std::string& fn, std::string& target);
 bool sys_readable(const char* fn);
-// Opens fn for writing, creating it empty when it names no file, without emptying it.
-int sys_open_for_write(const char* fn);
+// The calls below that fail leave the reason in errno.
+// Opens fn for writing without emptying it; with create, a name that names no file gets an empty
+// one.
+int sys_open_for_write(const char* fn, bool create);
 // Makes a new file whose name is tmpl with its last six characters (XXXXXX) replaced, and opens
 // it for writing; -1 when none can be made.
 int sys_make_temp(std::string& tmpl);
-// The file opened as fd takes the mode and, as far as the process may give it, the owner of old.
-void sys_take_over(int fd, const sys_file_info& old);
-int sys_truncate(int fd);
+// Whether errno tells of a file system without room (or of a quota spent).
+bool sys_out_of_room(int error);
+// A file the run made takes the mode a file made by open gets; a file that existed (old) gives
+// the file opened as fd its mode and, as far as the process may give it, its owner.
+void sys_take_over(int fd, const sys_file_info& old, int existed);
+// Sets room aside for size bytes of the file without changing its size; false only when the
+// file system has not the room (a system or file system that cannot set room aside says true).
+bool sys_reserve(int fd, long long size);
+int sys_truncate(int fd, long long size);
+long long sys_write(int fd, const char* buf, size_t n);
 FILE* sys_fdopen_write(int fd);
-void sys_close(int fd);
+// A stream whose bytes go to write(cookie, ...) and whose end calls close(cookie); null where
+// the C library makes no such streams (errno ENOSYS), or without memory for one.
+using sys_write_fn = long long (*)(void* cookie, const char* buf, size_t n);
+using sys_close_fn = int (*)(void* cookie);
+FILE* sys_cookie_stream(void* cookie, sys_write_fn write, sys_close_fn close);
+int sys_close(int fd);
 // Safe in a signal handler.
 void sys_unlink(const char* fn);
 // Puts the file from in the place of the file to, in one move; false when it cannot.

@@ -127,6 +127,7 @@ static void fill_info(const struct stat& st, sys_file_info& info) {
     info.dev = static_cast<unsigned long long>(st.st_dev);
     info.ino = static_cast<unsigned long long>(st.st_ino);
     info.links = static_cast<unsigned long long>(st.st_nlink);
+    info.size = static_cast<long long>(st.st_size);
     info.mode = static_cast<unsigned>(st.st_mode & 07777);
     info.uid = static_cast<long long>(st.st_uid);
     info.gid = static_cast<long long>(st.st_gid);
@@ -158,7 +159,9 @@ bool sys_link_target(const std::string& fn, std::string& target) {
 
 bool sys_readable(const char* fn) { return access(fn, R_OK) == 0; }
 
-int sys_open_for_write(const char* fn) { return open(fn, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
+int sys_open_for_write(const char* fn, bool create) {
+    return open(fn, O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+}
 
 int sys_make_temp(std::string& tmpl) {
 #if defined(__GLIBC__) || defined(__APPLE__) || defined(__FreeBSD__)
@@ -170,9 +173,25 @@ int sys_make_temp(std::string& tmpl) {
 #endif
 }
 
+bool sys_out_of_room(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error == ENOSPC;
+}
+
 // A process that is not the superuser keeps at least the group when it belongs to it, and
 // otherwise the new file is its own.
-void sys_take_over(int fd, const sys_file_info& old) {
+void sys_take_over(int fd, const sys_file_info& old, int existed) {
+    if (!existed) {
+        // a file the run makes: the mode a file made by open gets
+        mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0) {
+            // as below
+        }
+        return;
+    }
     if (fchown(fd, static_cast<uid_t>(old.uid), static_cast<gid_t>(old.gid)) != 0 &&
         fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(old.gid)) != 0) {
         // neither: the new file stays the process's own
@@ -182,11 +201,77 @@ void sys_take_over(int fd, const sys_file_info& old) {
     }
 }
 
-int sys_truncate(int fd) { return ftruncate(fd, 0); }
+bool sys_reserve(int fd, long long size) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+    return !sys_out_of_room(errno);
+#else
+    (void)fd;
+    (void)size;
+    return true;
+#endif
+}
+
+int sys_truncate(int fd, long long size) { return ftruncate(fd, static_cast<off_t>(size)); }
+
+long long sys_write(int fd, const char* buf, size_t n) { return write(fd, buf, n); }
 
 FILE* sys_fdopen_write(int fd) { return fdopen(fd, "w"); }
 
-void sys_close(int fd) { close(fd); }
+namespace {
+
+// The caller's cookie and calls, behind the C library's own.
+struct cookie_calls {
+    void* cookie;
+    sys_write_fn write;
+    sys_close_fn close;
+};
+
+int close_cookie(void* c) {
+    cookie_calls* calls = static_cast<cookie_calls*>(c);
+    int r = calls->close(calls->cookie);
+    delete calls;
+    return r;
+}
+
+}  // namespace
+
+FILE* sys_cookie_stream(void* cookie, sys_write_fn write_fn, sys_close_fn close_fn) {
+#if defined(__GLIBC__)
+    cookie_calls* calls = new cookie_calls{cookie, write_fn, close_fn};
+    cookie_io_functions_t io = {};
+    io.write = [](void* c, const char* buf, size_t n) -> ssize_t {
+        cookie_calls* calls = static_cast<cookie_calls*>(c);
+        return static_cast<ssize_t>(calls->write(calls->cookie, buf, n));
+    };
+    io.close = close_cookie;
+    FILE* fp = fopencookie(calls, "w", io);
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+    cookie_calls* calls = new cookie_calls{cookie, write_fn, close_fn};
+    FILE* fp = funopen(
+        calls, nullptr,
+        [](void* c, const char* buf, int n) -> int {
+            cookie_calls* calls = static_cast<cookie_calls*>(c);
+            return static_cast<int>(calls->write(calls->cookie, buf, static_cast<size_t>(n)));
+        },
+        nullptr, close_cookie);
+#else
+    (void)cookie;
+    (void)write_fn;
+    (void)close_fn;
+    cookie_calls* calls = nullptr;
+    FILE* fp = nullptr;
+    errno = ENOSYS;
+#endif
+    if (!fp) {
+        int e = errno;
+        delete calls;
+        errno = e;
+    }
+    return fp;
+}
+
+int sys_close(int fd) { return close(fd); }
 
 void sys_unlink(const char* fn) { unlink(fn); }
 

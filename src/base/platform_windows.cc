@@ -9,6 +9,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,7 @@ static bool handle_info(HANDLE h, sys_file_info& info) {
     info.dev = fi.dwVolumeSerialNumber;
     info.ino = (static_cast<unsigned long long>(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow;
     info.links = fi.nNumberOfLinks;
+    info.size = (static_cast<long long>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
     info.mode = (fi.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     return true;
 }
@@ -107,8 +109,9 @@ bool sys_link_target(const std::string&, std::string&) { return false; }
 
 bool sys_readable(const char* fn) { return _access(fn, 4) == 0; }
 
-int sys_open_for_write(const char* fn) {
-    return _open(fn, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+int sys_open_for_write(const char* fn, bool create) {
+    return _open(fn, _O_WRONLY | _O_BINARY | _O_NOINHERIT | (create ? _O_CREAT : 0),
+                 _S_IREAD | _S_IWRITE);
 }
 
 int sys_make_temp(std::string& tmpl) {
@@ -121,8 +124,13 @@ int sys_make_temp(std::string& tmpl) {
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
-            if (GetLastError() != ERROR_FILE_EXISTS) return -1;
-            continue;
+            DWORD e = GetLastError();
+            if (e == ERROR_FILE_EXISTS) continue;
+            errno = e == ERROR_FILENAME_EXCED_RANGE                        ? ENAMETOOLONG
+                    : e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                    : e == ERROR_NOT_ENOUGH_MEMORY                         ? ENOMEM
+                                                                           : EACCES;
+            return -1;
         }
         int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
         if (fd < 0) {
@@ -133,17 +141,31 @@ int sys_make_temp(std::string& tmpl) {
         tmpl = name;
         return fd;
     }
+    errno = EEXIST;
     return -1;
 }
 
-// The new file beside the old one has the folder's permissions, as the old one had.
-void sys_take_over(int, const sys_file_info&) {}
+bool sys_out_of_room(int error) { return error == ENOSPC; }
 
-int sys_truncate(int fd) { return _chsize_s(fd, 0) == 0 ? 0 : -1; }
+// The new file beside the old one has the folder's permissions, as the old one had.
+void sys_take_over(int, const sys_file_info&, int) {}
+
+bool sys_reserve(int, long long) { return true; }
+
+int sys_truncate(int fd, long long size) { return _chsize_s(fd, size) == 0 ? 0 : -1; }
+
+long long sys_write(int fd, const char* buf, size_t n) {
+    return _write(fd, buf, static_cast<unsigned>(n));
+}
 
 FILE* sys_fdopen_write(int fd) { return _fdopen(fd, "wb"); }
 
-void sys_close(int fd) { _close(fd); }
+FILE* sys_cookie_stream(void*, sys_write_fn, sys_close_fn) {
+    errno = ENOSYS;
+    return nullptr;
+}
+
+int sys_close(int fd) { return _close(fd); }
 
 void sys_unlink(const char* fn) { _unlink(fn); }
 

@@ -19,7 +19,8 @@ int add_entry();
 
 // The index of the request being read, and of each entry of the list with --split.
 // With a keyword of len bytes that is idx_keyword followed by '[': 1 when [NAME] follows it and
-// names an index (request_index set, the name noted), -1 for a bad name; 0 for any other.
+// names an index (request_index set, the name noted), -1 for a bad name, which is also one
+// that differs from an earlier name only in case; 0 for any other.
 int named_keyword(const char* keyword, size_t len);
 
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
