@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# the unit tests' double of the C library's calls needs the library's own behind it
+set(CMAKE_CXX_FLAGS_INIT -DINDEXER_STATIC_LIBC)
 # ICU's and PCRE2's static libraries, ICU's data last on the line
 if(INDEXER_SYSROOT)
   set(target_usr ${INDEXER_SYSROOT}/usr)

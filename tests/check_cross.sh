@@ -72,7 +72,8 @@ file "$out/indexer" | sed 's/, BuildID.*//'
 # The unit tests, in JOBS shards at once.
 filter=-$(grep -v '^#' tests/qemu_skips | cut -f1 | paste -sd: -)
 grep -v '^#' tests/qemu_skips | while IFS=$'\t' read -r name reason; do echo "skipped $name: $reason"; done
-unit_skipped=$(grep -vc '^#' tests/qemu_skips)
+# the tests those names and patterns stand for
+unit_skipped=$("qemu-$arch" "$out/unit_tests" --gtest_list_tests --gtest_filter="${filter#-}" | grep -c '^  ')
 logs=$(mktemp -d)
 # each shard in a folder of its own: the tests make their files in the current folder
 for ((k = 0; k < JOBS; k++)); do

@@ -1,6 +1,8 @@
 // A test double of the C library's calls that open and make files, for the failures no test can
 // make a real system give at will: a call for one name refused for want of memory, or a new
-// file refused for a quota. Unarmed, every call goes to the library's own.
+// file refused for a quota. Unarmed, every call goes to the library's own. A program linked
+// with a static C library (INDEXER_STATIC_LIBC) has no library's own call to go to: the double
+// is left out there, and so are its tests.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -26,7 +28,7 @@ struct injected_failure {
 };
 injected_failure injected;
 
-bool fails(const char* call, const char* fn) {
+[[maybe_unused]] bool fails(const char* call, const char* fn) {
     if (injected.err == 0 || injected.call != call) return false;
     if (!injected.fn.empty() && injected.fn != fn) return false;
     errno = injected.err;
@@ -40,6 +42,7 @@ F library_call(const char* name) {
 
 }  // namespace
 
+#ifndef INDEXER_STATIC_LIBC
 extern "C" FILE* fopen(const char* fn, const char* mode) {
     if (fails("fopen", fn)) return nullptr;
     static auto real = library_call<FILE* (*)(const char*, const char*)>("fopen");
@@ -64,6 +67,7 @@ extern "C" int mkostemp(char* tmpl, int flags) {
     static auto real = library_call<int (*)(char*, int)>("mkostemp");
     return real(tmpl, flags);
 }
+#endif
 
 namespace {
 
@@ -72,6 +76,9 @@ const std::string kOld = "\\begin{theindex}\n  \\item the last good index, 1\n";
 class FileCalls : public testing::Test {
 protected:
     void SetUp() override {
+#ifdef INDEXER_STATIC_LIBC
+        GTEST_SKIP() << "no double of the C library's calls in a static program";
+#endif
         ASSERT_TRUE(scratch.enter());
         write_whole_file("s1.idx", "\\indexentry{alpha}{1}\n");
         write_whole_file("s1.ist", "headings_flag 1\n");
