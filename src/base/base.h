@@ -41,6 +41,10 @@ struct base_state {
     int strict_exit = 0;
     int file_line_error = 0;
     int json_output = 0;
+    // Set by --check: once the index is complete, the writer warns of what a reader of the
+    // index would find amiss (near-duplicate items, cross-references that lead nowhere new,
+    // long page lists, lone sub-items).
+    int check_index = 0;
 
     // Run totals over every input file. Every count of lines, requests, entries and
     // comparisons is 64 bits wide: an input of more than 2^31 lines is a matter of disk space

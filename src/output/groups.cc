@@ -228,8 +228,7 @@ static size_t xref_name_len(const char* encap, size_t* brace) {
     return n;
 }
 
-// The place of an encapsulator's name in crossref_names, or -1 when it is no cross-reference.
-static int xref_rank(const char* encap) {
+int xref_rank(const char* encap) {
     size_t n = xref_name_len(encap, nullptr);
     for (size_t i = 0; i < ws.crossref_names.size(); i++)
         if (ws.crossref_names[i].size() == n && memcmp(ws.crossref_names[i].data(), encap, n) == 0)

@@ -68,6 +68,28 @@ struct xref_check {
     long long line;
 };
 
+// What --check needs to know of an item of the index, taken as the item is written: a parent
+// that only its sub-items make is an item too. Items are numbered in index order.
+struct checked_item {
+    const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
+    long long line;            // the output line the item begins on
+    uint32_t parent;           // NO_ITEM for an item of level 0
+    int level;
+    uint32_t page_groups = 0;
+    uint32_t sub_items = 0;
+    uint32_t xrefs = 0;                 // its cross-references, with a target or not
+    uint32_t targets_from = 0;          // its targets in check_state.targets, up to the next
+    bool see = false;                   // one of them is named see
+};
+constexpr uint32_t NO_ITEM = UINT32_MAX;
+// The items met so far, the targets of their cross-references, and the last item opened at
+// each level, which the next item's parents are looked for among.
+struct check_state {
+    std::vector<checked_item> items;
+    std::vector<std::string> targets;
+    uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
+};
+
 // An entry of an item with its place among the item's entries.
 struct item_page {
     const index_entry* e;
@@ -139,12 +161,15 @@ struct writer_state {
     page_run run;
     std::vector<index_entry*> item_entries;
     std::vector<page_step> page_steps;
-    // The output line of the item being written, which a cross-reference's check names.
+    // The output line of the item being written, which a cross-reference's check names, and
+    // the lines of the items at each level that it and the items before it began.
     long long item_line = 0;
+    long long level_line[3] = {};
     // encap_precedence and crossref_encaps as lists, taken when the writing begins.
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
     std::vector<xref_check> xref_checks;
+    check_state check;
     // Kept between items, so that forming them costs no allocation: an item's pages and
     // cross-references with the pages that compete for one place.
     std::vector<item_page> pages;
@@ -208,6 +233,9 @@ inline void join_plain_page(const index_entry* e, const page_spot* pg, size_t no
 // that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
 // warnings placed, the cross-references last.
 void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& steps);
+// The place of a cross-reference's name in crossref_names, or -1 when an encapsulator is no
+// cross-reference.
+int xref_rank(const char* encap);
 // The same steps written as they are formed, for the typeset index when no entry can be a
 // cross-reference or an outranked copy: the item's next entry, and the item's end.
 void form_item_page(const index_entry* e);
@@ -223,6 +251,11 @@ void start_item(const std::string& prefix);
 // whole UTF-8 character, or a byte in the case headings_flag asks for), or under a locale the
 // heading of key_letters.
 void write_heading();
+
+// --check: an item as its pages were formed, entries in table order, and the warnings of the
+// complete index.
+void check_add_item(const std::vector<index_entry*>& item, const std::vector<page_step>& steps);
+void check_items();
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -53,6 +53,7 @@ static void write_item() {
 // Kept out of write_item, whose common path is then a short call.
 static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
+    if (bs.check_index) check_add_item(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
         if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
@@ -141,7 +142,9 @@ void gen_ind() {
     }
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
-    ws.direct_pages = !bs.json_output && ws.crossref_names.empty() && ws.precedence_words.empty();
+    // --check reads every item's formed pages
+    ws.direct_pages = !bs.json_output && !bs.check_index && ws.crossref_names.empty() &&
+                      ws.precedence_words.empty();
 
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
@@ -202,6 +205,7 @@ void gen_ind() {
         lines += sp.postlen;
     }
     check_xrefs();
+    if (bs.check_index) check_items();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
              ws.ind_wc == 1 ? "warning" : "warnings");
 }

@@ -157,7 +157,7 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP };
+enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, MAX_PAGES };
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -219,6 +219,7 @@ static const specifier specifiers[] = {
     {"encap_precedence", WORDS, &sp.encap_precedence, nullptr, nullptr},
     {"encap_each_page", EACH_PAGE, nullptr, nullptr, nullptr},
     {"crossref_encaps", WORDS, &sp.crossref_encaps, nullptr, nullptr},
+    {"check_max_pages", MAX_PAGES, nullptr, nullptr, nullptr},
 };
 
 // What is wrong with a list of encapsulators (encap_precedence) or of cross-reference names
@@ -305,6 +306,13 @@ static void set_attr(const specifier& s) {
             sp.indent_length = v;
         else
             sty_error("%s must be nonnegative (got %d)", "indent_length", v);
+        break;
+    case MAX_PAGES:
+        if (!get_number(v)) break;
+        if (v >= 0)
+            sp.check_max_pages = v;
+        else
+            sty_error("%s must be nonnegative (got %d)", "check_max_pages", v);
         break;
     }
 }

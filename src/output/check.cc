@@ -1,0 +1,261 @@
+// The checks of --check: what a reader of the finished index would find amiss in it, from the
+// items as the writer formed them, warned of once the index is complete.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/base.h"
+#include "base/chars.h"
+#include "input/input.h"
+#include "output_internal.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+// The text an item shows at level l.
+static const char* shown_text(const index_entry* e, int l) {
+    const char* a = e->actual(l);
+    return a[0] != '\0' ? a : e->key(l);
+}
+
+// The deepest level of an entry's item, as the writer opens its levels.
+static int item_level(const index_entry* e) {
+    int l = 0;
+    while (l < 2) {
+        uint32_t number = e->level(l + 1);
+        if (number == 0 || in.level_texts[number].key[0] == '\0') break;
+        l++;
+    }
+    return l;
+}
+
+static uint32_t new_item(const index_entry* e, int level) {
+    check_state& c = ws.check;
+    checked_item it;
+    it.first = e;
+    it.line = ws.level_line[level];
+    it.level = level;
+    it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
+    it.targets_from = static_cast<uint32_t>(c.targets.size());
+    if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
+    uint32_t n = static_cast<uint32_t>(c.items.size());
+    c.items.push_back(it);
+    c.open[level] = n;
+    for (int l = level + 1; l < 3; l++) c.open[l] = NO_ITEM;
+    return n;
+}
+
+void check_add_item(const std::vector<index_entry*>& item, const std::vector<page_step>& steps) {
+    check_state& c = ws.check;
+    const index_entry* e = item[0];
+    int level = item_level(e);
+    // The parents the item shares with the items before it are open; the others begin with
+    // it, on the lines the writer gave them.
+    bool shared = true;
+    for (int l = 0; l < level; l++) {
+        uint32_t p = c.open[l];
+        shared = shared && p != NO_ITEM && c.items[p].first->level(l) == e->level(l);
+        if (!shared) new_item(e, l);
+    }
+    checked_item& it = c.items[new_item(e, level)];
+    for (const page_step& s : steps) {
+        if (s.what == STEP_PAGES) it.page_groups++;
+        if (s.what != STEP_XREF) continue;
+        it.xrefs++;
+        int rank = xref_rank(s.encap);
+        if (rank >= 0 && ws.crossref_names[rank] == "see") it.see = true;
+        // a cross-reference without braces has no target
+        if (strchr(s.encap, '{')) c.targets.push_back(xref_target(s.encap));
+    }
+}
+
+namespace {
+
+struct checker {
+    const std::vector<checked_item>& items;
+    std::vector<std::string> names;  // by item, made when first asked for
+
+    // The item as a message names it: its levels' texts joined by ", ".
+    const std::string& name(uint32_t i) {
+        if (names.empty()) names.resize(items.size());
+        std::string& n = names[i];
+        if (n.empty()) {
+            const checked_item& it = items[i];
+            if (it.parent != NO_ITEM) n = name(it.parent) + ", ";
+            n += shown_text(it.first, it.level);
+        }
+        return n;
+    }
+};
+
+// The text an item's sibling is compared with: markup taken out, runs of blanks made one
+// blank, and letters folded to lower case, or under a locale the sort key at secondary
+// strength, which folds case by the locale's rules and keeps accents.
+void compared_text(const char* text, std::string& plain, std::string& out) {
+    plain.clear();
+    if (strpbrk(text, "\\{}$~")) {
+        strip_markup_text(text, plain);
+    } else {
+        plain = text;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < plain.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(plain[i]);
+        if (is_blank(c)) {
+            if (n > 0 && plain[n - 1] == ' ') continue;
+            c = ' ';
+        }
+        plain[n++] = static_cast<char>(bs.locale_sort ? c : fold(c));
+    }
+    plain.resize(n);
+    if (bs.locale_sort)
+        collate_key_secondary(plain.c_str(), out);
+    else
+        out.swap(plain);
+}
+
+// An item that sends the reader on and nowhere else: no pages, no sub-items, only
+// cross-references.
+bool only_refers(const checked_item& it) {
+    return it.page_groups == 0 && it.sub_items == 0 && it.xrefs > 0;
+}
+
+}  // namespace
+
+void check_items() {
+    const std::vector<checked_item>& items = ws.check.items;
+    const std::vector<std::string>& targets = ws.check.targets;
+    const uint32_t n = static_cast<uint32_t>(items.size());
+    checker ck{items, {}};
+    auto targets_end = [&](uint32_t i) {
+        return i + 1 < n ? items[i + 1].targets_from : static_cast<uint32_t>(targets.size());
+    };
+
+    // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
+    // first of them.
+    std::vector<uint32_t> twin(n, NO_ITEM);
+    {
+        std::unordered_map<std::string, uint32_t> seen;
+        std::string plain, text;
+        for (uint32_t i = 0; i < n; i++) {
+            compared_text(shown_text(items[i].first, items[i].level), plain, text);
+            uint32_t parent = items[i].parent;
+            text.append(reinterpret_cast<const char*>(&parent), sizeof parent);
+            auto got = seen.emplace(text, i);
+            if (!got.second) twin[i] = got.first->second;
+        }
+    }
+
+    // The targets' items, looked up as the target check finds them: by the levels' texts
+    // joined by the level character or by ", "; the first item of a name wins.
+    std::vector<uint32_t> target_item(targets.size(), NO_ITEM);
+    if (!targets.empty()) {
+        std::unordered_map<std::string, uint32_t> named;
+        std::vector<std::string> by_level(n);
+        for (uint32_t i = 0; i < n; i++) {
+            const checked_item& it = items[i];
+            const char* text = shown_text(it.first, it.level);
+            if (it.parent == NO_ITEM) {
+                by_level[i] = text;
+            } else {
+                by_level[i] = by_level[it.parent] + static_cast<char>(sp.idx_level) + text;
+                named.emplace(ck.name(i), i);
+            }
+            named.emplace(by_level[i], i);
+        }
+        for (size_t t = 0; t < targets.size(); t++) {
+            auto got = named.find(targets[t]);
+            if (got != named.end()) target_item[t] = got->second;
+        }
+    }
+
+    // Circles: the strongly connected parts of two items or more among the items that only
+    // refer, by their cross-references to each other (Tarjan's, without recursion).
+    std::vector<uint32_t> circle(n, NO_ITEM);  // the circle's first item
+    if (!targets.empty()) {
+        std::vector<uint32_t> index(n, NO_ITEM), low(n, 0), stack, path;
+        std::vector<uint32_t> next_target(n, 0);
+        std::vector<bool> on_stack(n, false);
+        uint32_t counter = 0;
+        auto edge_to = [&](uint32_t t) -> uint32_t {
+            uint32_t to = target_item[t];
+            return to != NO_ITEM && only_refers(items[to]) ? to : NO_ITEM;
+        };
+        for (uint32_t root = 0; root < n; root++) {
+            if (!only_refers(items[root]) || index[root] != NO_ITEM) continue;
+            path.push_back(root);
+            index[root] = low[root] = counter++;
+            next_target[root] = items[root].targets_from;
+            stack.push_back(root);
+            on_stack[root] = true;
+            while (!path.empty()) {
+                uint32_t v = path.back();
+                if (next_target[v] < targets_end(v)) {
+                    uint32_t w = edge_to(next_target[v]++);
+                    if (w == NO_ITEM) continue;
+                    if (index[w] == NO_ITEM) {
+                        index[w] = low[w] = counter++;
+                        next_target[w] = items[w].targets_from;
+                        stack.push_back(w);
+                        on_stack[w] = true;
+                        path.push_back(w);
+                    } else if (on_stack[w]) {
+                        low[v] = std::min(low[v], index[w]);
+                    }
+                    continue;
+                }
+                path.pop_back();
+                if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+                if (low[v] != index[v]) continue;
+                size_t from = stack.size();
+                while (stack[from - 1] != v) from--;
+                from--;
+                if (stack.size() - from >= 2) {
+                    uint32_t first = *std::min_element(stack.begin() + from, stack.end());
+                    for (size_t k = from; k < stack.size(); k++) circle[stack[k]] = first;
+                }
+                for (size_t k = from; k < stack.size(); k++) on_stack[stack[k]] = false;
+                stack.resize(from);
+            }
+        }
+    }
+
+    for (uint32_t i = 0; i < n; i++) {
+        const checked_item& it = items[i];
+        const char* name = ck.name(i).c_str();
+        if (twin[i] != NO_ITEM)
+            ind_warning_at(it.first, it.line,
+                           "Items %s and %s differ only in case, blanks or markup.\n",
+                           ck.name(twin[i]).c_str(), name);
+        if (it.see && it.page_groups > 0)
+            ind_warning_at(it.first, it.line,
+                           "Item %s has pages and a see cross-reference; see also is meant.\n",
+                           name);
+        if (circle[i] == NO_ITEM) {
+            // each target item once, however many cross-references name it
+            for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
+                uint32_t to = target_item[t];
+                if (to == NO_ITEM || !only_refers(items[to])) continue;
+                bool named_before = false;
+                for (uint32_t u = it.targets_from; u < t && !named_before; u++)
+                    named_before = target_item[u] == to;
+                if (!named_before)
+                    ind_warning_at(it.first, it.line,
+                                   "Cross-reference from %s to %s, which only refers on.\n", name,
+                                   ck.name(to).c_str());
+            }
+        } else if (circle[i] == i) {
+            uint32_t second = i + 1;
+            while (circle[second] != i) second++;
+            ind_warning_at(it.first, it.line, "Cross-references of %s and %s refer to each other.\n",
+                           name, ck.name(second).c_str());
+        }
+        if (sp.check_max_pages > 0 && it.sub_items == 0 &&
+            it.page_groups > static_cast<uint32_t>(sp.check_max_pages))
+            ind_warning_at(it.first, it.line, "Item %s has %d page groups and no sub-items.\n",
+                           name, static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
+        if (it.page_groups == 0 && it.sub_items == 1)
+            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", name);
+    }
+}
