@@ -2,6 +2,7 @@
 // items as the writer formed them, warned of once the index is complete.
 #include <algorithm>
 #include <cstring>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,91 +14,21 @@
 #include "sort/sort.h"
 #include "style/style.h"
 
-// The text an item shows at level l.
-static const char* shown_text(const index_entry* e, int l) {
-    const char* a = e->actual(l);
-    return a[0] != '\0' ? a : e->key(l);
+// The text an item shows, from its level's texts.
+static const char* shown_text(const checked_item& it) {
+    const level_text& t = in.level_texts[it.number];
+    const char* a = t.actual();
+    return a[0] != '\0' ? a : t.key;
 }
-
-// The deepest level of an entry's item, as the writer opens its levels.
-static int item_level(const index_entry* e) {
-    int l = 0;
-    while (l < 2) {
-        uint32_t number = e->level(l + 1);
-        if (number == 0 || in.level_texts[number].key[0] == '\0') break;
-        l++;
-    }
-    return l;
-}
-
-static uint32_t new_item(const index_entry* e, int level) {
-    check_state& c = ws.check;
-    checked_item it;
-    it.first = e;
-    it.line = ws.level_line[level];
-    it.level = level;
-    it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    it.targets_from = static_cast<uint32_t>(c.targets.size());
-    if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
-    uint32_t n = static_cast<uint32_t>(c.items.size());
-    c.items.push_back(it);
-    c.open[level] = n;
-    for (int l = level + 1; l < 3; l++) c.open[l] = NO_ITEM;
-    return n;
-}
-
-void check_add_item(const std::vector<index_entry*>& item, const std::vector<page_step>& steps) {
-    check_state& c = ws.check;
-    const index_entry* e = item[0];
-    int level = item_level(e);
-    // The parents the item shares with the items before it are open; the others begin with
-    // it, on the lines the writer gave them.
-    bool shared = true;
-    for (int l = 0; l < level; l++) {
-        uint32_t p = c.open[l];
-        shared = shared && p != NO_ITEM && c.items[p].first->level(l) == e->level(l);
-        if (!shared) new_item(e, l);
-    }
-    checked_item& it = c.items[new_item(e, level)];
-    for (const page_step& s : steps) {
-        if (s.what == STEP_PAGES) it.page_groups++;
-        if (s.what != STEP_XREF) continue;
-        it.xrefs++;
-        int rank = xref_rank(s.encap);
-        if (rank >= 0 && ws.crossref_names[rank] == "see") it.see = true;
-        // a cross-reference without braces has no target
-        if (strchr(s.encap, '{')) c.targets.push_back(xref_target(s.encap));
-    }
-}
-
-namespace {
-
-struct checker {
-    const std::vector<checked_item>& items;
-    std::vector<std::string> names;  // by item, made when first asked for
-
-    // The item as a message names it: its levels' texts joined by ", ".
-    const std::string& name(uint32_t i) {
-        if (names.empty()) names.resize(items.size());
-        std::string& n = names[i];
-        if (n.empty()) {
-            const checked_item& it = items[i];
-            if (it.parent != NO_ITEM) n = name(it.parent) + ", ";
-            n += shown_text(it.first, it.level);
-        }
-        return n;
-    }
-};
 
 // The text an item's sibling is compared with: markup taken out, runs of blanks made one
 // blank, and letters folded to lower case, or under a locale the sort key at secondary
 // strength, which folds case by the locale's rules and keeps accents.
-void compared_text(const char* text, std::string& plain, std::string& out) {
-    plain.clear();
+static void compared_text(const char* text, std::string& plain, std::string& out) {
     if (strpbrk(text, "\\{}$~")) {
         strip_markup_text(text, plain);
     } else {
-        plain = text;
+        plain.assign(text);
     }
     size_t n = 0;
     for (size_t i = 0; i < plain.size(); i++) {
@@ -115,6 +46,153 @@ void compared_text(const char* text, std::string& plain, std::string& out) {
         out.swap(plain);
 }
 
+// A hash of the text as compared_text makes it, which the items whose texts compare equal
+// share; most texts, without markup and without a locale, are hashed as they are read.
+static uint64_t compared_hash(const char* text, std::string& plain, std::string& out) {
+    const uint64_t basis = 0xcbf29ce484222325u, prime = 0x100000001b3u;
+    uint64_t h = basis;
+    if (!bs.locale_sort) {
+        bool blank = false;  // the byte before was a blank
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        for (; *p; p++) {
+            unsigned char c = *p;
+            if (c == '\\' || c == '{' || c == '}' || c == '$' || c == '~') break;
+            if (is_blank(c)) {
+                if (blank) continue;
+                c = ' ';
+            }
+            blank = c == ' ';
+            h = (h ^ fold(c)) * prime;
+        }
+        if (*p == '\0') return h;
+    }
+    compared_text(text, plain, out);
+    h = basis;
+    for (char c : out) h = (h ^ static_cast<unsigned char>(c)) * prime;
+    return h;
+}
+
+// The deepest level of an entry's item, as the writer opens its levels.
+static int item_level(const index_entry* e) {
+    int l = 0;
+    while (l < 2) {
+        uint32_t number = e->level(l + 1);
+        if (number == 0 || in.level_texts[number].key[0] == '\0') break;
+        l++;
+    }
+    return l;
+}
+
+static uint32_t new_item(const index_entry* e, int level) {
+    check_state& c = ws.check;
+    checked_item it = {};
+    it.first = e;
+    it.line = ws.level_line[level];
+    it.level = level;
+    it.number = e->level(level);
+    it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
+    it.text_hash = compared_hash(shown_text(it), c.plain, c.compared) ^
+                   (uint64_t(it.parent) * 0x9e3779b97f4a7c15u);
+    it.targets_from = static_cast<uint32_t>(c.targets.size());
+    if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
+    uint32_t n = static_cast<uint32_t>(c.items.size());
+    c.items.push_back(it);
+    c.open[level] = n;
+    for (int l = level + 1; l < 3; l++) c.open[l] = NO_ITEM;
+    return n;
+}
+
+void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
+    check_state& c = ws.check;
+    int level = item_level(e);
+    // The parents the item shares with the items before it are open; the others begin with
+    // it, on the lines the writer gave them.
+    bool shared = true;
+    for (int l = 0; l < level; l++) {
+        uint32_t p = c.open[l];
+        shared = shared && p != NO_ITEM && c.items[p].number == e->level(l);
+        if (!shared) new_item(e, l);
+    }
+    checked_item& it = c.items[new_item(e, level)];
+    if (!steps) {
+        it.page_groups = static_cast<uint32_t>(std::min<size_t>(ws.groups_put, UINT32_MAX));
+        ws.groups_put = 0;
+        return;
+    }
+    for (const page_step& s : *steps) {
+        if (s.what == STEP_PAGES) it.page_groups++;
+        if (s.what != STEP_XREF) continue;
+        it.xrefs++;
+        int rank = xref_rank(s.encap);
+        if (rank >= 0 && ws.crossref_names[rank] == "see") it.see = true;
+        // a cross-reference without braces has no target
+        if (strchr(s.encap, '{')) c.targets.push_back(xref_target(s.encap));
+    }
+}
+
+namespace {
+
+// The item as a message names it: its levels' texts joined by ", ".
+std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
+    const checked_item& it = items[i];
+    std::string name = it.parent != NO_ITEM ? item_name(items, it.parent) + ", " : std::string();
+    return name + shown_text(it);
+}
+
+// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
+// The items are put in order of their hashes, in buckets by the hash's high bits and then
+// within each bucket, so that the items of one hash, in index order, follow each other and
+// the table is read in order rather than at random; texts of one hash are compared whole.
+std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
+    const uint32_t n = static_cast<uint32_t>(items.size());
+    std::vector<uint32_t> twin(n, NO_ITEM);
+    int bits = 1;
+    while (bits < 20 && (uint32_t(1) << bits) < n / 4) bits++;
+    std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
+    for (const checked_item& it : items) start[(it.text_hash >> (64 - bits)) + 1]++;
+    for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
+    std::vector<std::pair<uint64_t, uint32_t>> sorted(n);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < n; i++)
+            sorted[next[items[i].text_hash >> (64 - bits)]++] = {items[i].text_hash, i};
+    }
+    std::string plain, text, other;
+    std::vector<uint32_t> firsts;
+    for (size_t b = 0; b + 1 < start.size(); b++) {
+        auto from = sorted.begin() + start[b], to = sorted.begin() + start[b + 1];
+        if (to - from < 2) continue;
+        std::sort(from, to);
+        for (auto run = from; run != to;) {
+            auto end = run + 1;
+            while (end != to && end->first == run->first) end++;
+            // each item of the run against the first items of each text met before it
+            firsts.clear();
+            for (auto k = run; k != end; ++k) {
+                const checked_item& it = items[k->second];
+                if (k == run) {
+                    firsts.push_back(k->second);
+                    continue;
+                }
+                compared_text(shown_text(it), plain, text);
+                bool found = false;
+                for (uint32_t f : firsts) {
+                    if (items[f].parent != it.parent) continue;
+                    compared_text(shown_text(items[f]), plain, other);
+                    if (other == text) {
+                        twin[k->second] = f;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) firsts.push_back(k->second);
+            }
+            run = end;
+        }
+    }
+    return twin;
+}
+
 // An item that sends the reader on and nowhere else: no pages, no sub-items, only
 // cross-references.
 bool only_refers(const checked_item& it) {
@@ -124,28 +202,17 @@ bool only_refers(const checked_item& it) {
 }  // namespace
 
 void check_items() {
-    const std::vector<checked_item>& items = ws.check.items;
+    const grow_vector<checked_item>& items = ws.check.items;
     const std::vector<std::string>& targets = ws.check.targets;
     const uint32_t n = static_cast<uint32_t>(items.size());
-    checker ck{items, {}};
+    auto name = [&](uint32_t i) { return item_name(items, i); };
     auto targets_end = [&](uint32_t i) {
         return i + 1 < n ? items[i + 1].targets_from : static_cast<uint32_t>(targets.size());
     };
 
     // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
     // first of them.
-    std::vector<uint32_t> twin(n, NO_ITEM);
-    {
-        std::unordered_map<std::string, uint32_t> seen;
-        std::string plain, text;
-        for (uint32_t i = 0; i < n; i++) {
-            compared_text(shown_text(items[i].first, items[i].level), plain, text);
-            uint32_t parent = items[i].parent;
-            text.append(reinterpret_cast<const char*>(&parent), sizeof parent);
-            auto got = seen.emplace(text, i);
-            if (!got.second) twin[i] = got.first->second;
-        }
-    }
+    std::vector<uint32_t> twin = find_twins(items);
 
     // The targets' items, looked up as the target check finds them: by the levels' texts
     // joined by the level character or by ", "; the first item of a name wins.
@@ -155,12 +222,12 @@ void check_items() {
         std::vector<std::string> by_level(n);
         for (uint32_t i = 0; i < n; i++) {
             const checked_item& it = items[i];
-            const char* text = shown_text(it.first, it.level);
+            const char* text = shown_text(it);
             if (it.parent == NO_ITEM) {
                 by_level[i] = text;
             } else {
                 by_level[i] = by_level[it.parent] + static_cast<char>(sp.idx_level) + text;
-                named.emplace(ck.name(i), i);
+                named.emplace(name(i), i);
             }
             named.emplace(by_level[i], i);
         }
@@ -172,7 +239,7 @@ void check_items() {
 
     // Circles: the strongly connected parts of two items or more among the items that only
     // refer, by their cross-references to each other (Tarjan's, without recursion).
-    std::vector<uint32_t> circle(n, NO_ITEM);  // the circle's first item
+    std::vector<uint32_t> circle(targets.empty() ? 0 : n, NO_ITEM);  // the circle's first item
     if (!targets.empty()) {
         std::vector<uint32_t> index(n, NO_ITEM), low(n, 0), stack, path;
         std::vector<uint32_t> next_target(n, 0);
@@ -221,41 +288,44 @@ void check_items() {
         }
     }
 
+    // the item an item was last named the target of, so that each is named once
+    std::vector<uint32_t> named_from(targets.empty() ? 0 : n, NO_ITEM);
     for (uint32_t i = 0; i < n; i++) {
         const checked_item& it = items[i];
-        const char* name = ck.name(i).c_str();
+        std::string own;
+        auto own_name = [&]() {
+            if (own.empty()) own = name(i);
+            return own.c_str();
+        };
         if (twin[i] != NO_ITEM)
             ind_warning_at(it.first, it.line,
                            "Items %s and %s differ only in case, blanks or markup.\n",
-                           ck.name(twin[i]).c_str(), name);
+                           name(twin[i]).c_str(), own_name());
         if (it.see && it.page_groups > 0)
             ind_warning_at(it.first, it.line,
                            "Item %s has pages and a see cross-reference; see also is meant.\n",
-                           name);
-        if (circle[i] == NO_ITEM) {
-            // each target item once, however many cross-references name it
+                           own_name());
+        bool any_targets = !targets.empty();
+        if (any_targets && circle[i] == NO_ITEM) {
             for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
                 uint32_t to = target_item[t];
-                if (to == NO_ITEM || !only_refers(items[to])) continue;
-                bool named_before = false;
-                for (uint32_t u = it.targets_from; u < t && !named_before; u++)
-                    named_before = target_item[u] == to;
-                if (!named_before)
-                    ind_warning_at(it.first, it.line,
-                                   "Cross-reference from %s to %s, which only refers on.\n", name,
-                                   ck.name(to).c_str());
+                if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
+                named_from[to] = i;
+                ind_warning_at(it.first, it.line,
+                               "Cross-reference from %s to %s, which only refers on.\n", own_name(),
+                               name(to).c_str());
             }
-        } else if (circle[i] == i) {
+        } else if (any_targets && circle[i] == i) {
             uint32_t second = i + 1;
             while (circle[second] != i) second++;
             ind_warning_at(it.first, it.line, "Cross-references of %s and %s refer to each other.\n",
-                           name, ck.name(second).c_str());
+                           own_name(), name(second).c_str());
         }
         if (sp.check_max_pages > 0 && it.sub_items == 0 &&
             it.page_groups > static_cast<uint32_t>(sp.check_max_pages))
             ind_warning_at(it.first, it.line, "Item %s has %d page groups and no sub-items.\n",
-                           name, static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
+                           own_name(), static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
         if (it.page_groups == 0 && it.sub_items == 1)
-            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", name);
+            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", own_name());
     }
 }

@@ -38,6 +38,7 @@ static __attribute__((noinline)) void start_item_lines(const std::string& prefix
 void start_item(const std::string& prefix) {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
+    ws.item_first = e;
     if (!bs.json_output && !opens_levels(e, L)) {
         // most items: the prefix, the item string, the text and the level delimiter on the
         // item line, in one piece

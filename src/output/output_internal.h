@@ -73,21 +73,27 @@ struct xref_check {
 struct checked_item {
     const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
     long long line;            // the output line the item begins on
+    // A hash of the text as siblings are compared (markup, case and runs of blanks left
+    // out) and of the parent, taken while the item's texts are at hand.
+    uint64_t text_hash;
     uint32_t parent;           // NO_ITEM for an item of level 0
-    int level;
-    uint32_t page_groups = 0;
-    uint32_t sub_items = 0;
-    uint32_t xrefs = 0;                 // its cross-references, with a target or not
-    uint32_t targets_from = 0;          // its targets in check_state.targets, up to the next
-    bool see = false;                   // one of them is named see
+    uint32_t number;           // the number of the item's level, which holds its texts
+    uint32_t page_groups;
+    uint32_t sub_items;
+    uint32_t xrefs;            // its cross-references, with a target or not
+    uint32_t targets_from;     // its targets in check_state.targets, up to the next item's
+    uint8_t level;
+    bool see;                  // one of its cross-references is named see
 };
 constexpr uint32_t NO_ITEM = UINT32_MAX;
 // The items met so far, the targets of their cross-references, and the last item opened at
 // each level, which the next item's parents are looked for among.
 struct check_state {
-    std::vector<checked_item> items;
+    grow_vector<checked_item> items;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
+    // Kept between items, so that comparing them costs no allocation.
+    std::string plain, compared;
 };
 
 // An entry of an item with its place among the item's entries.
@@ -165,6 +171,10 @@ struct writer_state {
     // the lines of the items at each level that it and the items before it began.
     long long item_line = 0;
     long long level_line[3] = {};
+    // The first entry of the item being written, and the page groups put on item lines, which
+    // --check counts for each item whose pages are written as they come.
+    const index_entry* item_first = nullptr;
+    size_t groups_put = 0;
     // encap_precedence and crossref_encaps as lists, taken when the writing begins.
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
@@ -252,9 +262,9 @@ void start_item(const std::string& prefix);
 // heading of key_letters.
 void write_heading();
 
-// --check: an item as its pages were formed, entries in table order, and the warnings of the
-// complete index.
-void check_add_item(const std::vector<index_entry*>& item, const std::vector<page_step>& steps);
+// --check: an item once its pages are formed, from its steps, or with steps null from the
+// page groups put since the item before; and the warnings of the complete index.
+void check_add_item(const index_entry* first, const std::vector<page_step>* steps);
 void check_items();
 
 // A warning with the "## Warning" prefix naming the given entry.

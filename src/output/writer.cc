@@ -45,6 +45,7 @@ static void write_item() {
     if (ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
+        if (bs.check_index) check_add_item(ws.item_first, nullptr);
         return;
     }
     write_gathered_item();
@@ -53,7 +54,7 @@ static void write_item() {
 // Kept out of write_item, whose common path is then a short call.
 static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
-    if (bs.check_index) check_add_item(ws.item_entries, ws.page_steps);
+    if (bs.check_index) check_add_item(ws.item_first, &ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
         if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
@@ -142,9 +143,7 @@ void gen_ind() {
     }
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
-    // --check reads every item's formed pages
-    ws.direct_pages = !bs.json_output && !bs.check_index && ws.crossref_names.empty() &&
-                      ws.precedence_words.empty();
+    ws.direct_pages = !bs.json_output && ws.crossref_names.empty() && ws.precedence_words.empty();
 
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
