@@ -312,7 +312,7 @@ static void set_attr(const specifier& s) {
         if (v >= 0)
             sp.check_max_pages = v;
         else
-            sty_error("%s must be nonnegative (got %d)", "check_max_pages", v);
+            sty_error("%s must be nonnegative (got %d).\n", "check_max_pages", v);
         break;
     }
 }
