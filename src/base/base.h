@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "paths.h"
+
 constexpr int FILES_MAX = 1024;
 
 // The base state: the run settings, set from the command line, the run totals, the progress
@@ -45,6 +47,9 @@ struct base_state {
     // index would find amiss (near-duplicate items, cross-references that lead nowhere new,
     // long page lists, lone sub-items).
     int check_index = 0;
+    // The code the run takes (INDEXER_FORCE_PATH, read by the driver; tests set it to compare
+    // the paths): the widest the processor has unless told otherwise.
+    code_path path = widest_path();
 
     // Run totals over every input file. Every count of lines, requests, entries and
     // comparisons is 64 bits wide: an input of more than 2^31 lines is a matter of disk space

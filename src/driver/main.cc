@@ -306,6 +306,7 @@ int driver_main(int argc, char** argv) {
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
     bs.pgm_fn = slash ? slash + 1 : arg0;
+    bs.path = path_from_environment();
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"

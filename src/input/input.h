@@ -170,6 +170,9 @@ constexpr size_t IN_BLOCK = 1 << 16;
 // The most bytes with a part of their own in a first argument: seven characters with a rule, the
 // line end, the NUL, the two blanks and the German double quote.
 constexpr int PART_BYTES = 12;
+// The most of them that stop the shortcut: the line end, the NUL, the quote, the compressed tab
+// and the German double quote.
+constexpr int STOPS_MAX = 5;
 
 // The input state: the input being read with the scanner's counts, arguments and block, the
 // stores of the distinct levels and pages with the tables that find them, the entry list with
@@ -199,15 +202,15 @@ struct input_state {
     bool cr_held = false;  // the last block ended in a carriage return, held back
     // The shortcut for the plain request held whole in the block: fast_class gives each byte's
     // part in a first argument (made for each file, with fast_ok when the parameters let it
-    // run at all). Tests turn fast_path off to compare it with the general reading.
-    bool fast_path = true;
+    // run at all, and the run's path has shortcuts).
     bool fast_ok = false;
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
     unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
     int fast_part_count = 0;                      // how many differ
-    int fast_masks = -1;  // the width of the compares that cut arguments: -1 the widest there is
+    int fast_stop_count = 0;                      // how many of them stop the shortcut
+    int fast_masks = 0;  // the width of the compares that cut arguments: 0 none, 1 32, 2 64 bytes
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;

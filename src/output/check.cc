@@ -123,10 +123,10 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
         if (s.what == STEP_PAGES) it.page_groups++;
         if (s.what != STEP_XREF) continue;
         it.xrefs++;
-        int rank = xref_rank(s.encap);
-        if (rank >= 0 && ws.crossref_names[rank] == "see") it.see = true;
-        // a cross-reference without braces has no target
-        if (strchr(s.encap, '{')) c.targets.push_back(xref_target(s.encap));
+        // named as crossref_encaps lists it, inside a format or not
+        xref_parts x = xref_parse(s.encap);
+        if (x.rank >= 0 && ws.crossref_names[x.rank] == "see") it.see = true;
+        if (x.target_brace) c.targets.push_back(xref_target(x));
     }
 }
 

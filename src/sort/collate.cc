@@ -270,8 +270,8 @@ void collate_key_head(const char* s, int skip_blanks, char* head, size_t n) {
     int32_t len = collation_form(s, skip_blanks, so.form_s);
     so.form_len = len;
     // A short text's whole key costs less than its head, which ICU reads through an iterator
-    // of calls
-    if (static_cast<size_t>(len) <= n) {
+    // of calls; the general path makes every key whole
+    if (static_cast<size_t>(len) <= n || bs.path == PATH_GENERAL) {
         int32_t made = sort_key(so.form_s, len) - 1;
         if (made < 0) made = 0;
         size_t copied = std::min(static_cast<size_t>(made), n);
@@ -330,7 +330,7 @@ void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
         if (b < 0) b = form_bucket(collation_form(text(i), skip_blanks, so.form_s));
         return b;
     };
-    if (!so.buckets_in_order) {
+    if (!so.buckets_in_order || bs.path == PATH_GENERAL) {
         for (size_t i = 0; i < n; i++) at(i);
         return;
     }
@@ -356,7 +356,7 @@ void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
 void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }
 
 letter_group first_level_group(uint32_t level, const char* key) {
-    if (so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
+    if (bs.path != PATH_GENERAL && so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
         return group_in(key, so.first_buckets[level]);
     return collate_group(key, bs.letter_ordering);
 }
