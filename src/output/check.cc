@@ -48,9 +48,29 @@ static void compared_text(const char* text, std::string& plain, std::string& out
 
 // A hash of the text as compared_text makes it, which the items whose texts compare equal
 // share; most texts, without markup and without a locale, are hashed as they are read.
+// The bytes go into a word eight at a time, and each full word into the hash, so that the
+// hash's multiplication is not waited on at every byte.
+struct word_hash {
+    uint64_t h = 0x9e3779b97f4a7c15u, word = 0;
+    int bytes = 0;
+    void add(unsigned char c) {
+        word = word << 8 | c;
+        if (++bytes == 8) flush();
+    }
+    void flush() {
+        h = (h ^ word) * 0xff51afd7ed558ccdu;
+        h ^= h >> 32;
+        word = 0;
+        bytes = 0;
+    }
+    uint64_t end() {
+        flush();
+        return h;
+    }
+};
+
 static uint64_t compared_hash(const char* text, std::string& plain, std::string& out) {
-    const uint64_t basis = 0xcbf29ce484222325u, prime = 0x100000001b3u;
-    uint64_t h = basis;
+    word_hash w;
     if (!bs.locale_sort) {
         bool blank = false;  // the byte before was a blank
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -62,14 +82,14 @@ static uint64_t compared_hash(const char* text, std::string& plain, std::string&
                 c = ' ';
             }
             blank = c == ' ';
-            h = (h ^ fold(c)) * prime;
+            w.add(fold(c));
         }
-        if (*p == '\0') return h;
+        if (*p == '\0') return w.end();
     }
     compared_text(text, plain, out);
-    h = basis;
-    for (char c : out) h = (h ^ static_cast<unsigned char>(c)) * prime;
-    return h;
+    w = word_hash();
+    for (char c : out) w.add(static_cast<unsigned char>(c));
+    return w.end();
 }
 
 // The deepest level of an entry's item, as the writer opens its levels.
@@ -91,8 +111,8 @@ static uint32_t new_item(const index_entry* e, int level) {
     it.level = level;
     it.number = e->level(level);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    it.text_hash = compared_hash(shown_text(it), c.plain, c.compared) ^
-                   (uint64_t(it.parent) * 0x9e3779b97f4a7c15u);
+    c.hashes.push_back(compared_hash(shown_text(it), c.plain, c.compared) ^
+                       (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
     uint32_t n = static_cast<uint32_t>(c.items.size());
@@ -139,6 +159,30 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
     return name + shown_text(it);
 }
 
+// An item of one hash with its text as compared.
+struct compared_item {
+    uint32_t item;
+    uint32_t parent;
+    std::string plain, text;
+};
+
+// Each item of texts whose parent and compared text are an earlier one's gets the first of
+// those. They are put in order of parent, text and place, so that texts that only share a
+// hash cost a sort, never a comparison of each with every other.
+void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) {
+    std::sort(texts.begin(), texts.end(), [](const compared_item& a, const compared_item& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        int c = a.text.compare(b.text);
+        return c != 0 ? c < 0 : a.item < b.item;
+    });
+    for (size_t k = 1; k < texts.size(); k++) {
+        const compared_item& a = texts[k - 1];
+        const compared_item& b = texts[k];
+        if (a.parent == b.parent && a.text == b.text)
+            twin[b.item] = twin[a.item] != NO_ITEM ? twin[a.item] : a.item;
+    }
+}
+
 // For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
 // The items are put in order of their hashes, in buckets by the hash's high bits and then
 // within each bucket, so that the items of one hash, in index order, follow each other and
@@ -149,16 +193,16 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     int bits = 1;
     while (bits < 20 && (uint32_t(1) << bits) < n / 4) bits++;
     std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
-    for (const checked_item& it : items) start[(it.text_hash >> (64 - bits)) + 1]++;
+    const grow_vector<uint64_t>& hashes = ws.check.hashes;
+    for (uint64_t h : hashes) start[(h >> (64 - bits)) + 1]++;
     for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
     std::vector<std::pair<uint64_t, uint32_t>> sorted(n);
     {
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (uint32_t i = 0; i < n; i++)
-            sorted[next[items[i].text_hash >> (64 - bits)]++] = {items[i].text_hash, i};
+            sorted[next[hashes[i] >> (64 - bits)]++] = {hashes[i], i};
     }
-    std::string plain, text, other;
-    std::vector<uint32_t> firsts;
+    std::vector<compared_item> run_texts;
     for (size_t b = 0; b + 1 < start.size(); b++) {
         auto from = sorted.begin() + start[b], to = sorted.begin() + start[b + 1];
         if (to - from < 2) continue;
@@ -166,26 +210,15 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
         for (auto run = from; run != to;) {
             auto end = run + 1;
             while (end != to && end->first == run->first) end++;
-            // each item of the run against the first items of each text met before it
-            firsts.clear();
-            for (auto k = run; k != end; ++k) {
-                const checked_item& it = items[k->second];
-                if (k == run) {
-                    firsts.push_back(k->second);
-                    continue;
+            if (end - run > 1) {
+                run_texts.resize(end - run);
+                for (auto k = run; k != end; ++k) {
+                    compared_item& c = run_texts[k - run];
+                    c.item = k->second;
+                    c.parent = items[c.item].parent;
+                    compared_text(shown_text(items[c.item]), c.plain, c.text);
                 }
-                compared_text(shown_text(it), plain, text);
-                bool found = false;
-                for (uint32_t f : firsts) {
-                    if (items[f].parent != it.parent) continue;
-                    compared_text(shown_text(items[f]), plain, other);
-                    if (other == text) {
-                        twin[k->second] = f;
-                        found = true;
-                        break;
-                    }
-                }
-                if (!found) firsts.push_back(k->second);
+                pair_twins(run_texts, twin);
             }
             run = end;
         }
@@ -290,7 +323,15 @@ void check_items() {
 
     // the item an item was last named the target of, so that each is named once
     std::vector<uint32_t> named_from(targets.empty() ? 0 : n, NO_ITEM);
+    const level_text* levels = in.level_texts.data();
     for (uint32_t i = 0; i < n; i++) {
+        // A warning reads the item's text and its entry, which lie anywhere in memory: each
+        // is fetched far enough ahead that the warning does not wait on it.
+        if (i + 16 < n) __builtin_prefetch(&levels[items[i + 16].number]);
+        if (i + 8 < n) {
+            __builtin_prefetch(levels[items[i + 8].number].key);
+            __builtin_prefetch(items[i + 8].first);
+        }
         const checked_item& it = items[i];
         std::string own;
         auto own_name = [&]() {

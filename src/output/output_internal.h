@@ -88,9 +88,6 @@ struct xref_check {
 struct checked_item {
     const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
     long long line;            // the output line the item begins on
-    // A hash of the text as siblings are compared (markup, case and runs of blanks left
-    // out) and of the parent, taken while the item's texts are at hand.
-    uint64_t text_hash;
     uint32_t parent;           // NO_ITEM for an item of level 0
     uint32_t number;           // the number of the item's level, which holds its texts
     uint32_t page_groups;
@@ -105,6 +102,10 @@ constexpr uint32_t NO_ITEM = UINT32_MAX;
 // each level, which the next item's parents are looked for among.
 struct check_state {
     grow_vector<checked_item> items;
+    // By item, a hash of its text as siblings are compared (markup, case and runs of blanks
+    // left out) and of its parent, taken while the item's texts are at hand; apart from the
+    // items, so that the search for near-duplicates reads no more than these.
+    grow_vector<uint64_t> hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
     // Kept between items, so that comparing them costs no allocation.
