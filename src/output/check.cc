@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "base/chars.h"
 #include "input/input.h"
+#include "input/input_internal.h"
 #include "output_internal.h"
 #include "sort/sort.h"
 #include "style/style.h"
@@ -46,10 +47,8 @@ static void compared_text(const char* text, std::string& plain, std::string& out
         out.swap(plain);
 }
 
-// A hash of the text as compared_text makes it, which the items whose texts compare equal
-// share; most texts, without markup and without a locale, are hashed as they are read.
 // The bytes go into a word eight at a time, and each full word into the hash, so that the
-// hash's multiplication is not waited on at every byte.
+// hash's multiplication is not waited on at every byte; the first byte is the word's highest.
 struct word_hash {
     uint64_t h = 0x9e3779b97f4a7c15u, word = 0;
     int bytes = 0;
@@ -69,26 +68,74 @@ struct word_hash {
     }
 };
 
-static uint64_t compared_hash(const char* text, std::string& plain, std::string& out) {
+uint64_t compared_hash_general(const char* text) {
+    check_state& c = ws.check;
+    compared_text(text, c.plain, c.compared);
     word_hash w;
-    if (!bs.locale_sort) {
-        bool blank = false;  // the byte before was a blank
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-        for (; *p; p++) {
-            unsigned char c = *p;
-            if (c == '\\' || c == '{' || c == '}' || c == '$' || c == '~') break;
-            if (is_blank(c)) {
-                if (blank) continue;
-                c = ' ';
-            }
-            blank = c == ' ';
-            w.add(fold(c));
-        }
-        if (*p == '\0') return w.end();
+    for (char b : c.compared) w.add(static_cast<unsigned char>(b));
+    return w.end();
+}
+
+// What the hash takes of each byte of a text without markup: its letter folded to lower
+// case, a blank as ' ', and 0 for the bytes that begin markup, which stop the shortcut.
+struct byte_classes {
+    unsigned char to[256];
+    byte_classes() {
+        for (int c = 0; c < 256; c++) to[c] = fold(static_cast<unsigned char>(c));
+        to[static_cast<unsigned char>('\t')] = ' ';
+        for (unsigned char c : {'\\', '{', '}', '$', '~'}) to[c] = 0;
     }
-    compared_text(text, plain, out);
-    w = word_hash();
-    for (char c : out) w.add(static_cast<unsigned char>(c));
+};
+static const byte_classes hashed_bytes;
+
+// Eight bytes of a text at once, the first the lowest: 0x80 in each byte equal to c.
+static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
+    const uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+    uint64_t t = v ^ (c * 0x0101010101010101u);
+    return ~(((t & low7) + low7) | t | low7);
+}
+
+// The shortcut: without a locale, a text without markup is hashed as it is read, and eight
+// bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
+// go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
+// Anything else takes the bytes one at a time, and a text with markup the general hash.
+uint64_t compared_hash(const char* text) {
+    if (bs.locale_sort) return compared_hash_general(text);
+    word_hash w;
+    bool blank = false;  // the byte before was a blank
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + strlen(text);
+    const uint64_t high = 0x8080808080808080u;
+    while (p != end) {
+        if (w.bytes == 0 && end - p >= 8) {
+            uint64_t v = load_first_low(p);
+            uint64_t blanks = bytes_equal(v, ' ');
+            uint64_t odd = bytes_equal(v, '\t') | bytes_equal(v, '\\') | bytes_equal(v, '{') |
+                           bytes_equal(v, '}') | bytes_equal(v, '$') | bytes_equal(v, '~') |
+                           (blanks & (blanks << 8)) | (blank ? blanks & 0x80 : 0);
+            if (odd == 0) {
+                // ASCII capitals, A to Z, get 0x20
+                uint64_t h7 = v & ~high;
+                uint64_t upper = (h7 + 0x3f3f3f3f3f3f3f3fu) & ~(h7 + 0x2525252525252525u) & ~v & high;
+                v |= upper >> 2;
+                w.word = __builtin_bswap64(v);
+                w.flush();
+                blank = (blanks >> 63) != 0;
+                p += 8;
+                continue;
+            }
+        }
+        unsigned char c = hashed_bytes.to[*p];
+        if (c == 0) return compared_hash_general(text);
+        p++;
+        if (c == ' ') {
+            if (blank) continue;
+            blank = true;
+        } else {
+            blank = false;
+        }
+        w.add(c);
+    }
     return w.end();
 }
 
@@ -111,7 +158,7 @@ static uint32_t new_item(const index_entry* e, int level) {
     it.level = level;
     it.number = e->level(level);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    c.hashes.push_back(compared_hash(shown_text(it), c.plain, c.compared) ^
+    c.hashes.push_back(compared_hash(shown_text(it)) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
@@ -190,13 +237,15 @@ void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) 
 std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
     std::vector<uint32_t> twin(n, NO_ITEM);
+    // a few items a bucket, and few enough buckets that their counts stay in the cache
     int bits = 1;
-    while (bits < 20 && (uint32_t(1) << bits) < n / 4) bits++;
+    while (bits < 16 && (uint32_t(1) << bits) < n / 4) bits++;
     std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
     const grow_vector<uint64_t>& hashes = ws.check.hashes;
     for (uint64_t h : hashes) start[(h >> (64 - bits)) + 1]++;
     for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
-    std::vector<std::pair<uint64_t, uint32_t>> sorted(n);
+    // room the run's earlier tables gave back, whose pages need no faulting in
+    std::vector<std::pair<uint64_t, uint32_t>, big_allocator<std::pair<uint64_t, uint32_t>>> sorted(n);
     {
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (uint32_t i = 0; i < n; i++)
@@ -206,6 +255,11 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     for (size_t b = 0; b + 1 < start.size(); b++) {
         auto from = sorted.begin() + start[b], to = sorted.begin() + start[b + 1];
         if (to - from < 2) continue;
+        // most buckets hold no two items of one hash, which a look at each pair tells
+        bool shared = to - from > 8;
+        for (auto k = from + 1; k != to && !shared; ++k)
+            for (auto j = from; j != k && !shared; ++j) shared = j->first == k->first;
+        if (!shared) continue;
         std::sort(from, to);
         for (auto run = from; run != to;) {
             auto end = run + 1;
@@ -327,10 +381,10 @@ void check_items() {
     for (uint32_t i = 0; i < n; i++) {
         // A warning reads the item's text and its entry, which lie anywhere in memory: each
         // is fetched far enough ahead that the warning does not wait on it.
-        if (i + 16 < n) __builtin_prefetch(&levels[items[i + 16].number]);
-        if (i + 8 < n) {
-            __builtin_prefetch(levels[items[i + 8].number].key);
-            __builtin_prefetch(items[i + 8].first);
+        if (i + 64 < n) __builtin_prefetch(&levels[items[i + 64].number]);
+        if (i + 32 < n) {
+            __builtin_prefetch(levels[items[i + 32].number].key);
+            __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];
         std::string own;

@@ -323,6 +323,10 @@ inline const level_text* opened_level(const index_entry* e, int l) {
 // page groups put since the item before; and the warnings of the complete index.
 void check_add_item(const index_entry* first, const std::vector<page_step>* steps);
 void check_items();
+// The hash of a text as siblings are compared: compared_hash_general defines it, from the
+// compared text; compared_hash is its shortcut.
+uint64_t compared_hash(const char* text);
+uint64_t compared_hash_general(const char* text);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
