@@ -15,9 +15,9 @@
 #include "sort/sort.h"
 #include "style/style.h"
 
-// The text an item shows, from its level's texts.
-static const char* shown_text(const checked_item& it) {
-    const level_text& t = in.level_texts[it.number];
+// The text an item shows, from its level's texts: its display text, or else its key.
+static const char* shown_text(uint32_t number) {
+    const level_text& t = in.level_texts[number];
     const char* a = t.actual();
     return a[0] != '\0' ? a : t.key;
 }
@@ -157,8 +157,9 @@ static uint32_t new_item(const index_entry* e, int level) {
     it.line = ws.level_line[level];
     it.level = level;
     it.number = e->level(level);
+    it.text = shown_text(it.number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    c.hashes.push_back(compared_hash(shown_text(it)) ^
+    c.hashes.push_back(compared_hash(it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
@@ -203,7 +204,7 @@ namespace {
 std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
     const checked_item& it = items[i];
     std::string name = it.parent != NO_ITEM ? item_name(items, it.parent) + ", " : std::string();
-    return name + shown_text(it);
+    return name + it.text;
 }
 
 // An item of one hash with its text as compared.
@@ -231,51 +232,63 @@ void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) 
 }
 
 // For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
-// The items are put in order of their hashes, in buckets by the hash's high bits and then
-// within each bucket, so that the items of one hash, in index order, follow each other and
-// the table is read in order rather than at random; texts of one hash are compared whole.
+using word_list = std::vector<uint64_t, big_allocator<uint64_t>>;
+
+// One stable pass of counting and spreading by the 11 bits of each word from shift up: its
+// 2048 places stay in the cache, so the spread costs about what a copy costs.
+static void spread(const word_list& from, word_list& to, int shift) {
+    std::vector<uint32_t> place(2049, 0);
+    for (uint64_t w : from) place[((w >> shift) & 2047) + 1]++;
+    for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
+    for (uint64_t w : from) to[place[(w >> shift) & 2047]++] = w;
+}
+
 std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
     std::vector<uint32_t> twin(n, NO_ITEM);
-    // a few items a bucket, and few enough buckets that their counts stay in the cache
-    int bits = 1;
-    while (bits < 16 && (uint32_t(1) << bits) < n / 4) bits++;
-    std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
     const grow_vector<uint64_t>& hashes = ws.check.hashes;
-    for (uint64_t h : hashes) start[(h >> (64 - bits)) + 1]++;
-    for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
-    // room the run's earlier tables gave back, whose pages need no faulting in
-    std::vector<std::pair<uint64_t, uint32_t>, big_allocator<std::pair<uint64_t, uint32_t>>> sorted(n);
-    {
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (uint32_t i = 0; i < n; i++)
-            sorted[next[hashes[i] >> (64 - bits)]++] = {hashes[i], i};
-    }
+    // Each item as the high half of its hash and its number in one word, put in order of the
+    // top 22 bits of the hash by two passes: the items of one hash, in index order, then lie
+    // together, among few others. The lists take room the run's earlier tables gave back,
+    // whose pages need no faulting in.
+    word_list words(n), other(n);
+    for (uint32_t i = 0; i < n; i++) words[i] = (hashes[i] & 0xffffffff00000000u) | i;
+    spread(words, other, 42);
+    spread(other, words, 53);
+    std::vector<std::pair<uint64_t, uint32_t>> group;
     std::vector<compared_item> run_texts;
-    for (size_t b = 0; b + 1 < start.size(); b++) {
-        auto from = sorted.begin() + start[b], to = sorted.begin() + start[b + 1];
-        if (to - from < 2) continue;
-        // most buckets hold no two items of one hash, which a look at each pair tells
-        bool shared = to - from > 8;
-        for (auto k = from + 1; k != to && !shared; ++k)
-            for (auto j = from; j != k && !shared; ++j) shared = j->first == k->first;
-        if (!shared) continue;
-        std::sort(from, to);
-        for (auto run = from; run != to;) {
-            auto end = run + 1;
-            while (end != to && end->first == run->first) end++;
-            if (end - run > 1) {
-                run_texts.resize(end - run);
-                for (auto k = run; k != end; ++k) {
-                    compared_item& c = run_texts[k - run];
-                    c.item = k->second;
-                    c.parent = items[c.item].parent;
-                    compared_text(shown_text(items[c.item]), c.plain, c.text);
-                }
-                pair_twins(run_texts, twin);
+    for (uint32_t from = 0; from < n;) {
+        uint32_t to = from + 1;
+        while (to < n && (words[to] >> 42) == (words[from] >> 42)) to++;
+        // most groups hold no two items of one hash, which a look at each pair tells
+        bool shared = false;
+        for (uint32_t k = from + 1; k < to && !shared; k++)
+            for (uint32_t j = from; j < k && !shared; j++)
+                shared = (words[j] >> 32) == (words[k] >> 32);
+        if (shared) {
+            group.clear();
+            for (uint32_t k = from; k < to; k++) {
+                uint32_t i = static_cast<uint32_t>(words[k]);
+                group.push_back({hashes[i], i});
             }
-            run = end;
+            std::sort(group.begin(), group.end());
+            for (size_t run = 0; run < group.size();) {
+                size_t end = run + 1;
+                while (end < group.size() && group[end].first == group[run].first) end++;
+                if (end - run > 1) {
+                    run_texts.resize(end - run);
+                    for (size_t k = run; k < end; k++) {
+                        compared_item& c = run_texts[k - run];
+                        c.item = group[k].second;
+                        c.parent = items[c.item].parent;
+                        compared_text(items[c.item].text, c.plain, c.text);
+                    }
+                    pair_twins(run_texts, twin);
+                }
+                run = end;
+            }
         }
+        from = to;
     }
     return twin;
 }
@@ -309,7 +322,7 @@ void check_items() {
         std::vector<std::string> by_level(n);
         for (uint32_t i = 0; i < n; i++) {
             const checked_item& it = items[i];
-            const char* text = shown_text(it);
+            const char* text = it.text;
             if (it.parent == NO_ITEM) {
                 by_level[i] = text;
             } else {
@@ -377,13 +390,11 @@ void check_items() {
 
     // the item an item was last named the target of, so that each is named once
     std::vector<uint32_t> named_from(targets.empty() ? 0 : n, NO_ITEM);
-    const level_text* levels = in.level_texts.data();
     for (uint32_t i = 0; i < n; i++) {
-        // A warning reads the item's text and its entry, which lie anywhere in memory: each
-        // is fetched far enough ahead that the warning does not wait on it.
-        if (i + 64 < n) __builtin_prefetch(&levels[items[i + 64].number]);
+        // A warning reads the item's text and its entry, which lie anywhere in memory: both
+        // are fetched far enough ahead that the warning does not wait on them.
         if (i + 32 < n) {
-            __builtin_prefetch(levels[items[i + 32].number].key);
+            __builtin_prefetch(items[i + 32].text);
             __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];

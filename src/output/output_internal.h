@@ -89,6 +89,7 @@ struct checked_item {
     const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
     long long line;            // the output line the item begins on
     uint32_t parent;           // NO_ITEM for an item of level 0
+    const char* text;          // the text it shows: its display text, or else its key
     uint32_t number;           // the number of the item's level, which holds its texts
     uint32_t page_groups;
     uint32_t sub_items;
