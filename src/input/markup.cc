@@ -10,7 +10,10 @@ namespace {
 
 bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-// The control words that stand for a letter of their own.
+// The control words that stand for a letter of their own: the Latin ones, the letters of the
+// Cyrillic font encoding (the Russian, Ukrainian, Belarusian, Bulgarian, Serbian and
+// Macedonian alphabets; Ѓ and Ќ are written as accents on Г and К) and the Greek ones. Texts
+// with non-Latin letters as commands write every letter so, often inside \IeC {...}.
 struct letter_word {
     const char* name;
     const char* letter;
@@ -18,6 +21,42 @@ struct letter_word {
 const letter_word letter_words[] = {
     {"ss", "ß"}, {"ae", "æ"}, {"AE", "Æ"}, {"oe", "œ"}, {"OE", "Œ"}, {"aa", "å"}, {"AA", "Å"},
     {"o", "ø"},  {"O", "Ø"},  {"l", "ł"},  {"L", "Ł"},  {"i", "ı"},  {"j", "ȷ"},
+
+    {"CYRA", "А"}, {"CYRB", "Б"}, {"CYRV", "В"}, {"CYRG", "Г"}, {"CYRD", "Д"},
+    {"CYRE", "Е"}, {"CYRZH", "Ж"}, {"CYRZ", "З"}, {"CYRI", "И"}, {"CYRISHRT", "Й"},
+    {"CYRK", "К"}, {"CYRL", "Л"}, {"CYRM", "М"}, {"CYRN", "Н"}, {"CYRO", "О"},
+    {"CYRP", "П"}, {"CYRR", "Р"}, {"CYRS", "С"}, {"CYRT", "Т"}, {"CYRU", "У"},
+    {"CYRF", "Ф"}, {"CYRH", "Х"}, {"CYRC", "Ц"}, {"CYRCH", "Ч"}, {"CYRSH", "Ш"},
+    {"CYRSHCH", "Щ"}, {"CYRHRDSN", "Ъ"}, {"CYRERY", "Ы"}, {"CYRSFTSN", "Ь"},
+    {"CYREREV", "Э"}, {"CYRYU", "Ю"}, {"CYRYA", "Я"},
+    {"CYRYO", "Ё"}, {"CYRDJE", "Ђ"}, {"CYRIE", "Є"}, {"CYRDZE", "Ѕ"}, {"CYRII", "І"},
+    {"CYRYI", "Ї"}, {"CYRJE", "Ј"}, {"CYRLJE", "Љ"}, {"CYRNJE", "Њ"}, {"CYRTSHE", "Ћ"},
+    {"CYRUSHRT", "Ў"}, {"CYRDZHE", "Џ"}, {"CYRGUP", "Ґ"},
+
+    {"cyra", "а"}, {"cyrb", "б"}, {"cyrv", "в"}, {"cyrg", "г"}, {"cyrd", "д"},
+    {"cyre", "е"}, {"cyrzh", "ж"}, {"cyrz", "з"}, {"cyri", "и"}, {"cyrishrt", "й"},
+    {"cyrk", "к"}, {"cyrl", "л"}, {"cyrm", "м"}, {"cyrn", "н"}, {"cyro", "о"},
+    {"cyrp", "п"}, {"cyrr", "р"}, {"cyrs", "с"}, {"cyrt", "т"}, {"cyru", "у"},
+    {"cyrf", "ф"}, {"cyrh", "х"}, {"cyrc", "ц"}, {"cyrch", "ч"}, {"cyrsh", "ш"},
+    {"cyrshch", "щ"}, {"cyrhrdsn", "ъ"}, {"cyrery", "ы"}, {"cyrsftsn", "ь"},
+    {"cyrerev", "э"}, {"cyryu", "ю"}, {"cyrya", "я"},
+    {"cyryo", "ё"}, {"cyrdje", "ђ"}, {"cyrie", "є"}, {"cyrdze", "ѕ"}, {"cyrii", "і"},
+    {"cyryi", "ї"}, {"cyrje", "ј"}, {"cyrlje", "љ"}, {"cyrnje", "њ"}, {"cyrtshe", "ћ"},
+    {"cyrushrt", "ў"}, {"cyrdzhe", "џ"}, {"cyrgup", "ґ"},
+
+    {"textAlpha", "Α"}, {"textBeta", "Β"}, {"textGamma", "Γ"}, {"textDelta", "Δ"},
+    {"textEpsilon", "Ε"}, {"textZeta", "Ζ"}, {"textEta", "Η"}, {"textTheta", "Θ"},
+    {"textIota", "Ι"}, {"textKappa", "Κ"}, {"textLambda", "Λ"}, {"textMu", "Μ"},
+    {"textNu", "Ν"}, {"textXi", "Ξ"}, {"textOmicron", "Ο"}, {"textPi", "Π"},
+    {"textRho", "Ρ"}, {"textSigma", "Σ"}, {"textTau", "Τ"}, {"textUpsilon", "Υ"},
+    {"textPhi", "Φ"}, {"textChi", "Χ"}, {"textPsi", "Ψ"}, {"textOmega", "Ω"},
+    {"textalpha", "α"}, {"textbeta", "β"}, {"textgamma", "γ"}, {"textdelta", "δ"},
+    {"textepsilon", "ε"}, {"textzeta", "ζ"}, {"texteta", "η"}, {"texttheta", "θ"},
+    {"textiota", "ι"}, {"textkappa", "κ"}, {"textlambda", "λ"}, {"textmu", "μ"},
+    {"textnu", "ν"}, {"textxi", "ξ"}, {"textomicron", "ο"}, {"textpi", "π"},
+    {"textrho", "ρ"}, {"textsigma", "σ"}, {"textvarsigma", "ς"}, {"textfinalsigma", "ς"},
+    {"texttau", "τ"}, {"textupsilon", "υ"}, {"textphi", "φ"}, {"textchi", "χ"},
+    {"textpsi", "ψ"}, {"textomega", "ω"},
 };
 
 const char* letter_of(const std::string& name) {
@@ -55,8 +94,26 @@ struct reader {
     const char* end;
 };
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 void skip_blanks(reader& r) {
-    while (r.p < r.end && (*r.p == ' ' || *r.p == '\t' || *r.p == '\n')) r.p++;
+    while (r.p < r.end && is_blank(*r.p)) r.p++;
+}
+
+// Just inside a group: a control word that sets the form of the rest of the group, a font or
+// a language ({\em Zebra}, {\hy ...}), is dropped with the blanks after it. A letter or an
+// accent command stands for a character, and a word before a group or alone in the group
+// keeps the rules of a control word.
+void skip_declaration(reader& r) {
+    if (r.end - r.p < 2 || r.p[0] != '\\' || !is_ascii_letter(static_cast<unsigned char>(r.p[1])))
+        return;
+    const char* q = r.p + 1;
+    while (q < r.end && is_ascii_letter(static_cast<unsigned char>(*q))) q++;
+    std::string name(r.p + 1, q);
+    if (letter_of(name) || accent_mark(name)) return;
+    while (q < r.end && is_blank(*q)) q++;
+    if (q == r.end || *q == '}' || *q == '{') return;
+    r.p = q;
 }
 
 // The three call each other: an accent's argument may be a group or a control sequence.
@@ -89,6 +146,7 @@ void accent(reader& r, char32_t mark, std::string& out) {
     if (r.p == r.end || *r.p == '}') return;
     if (*r.p == '{') {
         r.p++;
+        skip_declaration(r);
         convert(r, arg, true);
     } else if (*r.p == '\\') {
         r.p++;
@@ -155,6 +213,7 @@ void convert(reader& r, std::string& out, bool in_group) {
             break;
         case '{':
             depth++;
+            skip_declaration(r);
             break;
         case '}':
             if (depth == 0 && in_group) return;

@@ -21,8 +21,20 @@ TEST(StripMarkup, Conversions) {
         {"\\emph{Zebra}", "Zebra"},
         {"\\textbf{\\emph{ap}ple}s", "apples"},
         {"\\IeC {\\'e}t\\IeC {\\'e}", "été"},
-        {"{\\em x}", "emx"},
         {"a{b{c}}d", "abcd"},
+        // a group that opens with a declaration gives the rest of the group; a word alone in
+        // its group, or before a group, a letter and an accent keep their own rules
+        {"{\\em Zebra}", "Zebra"},
+        {"{\\bf x}{\\itshape  y}", "xy"},
+        {"{\\hy Ô±Õ¢}", "Ô±Õ¢"},
+        {"{\\em\\'Ecole}", "École"},
+        {"\\emph{\\bf x} y", "x y"},
+        {"\\'{\\bf e}", "é"},
+        {"{\\em {\\bf z}}", "z"},
+        {"{\\TeX}{\\TeX{} book}", "TeXTeX book"},
+        {"Fran{\\c c}ais{\\ss x}{\\o}", "Françaisßxø"},
+        {"{\\em}", "em"},
+        {"x \\em y", "x emy"},
         // a lone word gives its name, blanks after it dropped; an empty group only ends it
         {"$\\alpha$-helix", "alpha-helix"},
         {"\\TeX", "TeX"},
@@ -33,6 +45,14 @@ TEST(StripMarkup, Conversions) {
         {"\\ae\\AE\\oe\\OE\\aa\\AA\\o\\O\\l\\L\\i\\j", "æÆœŒåÅøØłŁıȷ"},
         {"\\ss x", "ßx"},
         {"\\o{x}", "øx"},
+        // the Cyrillic and Greek letters, alone or in \IeC, and with accents
+        {"\\IeC {\\CYRB }\\IeC {\\cyre }\\IeC {\\cyrs }", "Бес"},
+        {"\\CYRSHCH \\cyrhrdsn\\CYRYO\\cyryo\\cyrie\\CYRII\\cyryi\\CYRGUP", "ЩъЁёєІїҐ"},
+        {"\\cyrdje\\cyrje\\cyrlje\\cyrnje\\cyrtshe\\cyrdzhe\\cyrdze\\CYRUSHRT", "ђјљњћџѕЎ"},
+        {"\\'\\CYRG\\'{\\cyrk}\\`\\cyri\\u\\cyri", "Ѓќѝй"},
+        {"\\textalpha\\textOmega{}\\IeC {\\textvarsigma }", "αΩς"},
+        {"\\'\\textalpha\\\"\\textiota", "άϊ"},
+        {"\\textbf{\\textmu}", "μ"},
         // every accent, with a character, a group, a blank or a control word as its argument,
         // composed
         {"\\'Ecole", "École"},
