@@ -33,6 +33,13 @@ struct level_text {
     const char* actual() const { return key + key_len + 1; }
 };
 
+// A level's display text as the order compares it under --strip-markup: its letter form, or
+// the empty text where that is the level's sort key, as for a level without markup.
+struct level_form {
+    const char* text;
+    uint8_t cls;  // TEXT_*
+};
+
 // One distinct page as written with its encapsulator: the encoded fields, the page text and the
 // encapsulator, stored once (fields first, then the two texts, each ending in a NUL).
 struct page_spot {
@@ -267,6 +274,8 @@ struct input_state {
     // The key texts stripped of markup so far, each stripped once: each text as written and
     // then as stripped, both ending in a NUL, in the stores' blocks.
     number_table strip_table{2};
+    // Under --strip-markup, each level's letter form by level number (join_spellings).
+    std::vector<level_form> level_forms;
 };
 extern input_state in;
 
@@ -307,6 +316,14 @@ struct index_entry {
 // Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 
+// The display text of level n as the order compares it: its letter form once join_spellings
+// has made them, the text itself otherwise.
+inline level_form compared_display(uint32_t n) {
+    if (n < in.level_forms.size()) return in.level_forms[n];
+    const level_text& t = in.level_texts[n];
+    return {t.actual(), t.actual_cls};
+}
+
 constexpr int ENTRY_BLOCK_BITS = 16;
 inline index_entry* entry_at(size_t i) {
     return in.entry_blocks[i >> ENTRY_BLOCK_BITS].get() + (i & ((size_t(1) << ENTRY_BLOCK_BITS) - 1));
@@ -316,6 +333,12 @@ inline index_entry* entry_at(size_t i) {
 // pages while the input was read are dropped. When the sort follows, which makes its own table
 // of two entries or more from the list, only a table of fewer is made and idx_key is left null.
 void make_table(bool sort_follows = false);
+
+// Under --strip-markup, once every input is read: makes the letter form of every level and
+// makes the levels of one parent whose sort keys and letter forms are equal one level, the
+// one the earliest entry read has, so that M\"uller and M{\"u}ller are one item spelt as
+// first read. With --split, within each index.
+void join_spellings();
 
 // Reads in.idx_fp to its end.
 

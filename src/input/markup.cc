@@ -1,7 +1,9 @@
-// Sort keys without the typesetter's markup: control words, accents, groups and math shifts
-// taken out of a key text, so that \emph{Zebra} sorts as Zebra and \'Ecole as École.
+// Markup in keys: sort keys without the typesetter's markup (\emph{Zebra} sorts as Zebra and
+// \'Ecole as École), and the letter forms that make two spellings of one word one item.
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/unicode.h"
 #include "input_internal.h"
@@ -230,12 +232,135 @@ void convert(reader& r, std::string& out, bool in_group) {
     }
 }
 
+// The letter form of a text: the accent commands, the letter commands, \IeC {...} and the
+// braces around a single letter replaced by the characters they stand for, every other piece
+// of markup kept as written. Two spellings of one word have one letter form.
+bool form_text(reader& r, std::string& out, bool in_group);
+void form_control(reader& r, std::string& out);
+
+bool one_letter(const std::string& s) {
+    return !s.empty() && utf8_char_len(s.c_str()) == s.size() && starts_with_letter(s.c_str());
+}
+
+// An accent command from start, its name read: the accented character, or the command as
+// written where its argument is not a character.
+void form_accent(reader& r, char32_t mark, const char* start, std::string& out) {
+    skip_blanks(r);
+    std::string arg;
+    bool whole = true;
+    if (r.p == r.end || *r.p == '}') {
+        whole = false;
+    } else if (*r.p == '{') {
+        r.p++;
+        whole = form_text(r, arg, true);
+    } else if (*r.p == '\\') {
+        form_control(r, arg);
+    } else {
+        size_t n = utf8_char_len(r.p);
+        if (n > static_cast<size_t>(r.end - r.p)) n = r.end - r.p;
+        arg.assign(r.p, n);
+        r.p += n;
+    }
+    if (!whole || arg.empty() || arg[0] == '\\' || arg[0] == '{') {
+        out.append(start, r.p);
+        return;
+    }
+    put_accented(arg, mark, out);
+}
+
+// A control sequence at its backslash.
+void form_control(reader& r, std::string& out) {
+    const char* start = r.p++;
+    if (r.p == r.end) {
+        out += '\\';
+        return;
+    }
+    unsigned char c = static_cast<unsigned char>(*r.p);
+    if (!is_ascii_letter(c)) {
+        r.p++;
+        if (char32_t mark = accent_mark(std::string(1, static_cast<char>(c)))) {
+            form_accent(r, mark, start, out);
+            return;
+        }
+        // the rest of a UTF-8 character goes with its first byte
+        size_t n = utf8_char_len(r.p - 1);
+        if (n > static_cast<size_t>(r.end - r.p) + 1) n = r.end - r.p + 1;
+        r.p += n - 1;
+        out.append(start, r.p);
+        return;
+    }
+    while (r.p < r.end && is_ascii_letter(static_cast<unsigned char>(*r.p))) r.p++;
+    std::string name(start + 1, r.p);
+    if (const char* letter = letter_of(name)) {
+        skip_blanks(r);
+        out += letter;
+    } else if (char32_t mark = accent_mark(name)) {
+        form_accent(r, mark, start, out);
+    } else if (name == "IeC") {
+        const char* after = r.p;
+        skip_blanks(r);
+        if (r.p < r.end && *r.p == '{') {
+            r.p++;
+            form_text(r, out, true);
+        } else {
+            r.p = after;
+            out.append(start, r.p);
+        }
+    } else {
+        out.append(start, r.p);
+        // the group after a word is its argument, braces and all: \emph{x} is not \emphx
+        if (r.p < r.end && *r.p == '{') {
+            r.p++;
+            out += '{';
+            if (form_text(r, out, true)) out += '}';
+        }
+    }
+}
+
+// Up to the end, or with in_group up to the '}' that closes the group just opened; whether
+// that '}' was found.
+bool form_text(reader& r, std::string& out, bool in_group) {
+    while (r.p < r.end) {
+        char c = *r.p;
+        if (c == '}' && in_group) {
+            r.p++;
+            return true;
+        }
+        if (c == '\\') {
+            form_control(r, out);
+        } else if (c == '{') {
+            r.p++;
+            std::string group;
+            bool closed = form_text(r, group, true);
+            nfc_text(group);
+            if (closed && one_letter(group)) {
+                out += group;
+            } else {
+                out += '{';
+                out += group;
+                if (closed) out += '}';
+            }
+        } else {
+            out += c;
+            r.p++;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void strip_markup_text(const std::string& text, std::string& key) {
     key.clear();
     reader r = {text.data(), text.data() + text.size()};
     convert(r, key, false);
+}
+
+void letter_form_text(const std::string& text, std::string& form) {
+    form.clear();
+    reader r = {text.data(), text.data() + text.size()};
+    form_text(r, form, false);
+    nfc_text(form);
 }
 
 // Each distinct text is converted once: an index names most of its terms many times. A text
@@ -274,4 +399,95 @@ void strip_level(std::string& key, std::string& actual) {
     if (!*s || strcmp(s, key.c_str()) == 0) return;
     actual = key;
     key = s;
+}
+
+namespace {
+
+// The letter form of a level's display text (the sort key where it has none), kept in the
+// stores' blocks; the empty text where it is the sort key.
+level_form level_letter_form(const level_text& t, std::string& form) {
+    const char* display = t.actual()[0] ? t.actual() : t.key;
+    size_t len = strlen(display);
+    const char* text = display;
+    if (memchr(display, '\\', len) || memchr(display, '{', len) || !nfc_composed(display, len)) {
+        letter_form_text(std::string(display, len), form);
+        char* stored = static_cast<char*>(arena_alloc(form.size() + 1, 1));
+        memcpy(stored, form.c_str(), form.size() + 1);
+        text = stored;
+    }
+    if (strcmp(text, t.key) == 0) text = "";
+    return {text, static_cast<uint8_t>(text_class(text))};
+}
+
+// Where a level stands: its index, the levels above it (NO_LEVEL above level 0) and the
+// number of the first level with its sort key and letter form.
+constexpr uint32_t NO_LEVEL = UINT32_MAX;
+struct level_place {
+    uint32_t index, above0, above1, spelling;
+    bool operator==(const level_place& o) const {
+        return index == o.index && above0 == o.above0 && above1 == o.above1 &&
+               spelling == o.spelling;
+    }
+};
+struct place_hash {
+    size_t operator()(const level_place& p) const {
+        return static_cast<size_t>(hash_bytes(&p, sizeof p, 0));
+    }
+};
+
+}  // namespace
+
+void join_spellings() {
+    size_t n = in.level_texts.size();
+    in.level_forms.resize(n);
+    std::vector<uint32_t> spelling(n);
+    bool shared = false;
+    {
+        std::unordered_map<std::string, uint32_t> first;
+        std::string form, both;
+        for (size_t k = 0; k < n; k++) {
+            const level_text& t = in.level_texts[k];
+            level_form f = level_letter_form(t, form);
+            in.level_forms[k] = f;
+            both.assign(t.key, t.key_len);
+            both += '\0';
+            both += f.text;
+            uint32_t& s = first.emplace(both, static_cast<uint32_t>(k)).first->second;
+            spelling[k] = s;
+            if (s != k) shared = true;
+        }
+    }
+    // every level its own spelling: nothing to join
+    if (!shared) return;
+
+    if (!in.hash_key_set) choose_hash_key();
+    std::unordered_map<level_place, uint32_t, place_hash> first_read;
+    auto joined = [&](uint32_t index, uint32_t above0, uint32_t above1, uint32_t level) {
+        if (level == 0) return level;
+        return first_read.emplace(level_place{index, above0, above1, spelling[level]}, level)
+            .first->second;
+    };
+    // the pairs of lower levels by their numbers, made when a first new pair is wanted
+    std::unordered_map<uint64_t, uint32_t> pairs;
+    auto pair_number = [&](uint32_t l1, uint32_t l2) {
+        if (pairs.empty())
+            for (size_t k = 0; k < in.sub_pairs.size(); k++) {
+                const sub_levels& p = in.sub_pairs[k];
+                pairs.emplace(uint64_t(p.level[0]) << 32 | p.level[1], static_cast<uint32_t>(k));
+            }
+        auto at = pairs.emplace(uint64_t(l1) << 32 | l2, static_cast<uint32_t>(in.sub_pairs.size()));
+        if (at.second) in.sub_pairs.push_back(sub_levels{{l1, l2}});
+        return at.first->second;
+    };
+    // the entries in the order they were read, so that the first of each item is met first
+    for (size_t i = 0; i < in.list_len; i++) {
+        index_entry* e = entry_at(i);
+        uint32_t index = i < in.entry_index.size() ? in.entry_index[i] : 0;
+        uint32_t top = joined(index, NO_LEVEL, NO_LEVEL, e->top);
+        const sub_levels lower = in.sub_pairs[e->sub];
+        uint32_t l1 = joined(index, top, NO_LEVEL, lower.level[0]);
+        uint32_t l2 = joined(index, top, l1, lower.level[1]);
+        e->top = top;
+        if (l1 != lower.level[0] || l2 != lower.level[1]) e->sub = pair_number(l1, l2);
+    }
 }

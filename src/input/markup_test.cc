@@ -86,6 +86,39 @@ TEST(StripMarkup, Conversions) {
     }
 }
 
+TEST(StripMarkup, LetterForms) {
+    const strip_case cases[] = {
+        // one word, five spellings
+        {"M\\\"uller", "Müller"},
+        {"M{\\\"u}ller", "Müller"},
+        {"M\\\"{u}ller", "Müller"},
+        {"Mu\xcc\x88ller", "Müller"},
+        {"M\\IeC {\\\"u}ller", "Müller"},
+        // letter commands, alone or in \IeC, and braces around one letter
+        {"\\IeC {\\CYRB }\\cyre{\\cyrs}", "Бес"},
+        {"Gau\\IeC {\\ss }", "Gauß"},
+        {"{\\'\\textalpha}{\\c c}{\\'{\\i}}", "άçí"},
+        // every other markup stays as written: formats, declarations, groups of more than one
+        // letter or of no letter, math, control symbols
+        {"\\emph{Zebra}", "\\emph{Zebra}"},
+        {"\\emph{\\\"u}\\textbf{{a}}", "\\emph{ü}\\textbf{a}"},
+        {"{\\em Zebra}", "{\\em Zebra}"},
+        {"{ab}{1}{}$x$", "{ab}{1}{}$x$"},
+        {"\\TeX{} a\\,b\\&\\{", "\\TeX{} a\\,b\\&\\{"},
+        {"\\IeC x", "\\IeC x"},
+        // an accent on no character stays as written
+        {"a\\\"{}b\\'\\TeX\\'", "a\\\"{}b\\'\\TeX\\'"},
+        {"{\\\"}x", "{\\\"}x"},
+        // unclosed groups stay open
+        {"{a{\\\"u", "{a{ü"},
+    };
+    for (const strip_case& c : cases) {
+        std::string form;
+        letter_form_text(c.text, form);
+        EXPECT_EQ(form, c.key) << c.text;
+    }
+}
+
 class StripLevelTest : public ::testing::Test {
 protected:
     test_run run;
