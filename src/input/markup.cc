@@ -439,31 +439,63 @@ struct place_hash {
 
 void join_spellings() {
     size_t n = in.level_texts.size();
+    if (!in.hash_key_set) choose_hash_key();
     in.level_forms.resize(n);
-    std::vector<uint32_t> spelling(n);
-    bool shared = false;
+    // The order compares display texts only where it finds the sort keys equal: the same
+    // bytes, or numbers of one value. A level whose key no other level has keeps its display
+    // text, and only the others are given their letter forms.
+    std::vector<uint32_t> key_first(n), key_count(n, 0);
     {
-        std::unordered_map<std::string, uint32_t> first;
-        std::string form, both;
+        number_table first{1};
         for (size_t k = 0; k < n; k++) {
             const level_text& t = in.level_texts[k];
-            level_form f = level_letter_form(t, form);
-            in.level_forms[k] = f;
-            both.assign(t.key, t.key_len);
-            both += '\0';
-            both += f.text;
-            uint32_t& s = first.emplace(both, static_cast<uint32_t>(k)).first->second;
-            spelling[k] = s;
-            if (s != k) shared = true;
+            uint32_t h = level_hash(t.key, t.key_len, nullptr, 0);
+            size_t i = first.find(h, [&](uint32_t m, uint64_t) {
+                return strcmp(in.level_texts[m].key, t.key) == 0;
+            });
+            // a put may move the slots
+            key_first[k] = first.taken(i) ? first.number_at(i) : static_cast<uint32_t>(k);
+            if (key_first[k] == k) first.put(i, h, static_cast<uint32_t>(k));
+            key_count[key_first[k]]++;
         }
     }
-    // every level its own spelling: nothing to join
-    if (!shared) return;
+    // spelling: the first level number with the level's sort key and letter form; shared: how
+    // many levels have it, by that number
+    std::vector<uint32_t> spelling(n), shared(n, 0);
+    bool any_shared = false;
+    {
+        number_table first{1};
+        std::string form;
+        for (size_t k = 0; k < n; k++) {
+            const level_text& t = in.level_texts[k];
+            spelling[k] = static_cast<uint32_t>(k);
+            if (key_count[key_first[k]] == 1 && t.key_cls != TEXT_NUMBER) {
+                in.level_forms[k] = {t.actual(), t.actual_cls};
+                shared[k]++;
+                continue;
+            }
+            level_form f = level_letter_form(t, form);
+            in.level_forms[k] = f;
+            uint32_t h = level_hash(t.key, t.key_len, f.text, strlen(f.text));
+            size_t i = first.find(h, [&](uint32_t m, uint64_t) {
+                return strcmp(in.level_texts[m].key, t.key) == 0 &&
+                       strcmp(in.level_forms[m].text, f.text) == 0;
+            });
+            if (first.taken(i)) {
+                spelling[k] = first.number_at(i);
+                any_shared = true;
+            } else {
+                first.put(i, h, static_cast<uint32_t>(k));
+            }
+            shared[spelling[k]]++;
+        }
+    }
+    if (!any_shared) return;
 
-    if (!in.hash_key_set) choose_hash_key();
     std::unordered_map<level_place, uint32_t, place_hash> first_read;
     auto joined = [&](uint32_t index, uint32_t above0, uint32_t above1, uint32_t level) {
-        if (level == 0) return level;
+        // a spelling of one level is that level wherever it stands
+        if (shared[spelling[level]] == 1) return level;
         return first_read.emplace(level_place{index, above0, above1, spelling[level]}, level)
             .first->second;
     };

@@ -188,4 +188,33 @@ TEST_F(StripLevelTest, GermanConversionAppliesToTheKeyWithoutMarkup) {
     }
 }
 
+// Thousands of words, each spelt three ways, with a sub-item spelt two ways and one in a
+// format: every spelling of a word is the level of its first request, and so is every
+// spelling of a sub-item under it, while the format stays a sub-item of its own.
+TEST_F(StripLevelTest, ManySpellingsJoinToTheFirstRead) {
+    const int words = 3000;
+    const char* const spelt[] = {"M\\\"u", "M{\\\"u}", "M\xc3\xbc"};
+    const char* const sub[] = {"K\\\"o", "\\emph{K\xc3\xb6}", "K\xc3\xb6"};
+    std::vector<index_entry*> made;
+    for (int s = 0; s < 3; s++)
+        for (int w = 0; w < words; w++) {
+            std::string arg = spelt[(s + w) % 3] + std::to_string(w) + "!" + sub[s];
+            entry_draft d = parse(arg.c_str());
+            d.page_cnt = 1;
+            d.page_num[0] = s;
+            d.page_type = arabic;
+            snprintf(d.page_text, sizeof d.page_text, "%d", s);
+            made.push_back(append_entry(d));
+        }
+    join_spellings();
+    for (int w = 0; w < words; w++) {
+        index_entry* first = made[w];
+        const char* shown = first->actual(0)[0] ? first->actual(0) : first->key(0);
+        ASSERT_EQ(shown, spelt[w % 3] + std::to_string(w));
+        for (int s = 1; s < 3; s++) ASSERT_EQ(made[s * words + w]->top, first->top) << w;
+        ASSERT_EQ(made[2 * words + w]->level(1), first->level(1)) << w;
+        ASSERT_NE(made[words + w]->level(1), first->level(1)) << w;
+    }
+}
+
 }  // namespace
