@@ -1,7 +1,6 @@
 // Micro-benchmark of the reading phase: reads a raw index file into the entry list, several
-// times, with the shortcut for plain requests (cutting arguments with the widest masks the
-// processor has, and byte by byte), and with the general reading alone, and gives the median
-// time of each.
+// times on each path the processor has, from the widest to the general reading alone, and
+// gives the median time of each.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,8 +10,7 @@
 #include "input/input_internal.h"
 #include "tests/harness.h"
 
-// way 2: the shortcut with the masks, 1: the shortcut byte by byte, 0: the general reading.
-static double read_once(const char* fn, int way) {
+static double read_once(const char* fn, code_path way) {
     reset_all();
     FILE* fp = fopen(fn, "rb");
     if (!fp) {
@@ -23,8 +21,7 @@ static double read_once(const char* fn, int way) {
     bs.ilg_fp = transcript.open();
     in.idx_fn = fn;
     in.idx_fp = fp;
-    in.fast_path = way > 0;
-    in.fast_masks = way == 2 ? -1 : 0;
+    bs.path = way;
     auto t0 = std::chrono::steady_clock::now();
     scan_idx();
     auto t1 = std::chrono::steady_clock::now();
@@ -40,14 +37,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     int runs = argc > 2 ? atoi(argv[2]) : 5;
-    const char* names[3] = {"general", "shortcut byte by byte", "shortcut"};
-    std::vector<double> t[3];
+    std::vector<double> t[PATH_COUNT];
     for (int r = 0; r < runs; r++)
-        for (int way = 2; way >= 0; way--) t[way].push_back(read_once(argv[1], way));
-    for (int way = 2; way >= 0; way--) {
+        for (int way = widest_path(); way >= 0; way--)
+            t[way].push_back(read_once(argv[1], code_path(way)));
+    for (int way = widest_path(); way >= 0; way--) {
         std::sort(t[way].begin(), t[way].end());
-        printf("%s: %.3f s (median of %d), %zu entries\n", names[way], t[way][t[way].size() / 2],
-               runs, in.list_len);
+        printf("%s: %.3f s (median of %d), %zu entries\n", path_name(code_path(way)),
+               t[way][t[way].size() / 2], runs, in.list_len);
     }
     return 0;
 }

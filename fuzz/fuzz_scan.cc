@@ -1,5 +1,5 @@
 // Fuzz target: the raw index scanner with key and page parsing, on arbitrary bytes, read once
-// with the shortcut for plain requests and once without it: both readings must agree.
+// on a path the options pick and once on the general path: both readings must agree.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@
 namespace {
 
 // What one reading leaves: the transcript, the counts and the entry list.
-std::string read_input(const uint8_t* data, size_t size, uint8_t options, bool fast) {
+std::string read_input(const uint8_t* data, size_t size, uint8_t options, code_path path) {
     reset_all();
     fatal_hook = throw_fatal_exit;
     // the first byte picks the options that change how requests are read
@@ -21,9 +21,7 @@ std::string read_input(const uint8_t* data, size_t size, uint8_t options, bool f
     bs.strip_keys = (options >> 2) & 1;
     bs.split_indexes = (options >> 3) & 1;
     if ((options >> 4) & 1) sp.page_comp = "--";
-    in.fast_path = fast;
-    // the shortcut cuts arguments byte by byte, or with the widest masks the processor has
-    in.fast_masks = (options >> 5) & 1 ? 0 : -1;
+    bs.path = path;
     static char empty = 0;
     file_ptr input(size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : fmemopen(&empty, 1, "r"));
     in.idx_fp = input.get();
@@ -67,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data++;
         size--;
     }
-    if (read_input(data, size, options, true) != read_input(data, size, options, false))
+    // the top three bits of the options pick the path, the widest the processor has in place of
+    // one it lacks
+    code_path path = code_path(1 + (options >> 5) % (PATH_COUNT - 1));
+    if (!path_available(path)) path = widest_path();
+    if (read_input(data, size, options, path) != read_input(data, size, options, PATH_GENERAL))
         __builtin_trap();
     return 0;
 }

@@ -52,9 +52,15 @@ def check_page(p, where):
 
 
 def check_xref(x, where):
-    keys(x, ["encap", "target", "page"], where)
+    keys(x, ["encap", "name", "target", "page"], where)
     text(x["encap"], where + ".encap", True)
+    text(x["name"], where + ".name", True)
     text(x["target"], where + ".target")
+    # the name and the target are parts of the encapsulator, the target after the name
+    at = x["encap"].find(x["name"])
+    expect(at >= 0, where, "a name that is not in its encapsulator")
+    expect(x["target"] in x["encap"][at + len(x["name"]):], where,
+           "a target that does not follow its name in the encapsulator")
     text(x["page"], where + ".page", True)
 
 

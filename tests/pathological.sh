@@ -76,6 +76,37 @@ bytes_as_letters() { tr -c '\n' x < ../doc.idx > doc.idx; }
 # The same bytes blank: a line of spaces, skipped as a blank line is.
 bytes_as_spaces() { tr '\000-\377' ' ' < ../doc.idx > doc.idx; }
 
+# 100,000 items "tN" of one page each and the item "item" on the pages 1-1 to 1-50000 and 2-1 to
+# 2-50000: with $1 = xrefs each of its pages a distinct cross-reference to the item tN (the style
+# file doc.ist lists the name), with $1 = pages the page bold, which -r writes as a page group
+# of its own.
+one_item_of_100000() {
+  printf 'crossref_encaps "see"\n' > doc.ist
+  awk -v as="$1" 'BEGIN {
+    for (i = 1; i <= 100000; i++) {
+      printf "\\indexentry{t%d}{1}\n", i
+      page = sprintf("%d-%d", i > 50000 ? 2 : 1, i > 50000 ? i - 50000 : i)
+      if (as == "xrefs") printf "\\indexentry{item|see{t%d}}{%s}\n", i, page
+      else printf "\\indexentry{item|textbf}{%s}\n", page
+    }
+  }' > doc.idx
+}
+xrefs_on_one_item() { one_item_of_100000 xrefs; }
+pages_on_one_item() { one_item_of_100000 pages; }
+
+# 50,000 items "kN", each a cross-reference to itself by the last of the $1 names of doc.ist,
+# the others two letters each, so that 201 fit in an attribute.
+self_references() {
+  awk -v names="$1" 'BEGIN {
+    printf "crossref_encaps \""
+    for (i = 0; i < names - 1; i++) printf "%c%c ", 97 + int(i / 26), 97 + i % 26
+    printf "see\"\n"
+  }' > doc.ist
+  awk 'BEGIN { for (i = 1; i <= 50000; i++) printf "\\indexentry{k%d|see{k%d}}{1}\n", i, i }' > doc.idx
+}
+by_the_last_of_201_names() { self_references 201; }
+by_the_only_name() { self_references 1; }
+
 # --- Runs and checks ------------------------------------------------------------------------
 
 # Runs indexer with the arguments $2 times over under a wall-clock limit of $1 seconds each and
@@ -223,7 +254,7 @@ row key-of-quotes-and-escapes 52 180 96 'gen quotes 100000' quotes_as_letters '-
   'done (25013 lines written, 0 warnings).'
 
 row random-bytes 4.5 3.5 16 'gen random 50000000' bytes_as_letters '-q doc.idx' \
-  'done (0 entries accepted, 591004 rejected).' 'Nothing written in doc.ind.' \
+  'done (0 entries accepted, 590985 rejected).' 'Nothing written in doc.ind.' \
   'Transcript written in doc.ilg.'
 
 row 1024-input-files 5 4.5 32 'files_1024' in_one_file '-q -o doc.ind -t doc.ilg f*.idx' \
@@ -239,6 +270,20 @@ row colliding-keys-against-random-keys 4 4 80 'gen colliding-keys 262144' 'gen r
   'baseline: done (262223 lines written, 0 warnings).' \
   'done (262144 entries accepted, 0 rejected).' 'done (5256514 comparisons).' \
   'done (262223 lines written, 0 warnings).'
+
+# An item's distinct cross-references cost what as many of its pages cost.
+row 100000-cross-references-on-one-item 4 4 64 xrefs_on_one_item pages_on_one_item \
+  '-r -q -s doc.ist doc.idx' \
+  'done (200000 entries accepted, 0 rejected).' 'done (149991 lines written, 0 warnings).' \
+  'index: 1*\item item, \see{t1}{1-1}, \see{t2}{1-2}' 'index: 1*\see{t100000}{2-50000}' \
+  'baseline: done (133339 lines written, 0 warnings).'
+
+# A cross-reference's name costs one lookup however many names crossref_encaps lists.
+row 201-cross-reference-names 4 4 32 by_the_last_of_201_names by_the_only_name \
+  '-q -s doc.ist doc.idx' \
+  'done (1 attributes redefined, 0 ignored).' 'baseline: done (1 attributes redefined, 0 ignored).' \
+  'done (50000 entries accepted, 0 rejected).' 'done (50004 lines written, 0 warnings).' \
+  'index: 1*\item k50000, \see{k50000}{1}'
 
 # --- A run under memory limits ------------------------------------------------------------------
 # Under every limit from the least the program starts in to 40 MB more, a run of 300,000

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "paths.h"
+
 constexpr int FILES_MAX = 1024;
 
 // The base state: the run settings, set from the command line, the run totals, the progress
@@ -24,6 +26,11 @@ struct base_state {
     // the letter class goes by the Unicode Alphabetic property, the locale's collation orders
     // letter and symbol texts, and its alphabetic index makes the letter groups.
     int locale_sort = 0;
+    // The value of --locale, which wins over the style file's sort_locale; "" asks for no
+    // locale. The style reader reads the file's patterns and collation rules under the locale
+    // the run will have.
+    std::string cmd_locale;
+    int cmd_locale_given = 0;
     // Set when a level without a display text of its own sorts by its text with the
     // typesetter's markup taken out (--strip-markup, or the style's strip_markup without
     // --no-strip-markup).
@@ -41,6 +48,9 @@ struct base_state {
     int strict_exit = 0;
     int file_line_error = 0;
     int json_output = 0;
+    // The code the run takes (INDEXER_FORCE_PATH, read by the driver; tests set it to compare
+    // the paths): the widest the processor has unless told otherwise.
+    code_path path = widest_path();
 
     // Run totals over every input file. Every count of lines, requests, entries and
     // comparisons is 64 bits wide: an input of more than 2^31 lines is a matter of disk space

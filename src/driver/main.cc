@@ -120,8 +120,8 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
             value = argv[next++];
         }
         if (!locale_known(value)) fatal("Unknown locale %s.\n", value);
-        ds.cmd_locale = value;
-        ds.cmd_locale_given = 1;
+        bs.cmd_locale = value;
+        bs.cmd_locale_given = 1;
         return NEXT_ARGUMENT;
     }
     if (strcmp(name, "strip-markup") == 0 || strcmp(name, "no-strip-markup") == 0) {
@@ -156,7 +156,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
 // entry's texts get their classes by it. Its name was known when it was read, so a locale that
 // ICU cannot open now would leave the run in byte order without a word: it ends the run.
 static void open_locale() {
-    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
     if (!locale_none(locale.c_str()) && !collate_open(locale.c_str()))
         fatal("Can't open locale %s.\n", locale.c_str());
     bs.strip_keys = ds.cmd_strip >= 0 ? ds.cmd_strip : sp.strip_markup != 0;
@@ -166,9 +166,9 @@ static void open_locale() {
 // book order was taken, or that --locale won over the style file.
 static void note_locale() {
     if (!bs.locale_sort) return;
-    const std::string& locale = ds.cmd_locale_given ? ds.cmd_locale : sp.sort_locale;
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
     std::string id = locale_id(locale.c_str());
-    if (ds.cmd_locale_given)
+    if (bs.cmd_locale_given)
         progress("Locale %s from --locale.\n", id.c_str());
     else
         progress("Locale %s from sort_locale in %s.\n", id.c_str(), bs.sty_fn.c_str());
@@ -304,6 +304,7 @@ int driver_main(int argc, char** argv) {
     const char* arg0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* slash = strrchr(arg0, '/');
     bs.pgm_fn = slash ? slash + 1 : arg0;
+    bs.path = path_from_environment();
 
     int stdin_wanted = 0, sty_open = 0, ind_given = 0, ilg_given = 0, log_wanted = 0;
     int only_files = 0;  // after "--"

@@ -66,6 +66,39 @@ TEST(CommandLine, FatalConditionsPrintMessageAndUsage) {
     }
 }
 
+// INDEXER_FORCE_PATH names the code a run takes; a value that names no path, or a path this
+// processor lacks, ends the run before anything else, whatever the arguments.
+TEST(CommandLine, ForcedPathNamesAPath) {
+    for (const char* v : {"", "avx3", "AVX2", "general ", "sse4"}) {
+        SCOPED_TRACE(v);
+        EXPECT_EXIT((setenv("INDEXER_FORCE_PATH", v, 1), run({"indexer", "--version"})),
+                    ::testing::ExitedWithCode(1),
+                    ::testing::StrEq(std::string("INDEXER_FORCE_PATH=") + v +
+                                     ": not one of general, portable, sse2, avx2, avx512.\n" +
+                                     usage_line()));
+    }
+    unsetenv("INDEXER_FORCE_PATH");
+}
+
+TEST(CommandLine, ForcedPathIsOneThatTheProcessorHas) {
+    bool lacking = false;
+    for (int p = 0; p < PATH_COUNT; p++) {
+        std::string name = path_name(code_path(p));
+        setenv("INDEXER_FORCE_PATH", name.c_str(), 1);
+        if (path_available(code_path(p))) {
+            EXPECT_EQ(path_from_environment(), code_path(p)) << name;
+            continue;
+        }
+        lacking = true;
+        EXPECT_EXIT(run({"indexer", "--version"}), ::testing::ExitedWithCode(1),
+                    ::testing::StrEq("INDEXER_FORCE_PATH=" + name + ": this processor has no " +
+                                     name + " instructions.\n" + usage_line()));
+    }
+    unsetenv("INDEXER_FORCE_PATH");
+    EXPECT_EQ(path_from_environment(), widest_path());
+    if (!lacking) GTEST_SKIP() << "this processor has every path: no refusal of a lacking one to see";
+}
+
 // --version and --help write to the standard output and end the run at once, before any
 // argument after them is looked at; the banner follows the program's name as called.
 TEST(CommandLine, VersionAndHelpEndTheRunOnTheStandardOutput) {

@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "base/unicode.h"
 #include "input_internal.h"
+#include "style/style.h"
 
 
 static_assert(sizeof(index_entry) == 20, "index_entry grew");
@@ -291,14 +292,45 @@ inline void fetch_records(const request_ahead& a) {
     }
 }
 
-// Then the numbers of its levels, and the slot of its pair. With read_past, its texts lie in the
-// input block.
+// The level that level n is filed as, at the first level (sub 0) or below it (1): its key
+// rewritten by the filing rules, then by the German substitution, which waits for the rules
+// under -g, with its text as it was for display. Each level is rewritten once at each.
+__attribute__((noinline)) uint32_t filed_level(uint32_t n, int sub) {
+    std::vector<uint32_t>& as = in.ruled_as[sub];
+    if (n < as.size() && as[n] != UINT32_MAX) return as[n];
+    const level_text t = in.level_texts[n];
+    std::string key(t.key, t.key_len), actual(t.actual()), filed;
+    std::vector<std::string> limited;
+    bool changed = rewrite_key(key, sub != 0, filed, limited);
+    if (bs.german_sort && filed.find('"') != std::string::npos) {
+        std::string replaced;
+        german_subst(filed, replaced);
+        changed = changed || !replaced.empty();
+    }
+    uint32_t to = n;
+    if (changed && filed != key) {
+        const std::string& shown = actual.empty() ? key : actual;
+        to = level_number(filed.data(), filed.size(), shown.data(), shown.size(),
+                          level_hash(filed.data(), filed.size(), shown.data(), shown.size()));
+    }
+    if (as.size() < in.level_texts.size()) as.resize(in.level_texts.size(), UINT32_MAX);
+    as[n] = to;
+    for (std::string& pattern : limited)
+        in.rule_limits.push_back(rule_limit{to, sub != 0, std::move(pattern), key});
+    return to;
+}
+
+// Then the numbers of its levels, each as the filing rules file it, and the slot of its pair.
+// With read_past, its texts lie in the input block.
 template <bool read_past>
 inline void number_levels(request_ahead& a) {
     const request_view& r = a.r;
     for (int l = 0; l < 3; l++)
         a.level_n[l] = level_number<read_past>(r.key[l], r.key_len[l], r.actual[l],
                                                r.actual_len[l], a.level_h[l]);
+    if (rules_apply(true))
+        for (int l = 0; l < 3; l++)
+            if (a.level_n[l] && rules_apply(l > 0)) a.level_n[l] = filed_level(a.level_n[l], l > 0);
     a.sub_h = 0;
     if (a.level_n[1] || a.level_n[2]) {
         a.sub_h = sub_hash(a.level_n[1], a.level_n[2]);
@@ -363,6 +395,7 @@ void make_table(bool sort_follows) {
     in.strip_table.clear();
     in.spot_table.clear();
     in.sub_table.clear();
+    for (std::vector<uint32_t>& as : in.ruled_as) std::vector<uint32_t>().swap(as);
     big_free(in.idx_key);
     in.idx_key = nullptr;
     std::vector<uint32_t>().swap(in.table_members);

@@ -60,6 +60,15 @@ struct sub_levels {
 
 struct index_entry;
 
+// A key on which a filing rule first reached PCRE2's match limit: the level its entries took,
+// whether below the first, the rule's pattern and the key as it stood before the rule.
+struct rule_limit {
+    uint32_t level;
+    bool sub;
+    std::string pattern;
+    std::string key;
+};
+
 constexpr int16_t PAGE_UNSET = -9999;
 constexpr int PAGE_FIELDS_MAX = 10;
 constexpr int ARG_MAX = 1024;       // room of key_arg: 1023 characters and a terminator
@@ -177,6 +186,9 @@ constexpr size_t IN_BLOCK = 1 << 16;
 // The most bytes with a part of their own in a first argument: seven characters with a rule, the
 // line end, the NUL, the two blanks and the German double quote.
 constexpr int PART_BYTES = 12;
+// The most of them that stop the shortcut: the line end, the NUL, the quote, the compressed tab
+// and the German double quote.
+constexpr int STOPS_MAX = 5;
 
 // The input state: the input being read with the scanner's counts, arguments and block, the
 // stores of the distinct levels and pages with the tables that find them, the entry list with
@@ -203,17 +215,18 @@ struct input_state {
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
+    bool cr_held = false;  // the last block ended in a carriage return, held back
     // The shortcut for the plain request held whole in the block: fast_class gives each byte's
     // part in a first argument (made for each file, with fast_ok when the parameters let it
-    // run at all). Tests turn fast_path off to compare it with the general reading.
-    bool fast_path = true;
+    // run at all, and the run's path has shortcuts).
     bool fast_ok = false;
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
     unsigned char fast_class[256] = {};
     unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
     int fast_part_count = 0;                      // how many differ
-    int fast_masks = -1;  // the width of the compares that cut arguments: -1 the widest there is
+    int fast_stop_count = 0;                      // how many of them stop the shortcut
+    int fast_masks = 0;  // the width of the compares that cut arguments: 0 none, 1 32, 2 64 bytes
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;
@@ -274,6 +287,11 @@ struct input_state {
     // The key texts stripped of markup so far, each stripped once: each text as written and
     // then as stripped, both ending in a NUL, in the stores' blocks.
     number_table strip_table{2};
+    // Filing rules: the level each level is filed as, by number, at the first level ([0]) and
+    // below it ([1]), UINT32_MAX where not yet known, so that each distinct level is rewritten
+    // once at each; and the keys on which a rule reached its match limit, for the writer.
+    std::vector<uint32_t> ruled_as[2];
+    std::vector<rule_limit> rule_limits;
     // Under --strip-markup, each level's letter form by level number (join_spellings).
     std::vector<level_form> level_forms;
 };

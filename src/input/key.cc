@@ -159,7 +159,8 @@ int parse_key(entry_draft& e) {
         // a level with a display text of its own has its sort key as written
         if (bs.strip_keys && !(in.key_arg[pos] && static_cast<unsigned char>(in.key_arg[pos]) == sp.idx_actual))
             strip_level(e.key[level], e.actual[level]);
-        if (bs.german_sort && e.key[level].find('"') != std::string::npos)
+        // under filing rules the German substitution follows them, as each level is filed
+        if (bs.german_sort && e.key[level].find('"') != std::string::npos && !rules_apply(level > 0))
             german_subst(e.key[level], e.actual[level]);
     }
     if (e.key[0].empty() || (e.key[1].empty() && (!e.actual[1].empty() || !e.key[2].empty())) ||

@@ -25,18 +25,6 @@ input_state in;
 #define FAST_MASKS 0
 #endif
 
-#if FAST_MASKS
-namespace {
-// 2 where the processor has the 64-byte compares, 1 the 32-byte ones, else 0.
-int widest_masks() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) return 2;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return 1;
-    return 0;
-}
-}  // namespace
-#endif
-
 // The input is read in large blocks; the scanner takes its bytes one at a time from the block,
 // so reading costs no call per byte, and only the current block is ever held.
 namespace {
@@ -45,18 +33,49 @@ constexpr int END = -1;
 void reset_reader() {
     in.in_pos = in.in_end = in.in_block;
     in.in_done = false;
+    in.cr_held = false;
+}
+
+// A carriage return just before a line feed belongs to the line end (a file written on
+// Windows, or checked out with its line ends converted): it is taken out of the block here, so
+// that no reader sees it and a file with such line ends reads as its twin with line feeds. A
+// lone carriage return stays in the block, an ordinary byte.
+size_t drop_cr_before_lf(unsigned char* b, size_t n) {
+    unsigned char* p = static_cast<unsigned char*>(memchr(b, '\r', n));
+    if (!p) return n;
+    const unsigned char* end = b + n;
+    unsigned char* out = p;
+    for (; p < end; p++)
+        if (*p != '\r' || p + 1 == end || p[1] != '\n') *out++ = *p;
+    return static_cast<size_t>(out - b);
 }
 
 int refill() {
     if (in.in_done || !in.idx_fp) return END;
-    size_t got = fread(in.in_block, 1, IN_BLOCK, in.idx_fp);
+    size_t got = 0;
+    for (;;) {
+        // A carriage return that ended the last block waits for the first byte of this one.
+        size_t held = in.cr_held ? 1 : 0;
+        in.in_block[0] = '\r';
+        size_t read = fread(in.in_block + held, 1, IN_BLOCK - held, in.idx_fp);
+        got = held + read;
+        in.cr_held = false;
+        if (read == 0) {
+            // the stream has ended: a held carriage return was a lone one
+            in.in_done = true;
+            break;
+        }
+        got = drop_cr_before_lf(in.in_block, got);
+        if (in.in_block[got - 1] == '\r') {
+            in.cr_held = true;
+            got--;
+        }
+        if (got > 0) break;
+    }
     in.in_pos = in.in_block;
     in.in_end = in.in_block + got;
     in.in_block[got] = '\n';
-    if (got == 0) {
-        in.in_done = true;
-        return END;
-    }
+    if (got == 0) return END;
     return *in.in_pos++;
 }
 
@@ -102,10 +121,9 @@ void set_fast_class() {
                                      sp.idx_level, sp.idx_actual, sp.idx_encap};
     bool seen[256] = {};
     for (unsigned char c : {' ', '\t', '\n', '\0'}) seen[c] = true;
-    in.fast_ok = in.fast_path;
+    in.fast_ok = bs.path != PATH_GENERAL;
 #if FAST_MASKS
-    static const int widest = widest_masks();
-    if (in.fast_masks < 0 || in.fast_masks > widest) in.fast_masks = widest;
+    in.fast_masks = bs.path == PATH_AVX512 ? 2 : bs.path == PATH_AVX2 ? 1 : 0;
 #else
     in.fast_masks = 0;
 #endif
@@ -135,10 +153,15 @@ void set_fast_class() {
         k[uint8_t('\t')] = F_STOP;
     }
     if (bs.german_sort) k[uint8_t('"')] = F_STOP;
-    int n = 0;
-    for (int c = 0; c < 256; c++)
+    int n = 0, stops = 0;
+    for (int c = 0; c < 256; c++) {
+        if (k[c] == F_STOP) stops++;
         if (k[c] != F_PLAIN && n < PART_BYTES) in.fast_parts[n++] = static_cast<unsigned char>(c);
+    }
     in.fast_part_count = n;
+    in.fast_stop_count = stops;
+    // the masks compare at most STOPS_MAX stopping bytes; each byte with a part is looked for
+    if (stops > STOPS_MAX || n > PART_BYTES) in.fast_ok = false;
     while (n < PART_BYTES) in.fast_parts[n++] = '\n';
     // a page number of digits alone is one arabic field when no compositor begins at a digit
     unsigned char comp0 = static_cast<unsigned char>(sp.page_comp.c_str()[0]);
@@ -157,6 +180,9 @@ inline bool has_markup(const char* s, size_t n) {
 
 // The parts of the usual parameters: the seven characters with a rule, the line end and the NUL.
 constexpr int FEW_PARTS = 9;
+// The stopping bytes of the usual parameters (the line end, the NUL and the quote), which the
+// masks compare by themselves when there are no more.
+constexpr int FEW_STOPS = 3;
 
 #ifdef __SSE2__
 // The first N bytes with a part in a first argument, sixteen copies of each, to find the next
@@ -228,13 +254,13 @@ struct part_masks {
 // to five, then one byte for each other part in the order of part_masks, the compressed space
 // first (with none, a stopping byte again).
 struct part_list {
-    unsigned char stop[5], one[7];
+    unsigned char stop[STOPS_MAX], one[7];
     part_list() {
         int n = 0;
         stop[0] = '\n';
         for (int k = 0; k < in.fast_part_count; k++)
-            if (in.fast_class[in.fast_parts[k]] == F_STOP && n < 5) stop[n++] = in.fast_parts[k];
-        while (n < 5) stop[n++] = stop[0];
+            if (in.fast_class[in.fast_parts[k]] == F_STOP && n < STOPS_MAX) stop[n++] = in.fast_parts[k];
+        while (n < STOPS_MAX) stop[n++] = stop[0];
         const unsigned char parts[7] = {bs.compress_blanks ? uint8_t(' ') : stop[0],
                                         sp.idx_escape, sp.idx_aopen,  sp.idx_aclose,
                                         sp.idx_level,  sp.idx_actual, sp.idx_encap};
@@ -560,14 +586,16 @@ __attribute__((flatten)) bool take_plain(const unsigned char* p) {
 
 #if FAST_MASKS
 __attribute__((target("avx2,popcnt,bmi"), flatten)) bool take_avx2(const unsigned char* p) {
-    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_256<3>>(p)
-                                           : take_run<PART_BYTES, masks_256<5>>(p);
+    if (in.fast_stop_count > FEW_STOPS) return take_run<PART_BYTES, masks_256<STOPS_MAX>>(p);
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_256<FEW_STOPS>>(p)
+                                           : take_run<PART_BYTES, masks_256<FEW_STOPS>>(p);
 }
 
 __attribute__((target("avx512f,avx512bw,popcnt,bmi"), flatten)) bool take_avx512(
     const unsigned char* p) {
-    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_512<3>>(p)
-                                           : take_run<PART_BYTES, masks_512<5>>(p);
+    if (in.fast_stop_count > FEW_STOPS) return take_run<PART_BYTES, masks_512<STOPS_MAX>>(p);
+    return in.fast_part_count <= FEW_PARTS ? take_run<FEW_PARTS, masks_512<FEW_STOPS>>(p)
+                                           : take_run<PART_BYTES, masks_512<FEW_STOPS>>(p);
 }
 #endif
 

@@ -75,8 +75,10 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
         // two requests on one line: neither is taken
         {"\\indexentry{a}{1}\\indexentry{b}{2}\n",
          "\n" + err(1, "No closing delimiter for second argument (illegal character `\\').\n"), 0, 1},
-        {"\\indexentry{a}{1}\r\n",
-         "\n" + err(1, "No closing delimiter for second argument (illegal character `\r').\n"), 0, 1},
+        // a carriage return before the line feed is a part of the line end; a lone one is not
+        {"\\indexentry{a}{1}\r\n\\indexentry{a}{1}\r\r\n\\indexentry{a\r}{1}\n",
+         ".\n" + err(2, "No closing delimiter for second argument (illegal character `\r').\n"), 2,
+         1},
         {"\\indexentry{a\n" + next, "\n" + err(1, "Incomplete first argument (premature LFD).\n") + ".",
          1, 1},
         {"\\indexentry{a}{1\n" + next,
@@ -106,6 +108,34 @@ TEST_F(ScanTest, RejectsEachMalformedLineNamingItsLine) {
         EXPECT_EQ(in.idx_tc, c.accepted + c.rejected) << c.input;
         EXPECT_EQ(static_cast<int>(entries().size()), c.accepted) << c.input;
     }
+}
+
+// A file with carriage return and line feed line ends reads as its twin with line feeds, also
+// where a carriage return is the last byte of a block and its line feed the first of the next;
+// a carriage return that ends the file is a lone one.
+TEST_F(ScanTest, CarriageReturnBeforeLineFeedIsPartOfTheLineEnd) {
+    const std::string line = "\\indexentry{k!l}{7}\r\n";
+    for (size_t at : {IN_BLOCK - 2, IN_BLOCK - 1, IN_BLOCK, IN_BLOCK + 1}) {
+        // whole lines, then one padded so that its carriage return falls at byte `at`
+        std::string crlf;
+        while (crlf.size() + line.size() + 40 < at) crlf += line;
+        crlf += "\\indexentry{" + std::string(at - crlf.size() - 16, 'p') + "}{1}\r\n" + line;
+        std::string lf;
+        for (char c : crlf)
+            if (c != '\r') lf += c;
+        ASSERT_EQ(crlf[at], '\r');
+        std::string want = scan(lf);
+        size_t want_count = in.list_len;
+        reset_input();
+        EXPECT_EQ(scan(crlf), want) << at;
+        EXPECT_EQ(in.list_len, want_count) << at;
+        reset_input();
+    }
+    bs.idx_dot = 1;
+    EXPECT_EQ(scan("\\indexentry{a}{1}\r"),
+              kHead + "\n" +
+                  err(1, "No closing delimiter for second argument (illegal character `\r').\n") +
+                  done(0, 1));
 }
 
 TEST_F(ScanTest, MessageWithoutLineEndRunsIntoTheNext) {
@@ -388,8 +418,12 @@ TEST_F(ScanTest, EndlessLineIsRejectedInBoundedMemory) {
 
 // The shortcut for plain requests cut in the read block must give what the general reading
 // gives: the same entries with the same numbers, the same transcript and counts, for every line
-// it takes and every line it leaves, under each option and style that changes the reading.
-TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
+// it takes and every line it leaves, under each option and style that changes the reading, on
+// each path the processor has.
+class ScanPathTest : public ScanTest, public ::testing::WithParamInterface<code_path> {};
+
+TEST_P(ScanPathTest, ShortcutReadsAsTheGeneralReading) {
+    if (!path_available(GetParam())) GTEST_SKIP() << "this processor has no " << path_name(GetParam());
     const char nul[] = "\\indexentry{n\0ul}{1}\n\\indexentry{nul}{1\0}\n";
     // first arguments that end, or have a part, an escape or a brace, about the 64th byte
     std::string around_window;
@@ -422,6 +456,11 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         "\\indexentry{x{y!z}w!v}{4}\n\\indexentry{a{b{c}}d}{4}\n\\indexentry{a{b}}c}{4}\n"
         "\\indexentry{a\\\\b}{4}\n\\indexentry{a@A!b@B!c@C|e}{4}\n\\indexentry{a|e@f}{4}\n"
         "\\indexentry{a@b!c@d@e}{4}\n\\indexentry{a!b@B!@C}{4}\n\\indexentry{}{4}\n" +
+        // quotes and escapes among the field characters, each quoted and escaped by the others,
+        // with 63 bytes and more after them in the block
+        "\\indexentry{-dash@\\textbf{rjwnj}}{9999-V-7}\n\\indexentry{hiD\\!v@\\e+(mph{x}!_+}8qff 2}{4}\n"
+        "\\indexentry{a\"b}{1}\n\\indexentry{a+\"b}{1}\n\\indexentry{\"a\"b\"}{1}\n"
+        "\\indexentry{a\"!b}{1}\n\\indexentry{a\\\"b@c}{1}\n\\indexentry{x+@y\"}{1}\n" +
         around_window;
     // the lines again with the block's end at each byte of a plain request, and a last line
     // without its line end
@@ -434,7 +473,8 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
     input += lines + "\\indexentry{last}{9}";
 
     // the shortcut stays out of a style whose level character is also a delimiter, and every
-    // page number is rejected without a compositor
+    // page number is rejected without a compositor; under -g the double quote has a rule of its
+    // own beside the quote, whatever other part a style gives it
     const struct {
         const char* name;
         std::function<void()> set;
@@ -446,8 +486,47 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
              bs.german_sort = 1;
              sp.idx_quote = '+';
          }, true},
+        {"-g, the escape a double quote and the quote a backslash", [] {
+             bs.german_sort = 1;
+             sp.idx_escape = '"';
+             sp.idx_quote = '\\';
+             sp.idx_rclose = '\xa7';
+         }, true},
+        {"-g, the actual character a double quote", [] {
+             bs.german_sort = 1;
+             sp.idx_quote = '+';
+             sp.idx_actual = '"';
+         }, true},
+        {"-g, the level character a double quote", [] {
+             bs.german_sort = 1;
+             sp.idx_quote = '+';
+             sp.idx_level = '"';
+         }, true},
+        {"-g, the encapsulator a double quote", [] {
+             bs.german_sort = 1;
+             sp.idx_quote = '+';
+             sp.idx_encap = '"';
+         }, true},
+        {"-g, the escape a double quote", [] {
+             bs.german_sort = 1;
+             sp.idx_quote = '+';
+             sp.idx_escape = '"';
+         }, true},
+        {"-g -c, the closing delimiter a double quote", [] {
+             bs.german_sort = 1;
+             bs.compress_blanks = 1;
+             sp.idx_quote = '+';
+             sp.idx_aclose = '"';
+         }, false},
         {"--strip-markup", [] { bs.strip_keys = 1; }, true},
         {"--split", [] { bs.split_indexes = 1; }, true},
+        {"filing rules, with -g and --strip-markup", [] {
+             bs.german_sort = 1;
+             bs.strip_keys = 1;
+             sp.idx_quote = '+';
+             sp.sort_rules = {{"a", "A\"o", false, 1}, {"^b", "", true, 2}, {"k{9,}", "K", false, 3}};
+             compile_rules(false);
+         }, true},
         {"--locale", [] { bs.locale_sort = 1; }, true},
         {"a style of other characters", [] {
              sp.idx_keyword = "\\kw";
@@ -461,36 +540,42 @@ TEST_F(ScanTest, ShortcutReadsAsTheGeneralReading) {
         {"no compositor", [] { sp.page_comp = ""; }, false},
         {"the level character a brace", [] { sp.idx_level = '{'; }, false},
     };
+    struct reading {
+        std::string text, list;
+        long long totals[3];
+        size_t taken;
+    };
     for (const auto& o : options) {
-        std::string text[4], list[4];
-        long long totals[4][3];
-        size_t taken[4];
-        // the general reading, then the shortcut cutting each argument byte by byte, and with
-        // the masks of the 32-byte and the 64-byte compares where the processor has them
-        for (int fast = 0; fast < 4; fast++) {
+        // the general reading, the path's, and the portable one, which takes as many lines
+        reading r[3];
+        const code_path way[3] = {PATH_GENERAL, GetParam(), PATH_PORTABLE};
+        for (int k = 0; k < 3; k++) {
             reset_all();
             run.open();
             o.set();
             bs.idx_dot = 1;
-            in.fast_path = fast;
-            in.fast_masks = fast - 1;
-            text[fast] = scan(input);
-            list[fast] = entry_list_text();
-            totals[fast][0] = in.idx_tc;
-            totals[fast][1] = in.idx_ec;
-            totals[fast][2] = in.idx_lc;
-            taken[fast] = in.fast_count;
+            bs.path = way[k];
+            r[k].text = scan(input);
+            r[k].list = entry_list_text();
+            r[k].totals[0] = in.idx_tc;
+            r[k].totals[1] = in.idx_ec;
+            r[k].totals[2] = in.idx_lc;
+            r[k].taken = in.fast_count;
         }
-        for (int fast = 1; fast < 4; fast++) {
-            EXPECT_EQ(text[fast], text[0]) << o.name << ", masks " << fast - 1;
-            EXPECT_EQ(list[fast], list[0]) << o.name << ", masks " << fast - 1;
-            for (int k = 0; k < 3; k++) EXPECT_EQ(totals[fast][k], totals[0][k]) << o.name;
-            EXPECT_EQ(taken[fast], taken[1]) << o.name << ", masks " << fast - 1;
-        }
-        EXPECT_EQ(taken[0], 0u) << o.name;
-        EXPECT_EQ(taken[1] > 0, o.shortcut) << o.name;
+        EXPECT_EQ(r[1].text, r[0].text) << o.name;
+        EXPECT_EQ(r[1].list, r[0].list) << o.name;
+        for (int k = 0; k < 3; k++) EXPECT_EQ(r[1].totals[k], r[0].totals[k]) << o.name;
+        EXPECT_EQ(r[0].taken, 0u) << o.name;
+        EXPECT_EQ(r[1].taken, r[2].taken) << o.name;
+        EXPECT_EQ(r[1].taken > 0, o.shortcut) << o.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ScanPathTest,
+                         ::testing::Values(PATH_PORTABLE, PATH_SSE2, PATH_AVX2, PATH_AVX512),
+                         [](const ::testing::TestParamInfo<code_path>& p) {
+                             return std::string(path_name(p.param));
+                         });
 
 // A text in the input block is hashed and compared by reading past its end; the results must
 // be those of the reading that stays within it, whatever the bytes after it, at every length

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "base/base.h"
 #include "input/input.h"
@@ -218,42 +220,11 @@ static void choose_copies() {
     ws.pages.resize(kept);
 }
 
-// A cross-reference's name: its text up to the first brace without the blanks before it, or
-// the whole text; and where its braced part begins (the end when it has none).
-static size_t xref_name_len(const char* encap, size_t* brace) {
-    size_t b = strcspn(encap, "{");
-    size_t n = b;
-    while (n > 0 && (encap[n - 1] == ' ' || encap[n - 1] == '\t')) n--;
-    if (brace) *brace = b;
-    return n;
-}
-
-// The place of an encapsulator's name in crossref_names, or -1 when it is no cross-reference.
-static int xref_rank(const char* encap) {
-    size_t n = xref_name_len(encap, nullptr);
-    for (size_t i = 0; i < ws.crossref_names.size(); i++)
-        if (ws.crossref_names[i].size() == n && memcmp(ws.crossref_names[i].data(), encap, n) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
-
-// Two cross-references are the same when their names and their braced parts are.
-static bool same_xref(const char* a, const char* b) {
-    size_t ba, bb;
-    size_t na = xref_name_len(a, &ba), nb = xref_name_len(b, &bb);
-    return na == nb && memcmp(a, b, na) == 0 && strcmp(a + ba, b + bb) == 0;
-}
-
-// The text inside a cross-reference's braces: from its first brace to the one that closes it
-// (or to the end), a brace after a backslash counting as a character.
-std::string xref_target(const char* encap) {
-    size_t b;
-    xref_name_len(encap, &b);
-    if (encap[b] == '\0') return std::string();
-    const char* start = encap + b + 1;
-    const char* p = start;
+// Where the brace group that opens at p ends: its closing brace, or the end of the text when
+// it is not closed; a brace after a backslash counts as a character.
+static const char* group_end(const char* p) {
     int depth = 1;
-    for (; *p; p++) {
+    for (p++; *p; p++) {
         if (*p == '\\' && p[1] != '\0') {
             p++;
         } else if (*p == '{') {
@@ -262,29 +233,94 @@ std::string xref_target(const char* encap) {
             break;
         }
     }
-    return std::string(start, p);
+    return p;
+}
+
+static int name_rank(const char* name, size_t n) {
+    auto it = ws.crossref_ranks.find(std::string_view(name, n));
+    return it == ws.crossref_ranks.end() ? -1 : it->second;
+}
+
+static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+xref_parts xref_parse(const char* encap) {
+    xref_parts x;
+    size_t b = strcspn(encap, "{");
+    size_t n = b;
+    while (n > 0 && (encap[n - 1] == ' ' || encap[n - 1] == '\t')) n--;
+    x.name = encap;
+    x.name_len = n;
+    x.rank = name_rank(encap, n);
+    if (x.rank >= 0) {
+        if (encap[b] != '\0') x.target_brace = encap + b;
+        return x;
+    }
+    // A format around a cross-reference, as a hyperlinked document writes every one: the
+    // format's name first, then one group that opens with the cross-reference's control word
+    // and closes the encapsulator.
+    const char* group = encap + b;
+    if (n == 0 || group[0] != '{' || group[1] != '\\') return x;
+    const char* word = group + 2;
+    size_t w = 0;
+    while (is_letter(word[w])) w++;
+    const char* close = group_end(group);
+    if (w == 0 || close[0] != '}' || close[1] != '\0') return x;
+    int rank = name_rank(word, w);
+    if (rank < 0) return x;
+    x.rank = rank;
+    x.inner = true;
+    x.name = word;
+    x.name_len = w;
+    const char* after = word + w;
+    while (*after == ' ' || *after == '\t') after++;
+    if (*after == '{' && after < close) x.target_brace = after;
+    return x;
+}
+
+std::string xref_target(const xref_parts& x) {
+    if (!x.target_brace) return std::string();
+    const char* start = x.target_brace + 1;
+    return std::string(start, group_end(x.target_brace));
+}
+
+// What tells a cross-reference from the others of its item: a plain one by its name and its
+// text from the brace on (see{x} and see {x} are one), one inside a format by its whole text.
+static std::string xref_identity(const char* encap) {
+    xref_parts x = xref_parse(encap);
+    std::string id(1, x.inner ? 'f' : 'p');
+    if (x.inner) {
+        id += encap;
+    } else {
+        id.append(x.name, x.name_len);
+        id += encap + strcspn(encap, "{");
+    }
+    return id;
 }
 
 // Each distinct cross-reference once, with its lowest page, in the order of crossref_names
 // and then of their lowest pages; the entries come in page order, so the first copy met is
 // the lowest.
 static void add_xrefs(std::vector<page_step>& steps, size_t item_size) {
-    for (size_t rank = 0; rank < ws.crossref_names.size(); rank++) {
-        size_t begin = steps.size();
-        for (const item_page& x : ws.xrefs) {
-            const char* encap = without_operator(x.e->encap());
-            if (xref_rank(encap) != static_cast<int>(rank)) continue;
-            bool seen = false;
-            for (size_t i = begin; i < steps.size() && !seen; i++)
-                seen = same_xref(steps[i].encap, encap);
-            if (seen) continue;
-            page_step s;
-            s.what = STEP_XREF;
-            s.first = s.last = x.e;
-            s.encap = encap;
-            s.entry_no = item_size;
-            steps.push_back(s);
-        }
+    if (ws.xrefs.empty()) return;
+    // by name, then in page order (a sort that needs no buffer of its own)
+    std::sort(ws.xrefs.begin(), ws.xrefs.end(), [](const item_xref& a, const item_xref& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.no < b.no;
+    });
+    // Most items have one cross-reference, which is distinct without asking. The set is the
+    // item's own: one kept between items would keep the buckets of the largest, which clearing
+    // walks for every item after it.
+    std::unordered_set<std::string> seen;
+    bool one = ws.xrefs.size() == 1;
+    if (!one) seen.reserve(ws.xrefs.size());
+    for (const item_xref& x : ws.xrefs) {
+        const char* encap = without_operator(x.e->encap());
+        if (!one && !seen.insert(xref_identity(encap)).second) continue;
+        page_step s;
+        s.what = STEP_XREF;
+        s.first = s.last = x.e;
+        s.encap = encap;
+        s.entry_no = item_size;
+        steps.push_back(s);
     }
 }
 
@@ -325,8 +361,11 @@ void form_pages(const std::vector<index_entry*>& item, std::vector<page_step>& s
         ws.pages.clear();
         for (size_t i = 0; i < item.size(); i++) {
             const index_entry* e = item[i];
-            if (!ws.crossref_names.empty() && xref_rank(without_operator(e->encap())) >= 0)
-                ws.xrefs.push_back({e, i});
+            int rank = -1;
+            if (!ws.crossref_names.empty() && e->encap()[0] != '\0')
+                rank = xref_parse(without_operator(e->encap())).rank;
+            if (rank >= 0)
+                ws.xrefs.push_back({e, rank, i});
             else
                 ws.pages.push_back({e, i});
         }

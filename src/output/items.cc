@@ -1,5 +1,5 @@
-// Items and headings: the item strings and texts that begin each item line at its level, and
-// the group headings.
+// The typeset index's items and headings: the preamble and postamble, the item strings and
+// texts that begin each item line at its level, and the group headings.
 #include <cstring>
 
 #include "base/base.h"
@@ -8,12 +8,6 @@
 #include "input/input.h"
 #include "output_internal.h"
 #include "style/style.h"
-
-// What an item shows at level l: its display text, or the sort key when it has none.
-static const char* item_text(const index_entry* e, int l) {
-    const char* a = e->actual(l);
-    return a[0] != '\0' ? a : e->key(l);
-}
 
 // The text a level shows on the item line.
 static void add_item_text(const level_text& t) {
@@ -24,21 +18,41 @@ static void add_item_text(const level_text& t) {
         line_add(t.key, t.key_len);
 }
 
+void put_setpage() {
+    ind_put(sp.setpage_open);
+    ind_put(bs.pageno);
+    ind_put(sp.setpage_close);
+    ws.ind_lc += sp.setpagelen;
+}
+
+void typeset_writer::begin() {
+    ind_put(sp.preamble);
+    ws.ind_lc += sp.prelen;
+    if (bs.init_page) put_setpage();
+}
+
+long long typeset_writer::end() {
+    // the postamble's line ends are in the count, not in ind_lc
+    long long lines = ws.ind_lc;
+    ind_put(sp.delim_t);
+    ind_put(sp.postamble);
+    ind_flush();
+    return lines + sp.postlen;
+}
+
 // Whether the item of e at level L opens the levels below it too, each a parent line without
 // pages: the levels the previous entry did not share.
 static bool opens_levels(const index_entry* e, int L) {
-    // pair 0 has no levels
-    if (L == 2 || e->sub == 0) return false;
-    uint32_t number = in.sub_pairs[e->sub].level[L];
-    return number != 0 && in.level_texts[number].key[0] != '\0';
+    return L < 2 && opened_level(e, L + 1) != nullptr;
 }
 
 static __attribute__((noinline)) void start_item_lines(const std::string& prefix);
 
-void start_item(const std::string& prefix) {
+// The item at cur_level, its line begun with prefix.
+static void start_item(const std::string& prefix) {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
-    if (!bs.json_output && !opens_levels(e, L)) {
+    if (!opens_levels(e, L)) {
         // most items: the prefix, the item string, the text and the level delimiter on the
         // item line, in one piece
         bool deeper = ws.last_level < L;
@@ -66,66 +80,43 @@ void start_item(const std::string& prefix) {
     start_item_lines(prefix);
 }
 
-// An item that opens levels below it, or of the JSON index; kept out of start_item, whose
-// common path is then a short call.
+// An item that opens levels below it; kept out of start_item, whose common path is then a
+// short call.
 static void start_item_lines(const std::string& prefix) {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
-    if (bs.json_output) {
-        json_item(L, item_text(e, L), e->key(L), e);
+    ws.line_len = 0;
+    line_add(prefix);
+    if (ws.last_level < L) {
+        line_add(sp.item_u[L]);
+        ws.ind_lc += sp.ilen_u[L];
     } else {
-        ws.line_len = 0;
-        line_add(prefix);
-        if (ws.last_level < L) {
-            line_add(sp.item_u[L]);
-            ws.ind_lc += sp.ilen_u[L];
-        } else {
-            line_add(sp.item_r[L]);
-            ws.ind_lc += sp.ilen_r[L];
-        }
-        add_item_text(e->lv(L));
+        line_add(sp.item_r[L]);
+        ws.ind_lc += sp.ilen_r[L];
     }
+    add_item_text(e->lv(L));
 
     // levels the previous entry did not share: each parent line goes out without pages
     for (int l = L + 1; l <= 2; l++) {
-        // level number 0 has no texts
-        uint32_t number = in.sub_pairs[e->sub].level[l - 1];
-        const level_text& t = in.level_texts[number];
-        if (number == 0 || t.key[0] == '\0') break;
-        if (bs.json_output) {
-            json_item(l, item_text(e, l), t.key, e);
-        } else {
-            ind_check();
-            ws.line_len = 0;
-            line_add(sp.item_x[l]);
-            add_item_text(t);
-            ws.ind_lc += sp.ilen_x[l];
-        }
+        const level_text* t = opened_level(e, l);
+        if (!t) break;
+        ind_check();
+        ws.line_len = 0;
+        line_add(sp.item_x[l]);
+        add_item_text(*t);
+        ws.ind_lc += sp.ilen_x[l];
         ws.cur_level = l;
     }
 
-    if (!bs.json_output) {
-        ws.line_indent = 0;
-        line_add(sp.delim_p[ws.cur_level]);
-    }
+    ws.line_indent = 0;
+    line_add(sp.delim_p[ws.cur_level]);
     ws.item_line = ws.ind_lc + 1;
 }
 
-// The heading of a group as JSON shows it, whatever headings_flag says: the letter group's
-// label under a locale, else the first character of the group's first key.
-static void json_heading() {
-    const char* key = ws.cur_entry->key(0);
-    if (ws.cur_entry->group() == -2 && bs.locale_sort)
-        json_group(group_heading(ws.key_letters, 1).c_str(), ws.cur_entry);
-    else
-        json_group(std::string(key, utf8_char_len(key)).c_str(), ws.cur_entry);
-}
-
-void write_heading() {
-    if (bs.json_output) {
-        json_heading();
-        return;
-    }
+// The heading of the group that cur_entry begins: for a letter key its first character (a
+// whole UTF-8 character, or a byte in the case headings_flag asks for), or under a locale the
+// heading of key_letters.
+static void write_heading() {
     if (sp.headings_flag == 0) return;
     ind_put(sp.heading_pre);
     ws.ind_lc += sp.headprelen;
@@ -152,3 +143,15 @@ void write_heading() {
     ind_put(sp.heading_suf);
     ws.ind_lc += sp.headsuflen;
 }
+
+void typeset_writer::group(bool first) {
+    if (!first) {
+        ind_put(sp.delim_t);
+        ind_put(sp.group_skip);
+        ws.ind_lc += sp.skiplen;
+    }
+    write_heading();
+    start_item(std::string());
+}
+
+void typeset_writer::item() { start_item(sp.delim_t); }

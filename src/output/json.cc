@@ -2,6 +2,7 @@
 // index, written as it goes, every text a JSON string in UTF-8.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/base.h"
 #include "base/unicode.h"
@@ -150,9 +151,15 @@ void close_items_from(int l) {
     while (ws.json.open_items > l) close_item(ws.json.open_items - 1);
 }
 
+// What an item shows at level l: its display text, or the sort key when it has none.
+const char* item_text(const index_entry* e, int l) {
+    const char* a = e->actual(l);
+    return a[0] != '\0' ? a : e->key(l);
+}
+
 }  // namespace
 
-void json_begin() {
+void json_writer::begin() {
     ws.json = json_doc();  // whatever a run that ended in a fatal error left
     put("{");
     if (bs.init_page) {
@@ -163,7 +170,8 @@ void json_begin() {
     put("\"groups\":[");
 }
 
-void json_group(const char* heading, const index_entry* e) {
+// A group with its heading, and the entry that begins it.
+static void json_group(const char* heading, const index_entry* e) {
     close_items_from(0);
     if (ws.json.groups++) put("]},");
     new_line(1);
@@ -177,7 +185,9 @@ void json_group(const char* heading, const index_entry* e) {
     ws.json.any[0] = false;
 }
 
-void json_item(int l, const char* text, const char* sort, const index_entry* e) {
+// An item at level l with its text and sort key, and the entry it is written for. Its texts
+// that are not UTF-8 get a warning naming that entry.
+static void json_item(int l, const char* text, const char* sort, const index_entry* e) {
     close_items_from(l);
     // the parent's pages are all written: its sub-items follow
     if (l > 0) move_to(l - 1, IN_ITEMS);
@@ -193,7 +203,8 @@ void json_item(int l, const char* text, const char* sort, const index_entry* e) 
     ws.json.any[l + 1] = false;
 }
 
-void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap) {
+static void json_pages(const index_entry* first, const index_entry* last, int form,
+                       const char* encap) {
     element(ws.json.open_items - 1);
     put("{\"first\":");
     put_string(first->page_text(), first);
@@ -207,24 +218,64 @@ void json_pages(const index_entry* first, const index_entry* last, int form, con
     put("}");
 }
 
-void json_xref(const index_entry* e, const char* encap) {
+// A cross-reference of the item: its encapsulator, its name, its target and its lowest page.
+static void json_xref(const index_entry* e, const char* encap) {
     int l = ws.json.open_items - 1;
     move_to(l, IN_XREFS);
     element(l);
+    xref_parts x = xref_parse(encap);
     put("{\"encap\":");
     put_string(encap, e);
+    // the name and the target are parts of the encapsulator, reported there
+    put(",\"name\":");
+    put_string(std::string(x.name, x.name_len).c_str(), nullptr);
     put(",\"target\":");
-    put_string(xref_target(encap).c_str(), nullptr);  // a part of the encapsulator, reported there
+    put_string(xref_target(x).c_str(), nullptr);
     put(",\"page\":");
     put_string(e->page_text(), e);
     put("}");
 }
 
-void json_end() {
+// The item at cur_level, and the levels below it that its entry opens, each without pages.
+static void json_items() {
+    int L = ws.cur_level;
+    const index_entry* e = ws.cur_entry;
+    json_item(L, item_text(e, L), e->key(L), e);
+    for (int l = L + 1; l <= 2; l++) {
+        const level_text* t = opened_level(e, l);
+        if (!t) break;
+        json_item(l, item_text(e, l), t->key, e);
+        ws.cur_level = l;
+    }
+    ws.item_line = ws.ind_lc + 1;
+}
+
+// A group and its first item. JSON shows the group's heading whatever headings_flag says:
+// the letter group's label under a locale, else the first character of the group's first key.
+void json_writer::group(bool) {
+    const char* key = ws.cur_entry->key(0);
+    if (ws.cur_entry->group() == -2 && bs.locale_sort)
+        json_group(group_heading(ws.key_letters, 1).c_str(), ws.cur_entry);
+    else
+        json_group(std::string(key, utf8_char_len(key)).c_str(), ws.cur_entry);
+    json_items();
+}
+
+void json_writer::item() { json_items(); }
+
+void json_writer::step(const page_step& s, bool) {
+    if (s.what == STEP_XREF)
+        json_xref(s.first, s.encap);
+    else
+        json_pages(s.first, s.last, s.form, s.encap);
+}
+
+long long json_writer::end() {
     close_items_from(0);
     if (ws.json.groups) put("]}");
     new_line(0);
     put("]}\n");
     ws.ind_lc++;
     flush();
+    return ws.ind_lc;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/base.h"
@@ -56,9 +58,22 @@ struct page_step {
 };
 // The message of a warning step.
 std::string warning_text(const page_step& s);
-// The target of a cross-reference: the text inside its encapsulator's braces, empty when it
-// has none.
-std::string xref_target(const char* encap);
+// What an encapsulator (without its range operator) is as a cross-reference. Its name is its
+// text up to the first brace without the blanks before it; or, when that name is not listed
+// but the rest is one brace group opening with a listed control word, as a format wrapped
+// around a cross-reference (W{\NAME{target}}), that control word. The target is inside the
+// braces that begin at target_brace.
+struct xref_parts {
+    int rank = -1;                    // the name's place in crossref_encaps; -1: a page
+    bool inner = false;               // named by the control word inside a format
+    const char* name = "";
+    size_t name_len = 0;
+    const char* target_brace = nullptr;  // null: it has no target
+};
+xref_parts xref_parse(const char* encap);
+// The text inside a cross-reference's target braces, up to the brace that closes them (or
+// to the end), a brace after a backslash counting as a character.
+std::string xref_target(const xref_parts& x);
 
 // Every cross-reference written with a target, checked when the index is complete: the
 // target, the cross-reference's first entry and the output line of its item.
@@ -71,6 +86,14 @@ struct xref_check {
 // An entry of an item with its place among the item's entries.
 struct item_page {
     const index_entry* e;
+    size_t no;
+};
+
+// A cross-reference of an item with its name's place in crossref_encaps and its own place
+// among the item's entries.
+struct item_xref {
+    const index_entry* e;
+    int rank;
     size_t no;
 };
 
@@ -144,11 +167,14 @@ struct writer_state {
     // encap_precedence and crossref_encaps as lists, taken when the writing begins.
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
+    // Each name of crossref_names (which stays as it is while the index is written) with its
+    // place there, so that a name's rank is one lookup however long the list.
+    std::unordered_map<std::string_view, int> crossref_ranks;
     std::vector<xref_check> xref_checks;
     // Kept between items, so that forming them costs no allocation: an item's pages and
     // cross-references with the pages that compete for one place.
     std::vector<item_page> pages;
-    std::vector<item_page> xrefs;
+    std::vector<item_xref> xrefs;
     std::vector<char> competes;
     // The typeset index's buffer, ind_len bytes of it taken: every piece of the index is
     // written straight into it. It is handed to the stream at the same places as a piece at a
@@ -161,11 +187,38 @@ struct writer_state {
 };
 extern writer_state ws;
 
-// The files of the writer, each calling only those below it: the walk (writer.cc), the items
-// and headings (items.cc), the JSON document (json.cc), the page groups' forming (groups.cc),
-// the page groups' text (pages.cc), and the writes and warnings (ind_put.cc).
-void write_entry(index_entry* entry);
-void next_key();
+// The files of the writer, each calling only those below it: the walk (writer.cc), the two
+// writers it drives (the typeset index's items and headings in items.cc, the JSON document in
+// json.cc), the page groups' forming (groups.cc), the page groups' text (pages.cc), and the
+// writes and warnings (ind_put.cc).
+
+// The writers of the index, one chosen for the run, which the walk drives through the same
+// calls at the same places. Before each call the walk has made the entry it is at cur_entry,
+// and its level cur_level.
+struct typeset_writer {
+    // Whether an item's pages may be written as they are formed, when no entry can be a
+    // cross-reference or an outranked copy.
+    static constexpr bool forms_directly = true;
+    // Before the first group.
+    static void begin();
+    // A group's heading and its first item; first: the index's first group.
+    static void group(bool first);
+    // An item after the first of its group.
+    static void item();
+    // A page group or a cross-reference of an item whose steps were listed; final: the last
+    // written on the item line.
+    static void step(const page_step& s, bool final);
+    // After the last item; returns the number of lines written.
+    static long long end();
+};
+struct json_writer {
+    static constexpr bool forms_directly = false;
+    static void begin();
+    static void group(bool first);
+    static void item();
+    static void step(const page_step& s, bool final);
+    static long long end();
+};
 
 int page_gap(const index_entry* a, const index_entry* b);
 // The page gap of two pages (see page_gap).
@@ -218,28 +271,23 @@ void put_group(const page_step& s, int final);
 // The same for a group of one page without an encapsulator.
 void put_page(const page_spot& p, int final);
 
-void start_item(const std::string& prefix);
-// The heading of the group that cur_entry begins: for a letter key its first character (a
-// whole UTF-8 character, or a byte in the case headings_flag asks for), or under a locale the
-// heading of key_letters.
-void write_heading();
+// The texts of the level l (1 or 2) that the item of e opens below the level before it, as a
+// line of its own without pages; null when e has no level l, or the level before was
+// already open.
+inline const level_text* opened_level(const index_entry* e, int l) {
+    // pair 0 has no levels, and level number 0 no texts
+    if (e->sub == 0) return nullptr;
+    uint32_t number = in.sub_pairs[e->sub].level[l - 1];
+    if (number == 0) return nullptr;
+    const level_text& t = in.level_texts[number];
+    return t.key[0] != '\0' ? &t : nullptr;
+}
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The same naming a given output line.
 void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
-
-// The index as a JSON document (--json): the walk calls these where the typeset index
-// writes its preamble, a group's heading, an item's string and text, a page group and the
-// postamble. Texts that are not UTF-8 get a warning naming the entry given.
-void json_begin();
-void json_group(const char* heading, const index_entry* e);
-void json_item(int l, const char* text, const char* sort, const index_entry* e);
-void json_pages(const index_entry* first, const index_entry* last, int form, const char* encap);
-// A cross-reference of the item: its encapsulator, its target and its lowest page.
-void json_xref(const index_entry* e, const char* encap);
-void json_end();
 
 // The typeset index goes out through one buffer: ind_add puts bytes into it, ind_check hands
 // it to the output stream once it holds IND_BUF_FULL bytes, and ind_flush at the end of the

@@ -154,3 +154,5 @@ void put_group(const page_step& s, int final) {
     }
     place_group(g, final);
 }
+
+void typeset_writer::step(const page_step& s, bool final) { put_group(s, final); }

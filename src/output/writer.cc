@@ -29,28 +29,24 @@ static bool same_initial(const char* a, const char* b) {
     return n == m && memcmp(a, b, n) == 0;
 }
 
-void put_setpage() {
-    ind_put(sp.setpage_open);
-    ind_put(bs.pageno);
-    ind_put(sp.setpage_close);
-    ws.ind_lc += sp.setpagelen;
-}
-
 // Ends the page list of the item. When its entries are gathered, writes its steps in order,
 // each warning after the progress of the entries before the one that gave it, as if the item
 // were written entry by entry.
+template <class W>
 static __attribute__((noinline)) void write_gathered_item();
 
+template <class W>
 static void write_item() {
-    if (ws.direct_pages) {
+    if (W::forms_directly && ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
         return;
     }
-    write_gathered_item();
+    write_gathered_item<W>();
 }
 
 // Kept out of write_item, whose common path is then a short call.
+template <class W>
 static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
     size_t last_put = ws.page_steps.size();
@@ -64,15 +60,12 @@ static void write_gathered_item() {
             ind_warning(s.first, "%s", warning_text(s).c_str());
             continue;
         }
-        if (bs.json_output && s.what == STEP_XREF)
-            json_xref(s.first, s.encap);
-        else if (bs.json_output)
-            json_pages(s.first, s.last, s.form, s.encap);
-        else
-            put_group(s, i == last_put);
-        // a cross-reference without braces has no target to check
-        if (s.what == STEP_XREF && strchr(s.encap, '{'))
-            ws.xref_checks.push_back({xref_target(s.encap), s.first, ws.item_line});
+        W::step(s, i == last_put);
+        if (s.what == STEP_XREF) {
+            // a cross-reference without braces has no target to check
+            xref_parts x = xref_parse(s.encap);
+            if (x.target_brace) ws.xref_checks.push_back({xref_target(x), s.first, ws.item_line});
+        }
     }
     count_entries(counted, ws.item_entries.size());
     ws.item_entries.clear();
@@ -104,6 +97,7 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
+    wanted.reserve(ws.xref_checks.size());
     for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
@@ -130,18 +124,22 @@ static void check_xrefs() {
                            x.target.c_str());
 }
 
-void gen_ind() {
-    progress("Generating output file %s...", bs.ind_fn.c_str());
-    if (bs.json_output) {
-        json_begin();
-    } else {
-        ind_put(sp.preamble);
-        ws.ind_lc += sp.prelen;
-        if (bs.init_page) put_setpage();
-    }
+template <class W>
+static void write_entry(index_entry* entry);
+template <class W>
+static void next_key();
+
+// The walk with the writer W; returns the number of lines written.
+template <class W>
+static long long walk() {
+    W::begin();
     ws.precedence_words = blank_words(sp.encap_precedence);
     ws.crossref_names = blank_words(sp.crossref_encaps);
-    ws.direct_pages = !bs.json_output && ws.crossref_names.empty() && ws.precedence_words.empty();
+    ws.crossref_ranks.clear();  // its keys are views of the names just replaced
+    for (size_t i = 0; i < ws.crossref_names.size(); i++)
+        ws.crossref_ranks.emplace(ws.crossref_names[i], static_cast<int>(i));
+    ws.direct_pages =
+        W::forms_directly && ws.crossref_names.empty() && ws.precedence_words.empty();
 
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
@@ -157,7 +155,7 @@ void gen_ind() {
     const page_spot* spots = in.page_spots.data();
     const level_text* levels = in.level_texts.data();
     const sub_levels* pairs = in.sub_pairs.data();
-    const bool direct = ws.direct_pages;
+    const bool direct = W::forms_directly && ws.direct_pages;
     for (long long i = 0; i < n; i++) {
         if (i + record < n) __builtin_prefetch(table[i + record]);
         if (i + slots < n) {
@@ -185,30 +183,45 @@ void gen_ind() {
             join_plain_page(e, pg, ws.item_size++);
             continue;
         }
-        write_entry(e);
+        write_entry<W>(e);
     }
 
     // an empty table leaves no item to close
-    if (ws.item_size) write_item();
-    // the postamble's line ends are in the count, not in ind_lc
-    long long lines = ws.ind_lc;
-    if (bs.json_output) {
-        json_end();
-        lines = ws.ind_lc;
-    } else {
-        ind_put(sp.delim_t);
-        ind_put(sp.postamble);
-        ind_flush();
-        lines += sp.postlen;
-    }
+    if (ws.item_size) write_item<W>();
+    return W::end();
+}
+
+void gen_ind() {
+    progress("Generating output file %s...", bs.ind_fn.c_str());
+    // the format is chosen here once: each walk calls its own writer directly
+    long long lines = bs.json_output ? walk<json_writer>() : walk<typeset_writer>();
     check_xrefs();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
              ws.ind_wc == 1 ? "warning" : "warnings");
 }
 
+// The first key on which a filing rule reached its match limit is named at the first item of its
+// level, at every level the entry begins.
+static __attribute__((noinline)) void warn_rule_limits(const index_entry* e) {
+    std::vector<rule_limit>& limits = in.rule_limits;
+    for (size_t i = 0; i < limits.size();) {
+        bool here = false;
+        for (int l = ws.cur_level; l <= 2 && !here; l++)
+            here = (l > 0) == limits[i].sub && e->level(l) == limits[i].level;
+        if (!here) {
+            i++;
+            continue;
+        }
+        ind_warning_at(e, ws.item_line, "Sort rule %s reached its match limit on %s.\n",
+                       limits[i].pattern.c_str(), limits[i].key.c_str());
+        limits.erase(limits.begin() + static_cast<long>(i));
+    }
+}
+
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // Its page is formed as it comes (direct_pages), or kept until the item is complete.
-void write_entry(index_entry* entry) {
+template <class W>
+static void write_entry(index_entry* entry) {
     index_entry* last = ws.cur_entry;
     ws.last_entry = last;
     ws.cur_entry = entry;
@@ -221,8 +234,7 @@ void write_entry(index_entry* entry) {
         ws.cur_level = ws.last_level = 0;
         if (bs.locale_sort && entry->group() == -2)
             ws.key_letters = first_level_group(entry->top, entry->key(0));
-        write_heading();
-        start_item(std::string());
+        W::group(true);
     } else {
         ws.last_level = ws.cur_level;
         // a level's number stands for its two texts, a pair's for the two lower levels
@@ -236,17 +248,19 @@ void write_entry(index_entry* entry) {
             }
         }
         ws.cur_level = l;
-        if (ws.cur_level < 3) next_key();
+        if (ws.cur_level < 3) next_key<W>();
     }
+    if (!in.rule_limits.empty() && ws.cur_level < 3) warn_rule_limits(entry);
     ws.item_size++;
-    if (ws.direct_pages)
+    if (W::forms_directly && ws.direct_pages)
         form_item_page(entry);
     else
         ws.item_entries.push_back(entry);
 }
 
-void next_key() {
-    write_item();
+template <class W>
+static void next_key() {
+    write_item<W>();
 
     const char* cur_key = ws.cur_entry->key(0);
     const char* last_key = ws.last_entry->key(0);
@@ -269,16 +283,8 @@ void next_key() {
     }
     if (bs.german_sort && cur_group != -2 && last_group == -2) new_group = true;
 
-    if (new_group && bs.json_output) {
-        write_heading();
-        start_item(std::string());
-    } else if (new_group) {
-        ind_put(sp.delim_t);
-        ind_put(sp.group_skip);
-        ws.ind_lc += sp.skiplen;
-        write_heading();
-        start_item(std::string());
-    } else {
-        start_item(sp.delim_t);
-    }
+    if (new_group)
+        W::group(false);
+    else
+        W::item();
 }

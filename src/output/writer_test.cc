@@ -620,6 +620,52 @@ TEST(Writer, CrossReferences) {
     });
 }
 
+// A hyperlinked document wraps each cross-reference in the format of a page: the control word
+// at the head of the format's one group names it, when the format's own name is not listed.
+TEST(Writer, CrossReferencesInsideAFormat) {
+    auto xr = [] {
+        sp.crossref_encaps = "see seealso";
+        sp.linemax = 1 << 20;  // one line an item
+    };
+    const std::string h = "hyperindexformat";
+    check({
+        {"placed by its control word, written whole, once by its whole text", xr,
+         {{"graph", "1"}, {"tree|" + h + "{\\seealso {graph}}", "2"},
+          {"tree|" + h + "{\\see {graph}}", "3"}, {"tree|" + h + "{\\textbf}", "4"},
+          {"tree|" + h + "{\\see {graph}}", "5"}, {"tree|(" + h + "{\\see{graph}}", "6"},
+          {"tree|see{graph}", "7"}, {"tree", "9"}},
+         "\n  \\item graph, 1" + SKIP + "\n  \\item tree, \\" + h + "{\\textbf}{4}, 9, \\" + h +
+             "{\\see {graph}}{3}, \\" + h + "{\\see{graph}}{6}, \\see{graph}{7}, \\" + h +
+             "{\\seealso {graph}}{2}",
+         ".done (9 lines written, 0 warnings).\n"},
+        {"its target checked, braces and all; none without braces", xr,
+         {{"a=\\emph{a}", "1"}, {"ab|" + h + "{\\see {\\emph{a}}}", "2"},
+          {"ab|" + h + "{\\see{a}}", "3"}, {"ab|" + h + "{\\see}", "4"},
+          {"ab|" + h + "{\\seealso  {b}}", "5"}},
+         "\n  \\item \\emph{a}, 1\n  \\item ab, \\" + h + "{\\see {\\emph{a}}}{2}, \\" + h +
+             "{\\see{a}}{3}, \\" + h + "{\\see}{4}, \\" + h + "{\\seealso  {b}}{5}",
+         ".\n" + missing(3, 4, "a") + missing(5, 4, "b") + "done (6 lines written, 2 warnings).\n"},
+        {"pages: another control word, no control word at the head, more after the group, no "
+         "format name",
+         xr,
+         {{"x|" + h + "{\\seen{y}}", "1"}, {"x|" + h + "{ \\see{y}}", "2"},
+          {"x|" + h + "{\\see{y}}z", "3"}, {"x|" + h + "{\\see{y}}{z}", "4"},
+          {"x|{\\see{y}}", "5"}, {"x|" + h + "{see{y}}", "6"}},
+         "\n  \\item x, \\" + h + "{\\seen{y}}{1}, \\" + h + "{ \\see{y}}{2}, \\" + h +
+             "{\\see{y}}z{3}, \\" + h + "{\\see{y}}{z}{4}, \\{\\see{y}}{5}, \\" + h +
+             "{see{y}}{6}",
+         ".done (5 lines written, 0 warnings).\n"},
+        {"a listed format name makes the cross-reference itself",
+         [] {
+             sp.crossref_encaps = "see hyperindexformat";
+             sp.linemax = 1 << 20;
+         },
+         {{"b", "1"}, {"x|" + h + "{\\see {b}}", "2"}, {"x|see{b}", "3"}},
+         "\n  \\item b, 1" + SKIP + "\n  \\item x, \\see{b}{3}, \\" + h + "{\\see {b}}{2}",
+         ".\n" + missing(2, 7, "\\see {b}") + "done (9 lines written, 1 warning).\n"},
+    });
+}
+
 // A dot for the first entry written and for every thousandth after it; duplicates are not
 // counted.
 TEST(Writer, ProgressDots) {

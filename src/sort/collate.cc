@@ -8,7 +8,9 @@
 #include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/uniset.h>
 #include <unicode/uscript.h>
+#include <unicode/usetiter.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -20,6 +22,7 @@
 #include "base/base.h"
 #include "base/unicode.h"
 #include "sort_internal.h"
+#include "style/style.h"
 
 sort_state so;
 
@@ -169,28 +172,74 @@ bool buckets_follow(const icu::AlphabeticIndex& ai,
     return true;
 }
 
-// The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
-// in_order tells whether its buckets follow the order of the collator c (buckets_follow).
-icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
-                                                  UCollator* c, bool& in_order) {
+// The letters collation rules of the run tailor, as labels an index does not have yet: a
+// letter the rules give a place of its own (&D < ð) begins a group of its own, while one they
+// make a variant of another (&a << ā) stays in that letter's group.
+icu::UnicodeSet tailored_letters(const icu::AlphabeticIndex::ImmutableIndex& index,
+                                 const std::string& rules, UCollator* c) {
+    icu::UnicodeSet letters;
     UErrorCode st = U_ZERO_ERROR;
-    icu::AlphabeticIndex ai(loc, st);
+    icu::RuleBasedCollator alone(icu::UnicodeString::fromUTF8(rules), st);
+    if (U_FAILURE(st)) return letters;
+    std::unique_ptr<icu::UnicodeSet> tailored(alone.getTailoredSet(st));
+    std::unique_ptr<icu::Collator> primary(icu::Collator::fromUCollator(c)->clone());
+    if (U_FAILURE(st) || !tailored || !primary) return letters;
+    primary->setStrength(icu::Collator::PRIMARY);
+    icu::UnicodeSetIterator it(*tailored);
+    while (it.next()) {
+        icu::UnicodeString item = it.getString();
+        if (item.isEmpty() || !u_isalpha(item.char32At(0))) continue;
+        bool known = false;
+        for (int32_t i = 0; i < index.getBucketCount() && !known; i++) {
+            const icu::AlphabeticIndex::Bucket* b = index.getBucket(i);
+            UErrorCode cst = U_ZERO_ERROR;
+            known = b && b->getLabelType() == U_ALPHAINDEX_NORMAL &&
+                    primary->compare(item, b->getLabel(), cst) == UCOL_EQUAL;
+        }
+        if (!known) letters.add(item);
+    }
+    return letters;
+}
+
+// The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
+// With collation rules of the run, the index is built on the tailored collator c and gets the
+// letters they tailor. in_order tells whether its buckets follow the order of c
+// (buckets_follow).
+icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
+                                                  UCollator* c, const std::string& rules,
+                                                  bool& in_order) {
+    UErrorCode st = U_ZERO_ERROR;
+    std::unique_ptr<icu::AlphabeticIndex> ai;
+    if (rules.empty()) {
+        ai = std::make_unique<icu::AlphabeticIndex>(loc, st);
+    } else {
+        // the index adopts the collator it is given
+        icu::Collator* own = icu::Collator::fromUCollator(c)->clone();
+        ai = std::make_unique<icu::AlphabeticIndex>(
+            dynamic_cast<icu::RuleBasedCollator*>(own), st);
+        ai->addLabels(loc, st);
+    }
     // ICU thins an index to 99 labels: every letter of every alphabet is kept
-    ai.setMaxLabelCount(100000, st);
+    ai->setMaxLabelCount(100000, st);
     if (U_FAILURE(st)) return nullptr;
     for (const alphabet& a : alphabets) {
         if (writes_script(id, a.script)) continue;
         UErrorCode add = U_ZERO_ERROR;
-        ai.addLabels(icu::Locale(a.locale), add);
+        ai->addLabels(icu::Locale(a.locale), add);
         if (add == U_MEMORY_ALLOCATION_ERROR) return nullptr;
     }
-    icu::AlphabeticIndex::ImmutableIndex* index = ai.buildImmutableIndex(st);
-    if (U_FAILURE(st)) {
-        delete index;
-        return nullptr;
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(ai->buildImmutableIndex(st));
+    if (U_FAILURE(st)) return nullptr;
+    if (!rules.empty()) {
+        icu::UnicodeSet letters = tailored_letters(*index, rules, c);
+        if (!letters.isEmpty()) {
+            ai->addLabels(letters, st);
+            index.reset(ai->buildImmutableIndex(st));
+            if (U_FAILURE(st)) return nullptr;
+        }
     }
-    in_order = buckets_follow(ai, *index, c);
-    return index;
+    in_order = buckets_follow(*ai, *index, c);
+    return index.release();
 }
 
 }  // namespace
@@ -199,7 +248,17 @@ int collate_open(const char* locale) {
     std::string id = locale_id(locale);
     if (id.empty()) return 0;
     UErrorCode st = U_ZERO_ERROR;
-    icu::LocalUCollatorPointer c(ucol_open(id.c_str(), &st));
+    icu::LocalUCollatorPointer c;
+    // the style file's collation rules were checked as it was read, under this locale
+    const std::string& rules = sp.sort_tailoring;
+    if (rules.empty()) {
+        c.adoptInstead(ucol_open(id.c_str(), &st));
+    } else {
+        std::string error;
+        int32_t position = 0;
+        c.adoptInstead(open_tailored(id.c_str(), rules, error, position));
+        if (!c.isValid()) st = U_ILLEGAL_ARGUMENT_ERROR;
+    }
     if (U_FAILURE(st)) return 0;
     // tertiary unless the locale asks for a strength of its own (de-u-ks-level1)
     if (id.find("colstrength=") == std::string::npos)
@@ -208,7 +267,7 @@ int collate_open(const char* locale) {
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
     bool in_order = false;
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(
-        build_index(loc, id.c_str(), c.getAlias(), in_order));
+        build_index(loc, id.c_str(), c.getAlias(), rules, in_order));
     if (!index) return 0;
     so.buckets_in_order = in_order;
     so.collator = std::move(c);
@@ -253,8 +312,8 @@ void collate_key_head(const char* s, int skip_blanks, char* head, size_t n) {
     int32_t len = collation_form(s, skip_blanks, so.form_s);
     so.form_len = len;
     // A short text's whole key costs less than its head, which ICU reads through an iterator
-    // of calls
-    if (static_cast<size_t>(len) <= n) {
+    // of calls; the general path makes every key whole
+    if (static_cast<size_t>(len) <= n || bs.path == PATH_GENERAL) {
         int32_t made = sort_key(so.form_s, len) - 1;
         if (made < 0) made = 0;
         size_t copied = std::min(static_cast<size_t>(made), n);
@@ -313,7 +372,7 @@ void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
         if (b < 0) b = form_bucket(collation_form(text(i), skip_blanks, so.form_s));
         return b;
     };
-    if (!so.buckets_in_order) {
+    if (!so.buckets_in_order || bs.path == PATH_GENERAL) {
         for (size_t i = 0; i < n; i++) at(i);
         return;
     }
@@ -339,7 +398,7 @@ void ordered_buckets(size_t n, const std::function<const char*(size_t)>& text,
 void keep_first_buckets(std::vector<int32_t>& buckets) { so.first_buckets.swap(buckets); }
 
 letter_group first_level_group(uint32_t level, const char* key) {
-    if (so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
+    if (bs.path != PATH_GENERAL && so.alpha_index && level < so.first_buckets.size() && so.first_buckets[level] >= 0)
         return group_in(key, so.first_buckets[level]);
     return collate_group(key, bs.letter_ordering);
 }

@@ -13,6 +13,8 @@
 #include <immintrin.h>
 #endif
 
+#include "base/base.h"
+
 // A table gives the sort three operations on element indices:
 //   int compare(size_t a, size_t b)    the order of two elements; only the sign is used
 //   void exchange(size_t a, size_t b)
@@ -172,12 +174,6 @@ using single_scans =
 constexpr size_t KEYED_FROM = 16;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// How many keys the processor compares in one instruction: 1, 4 (AVX2) or 8 (AVX-512); the
-// tests lower it to try the narrower ways as well.
-inline int wide_keys = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") ? 8
-                                              : __builtin_cpu_supports("avx2")  ? 4
-                                                                                : 1);
-
 // beyond_bits four keys at a time. Unsigned keys compare as signed ones with their top bits
 // flipped.
 template <bool above>
@@ -219,8 +215,6 @@ __attribute__((target("avx512f"))) uint64_t beyond_bits_512(const uint64_t* k, s
     }
     return bits;
 }
-#else
-inline int wide_keys = 1;
 #endif
 
 // Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
@@ -229,8 +223,8 @@ inline int wide_keys = 1;
 template <bool above>
 inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (wide_keys == 8) return beyond_bits_512<above>(k, len, pivot);
-    if (wide_keys == 4) return beyond_bits_wide<above>(k, len, pivot);
+    if (bs.path == PATH_AVX512) return beyond_bits_512<above>(k, len, pivot);
+    if (bs.path == PATH_AVX2) return beyond_bits_wide<above>(k, len, pivot);
 #endif
     uint64_t bits = 0;
     size_t m = 0;
@@ -400,7 +394,8 @@ void sort_range(Table& t, size_t lo, size_t hi) {
 
         bool keyed = false;
         if constexpr (Table::keyed) {
-            if (count >= KEYED_FROM) {
+            // the general path makes every partition one comparison at a time
+            if (count >= KEYED_FROM && bs.path != PATH_GENERAL) {
                 keyed_scans<Table> scans(t, lo, hi, mid);
                 mid = partition(t, scans, lo, hi, mid);
                 keyed = true;

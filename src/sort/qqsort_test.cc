@@ -265,8 +265,14 @@ std::vector<uint64_t> keys_of(const char* shape, size_t n, std::mt19937& rng) {
     return k;
 }
 
-TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
-    const int wide_keys = qq::wide_keys;
+// Each path's partitions, the keys compared one at a time or four or eight at a time, or one
+// comparison at a time on the general path.
+class KeyedSortTest : public ::testing::TestWithParam<code_path> {};
+
+TEST_P(KeyedSortTest, MakesThePlainSortsComparisons) {
+    if (!path_available(GetParam())) GTEST_SKIP() << "this processor has no " << path_name(GetParam());
+    const code_path before = bs.path;
+    bs.path = GetParam();
     const char* shapes[] = {"random", "few", "one", "sorted", "reversed", "organ pipe",
                             "sorted, a few out of place", "highest", "adversary"};
     std::mt19937 rng(17);
@@ -285,33 +291,33 @@ TEST(QqsortTest, KeyedSortMakesThePlainSortsComparisons) {
                 plain_log = &want;
                 qqsort(plain.data(), n, sizeof(keyed_element), plain_keyed_order);
 
-                // with the keys compared one at a time and, where the processor can, four and
-                // eight at a time
-                for (int wide : {1, 4, 8}) {
-                    if (wide > wide_keys) continue;
-                    qq::wide_keys = wide;
-                    std::vector<uint64_t> sorted = keys;
-                    std::vector<uint32_t> ids(n);
-                    for (size_t i = 0; i < n; i++) ids[i] = static_cast<uint32_t>(i);
-                    tie_log got{kind};
-                    qq::keyed_table<logged_order> t{sorted.data(), ids.data(), logged_order{&got}};
-                    qq::sort(t, n);
+                std::vector<uint64_t> sorted = keys;
+                std::vector<uint32_t> ids(n);
+                for (size_t i = 0; i < n; i++) ids[i] = static_cast<uint32_t>(i);
+                tie_log got{kind};
+                qq::keyed_table<logged_order> t{sorted.data(), ids.data(), logged_order{&got}};
+                qq::sort(t, n);
 
-                    std::string what = s + ", " + std::to_string(n) + " elements, ties " +
-                                       std::to_string(kind) + ", keys " + std::to_string(wide) +
-                                       " at a time";
-                    ASSERT_EQ(got.count, want.count) << what;
-                    ASSERT_TRUE(got.seen == want.seen) << what;
-                    for (size_t i = 0; i < n; i++) {
-                        ASSERT_EQ(ids[i], plain[i].id) << what << ", at " << i;
-                        ASSERT_EQ(sorted[i], plain[i].key) << what << ", at " << i;
-                    }
+                std::string what = s + ", " + std::to_string(n) + " elements, ties " +
+                                   std::to_string(kind);
+                ASSERT_EQ(got.count, want.count) << what;
+                ASSERT_TRUE(got.seen == want.seen) << what;
+                for (size_t i = 0; i < n; i++) {
+                    ASSERT_EQ(ids[i], plain[i].id) << what << ", at " << i;
+                    ASSERT_EQ(sorted[i], plain[i].key) << what << ", at " << i;
                 }
-                qq::wide_keys = wide_keys;
             }
         }
     }
+    bs.path = before;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, KeyedSortTest,
+                         ::testing::Values(PATH_GENERAL, PATH_PORTABLE, PATH_SSE2, PATH_AVX2,
+                                           PATH_AVX512),
+                         [](const ::testing::TestParamInfo<code_path>& p) {
+                             return std::string(path_name(p.param));
+                         });
 
 class SortIdxTest : public SortTest {};
 

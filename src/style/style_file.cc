@@ -20,7 +20,7 @@ static int is_space_c(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int skip_space() {
     int c;
-    while ((c = getc(bs.sty_fp)) != EOF && is_white(c))
+    while ((c = sty_getc()) != EOF && is_white(c))
         if (c == '\n') sp.sty_lc++;
     return c;
 }
@@ -40,7 +40,7 @@ static int get_spec(std::string& word) {
             sp.sty_tc++;
             return READING_OVER;
         }
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == EOF) {
             sty_error("No attribute for specifier %s (premature EOF)\n", word.c_str());
             return GOT_CUT_OFF;
@@ -51,10 +51,12 @@ static int get_spec(std::string& word) {
     return GOT_SPECIFIER;
 }
 
-static int get_string_attr(std::string& param) {
+// commented, when given, is set when a comment stood in place of the attribute.
+static int get_string_attr(std::string& param, bool* commented = nullptr) {
     int c = skip_space();
     if (c == '%') {
         skip_line();
+        if (commented) *commented = true;
         return 1;
     }
     if (c != '"') {
@@ -64,10 +66,10 @@ static int get_string_attr(std::string& param) {
     }
     std::string text;
     for (;;) {
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == '"') break;
         if (c == '\\') {
-            c = getc(bs.sty_fp);
+            c = sty_getc();
             if (c == 'n')
                 c = '\n';
             else if (c == 't')
@@ -103,7 +105,7 @@ static int get_char_attr(unsigned char& param) {
         sty_error("No opening delimiter.\n");
         return 0;
     }
-    c = getc(bs.sty_fp);
+    c = sty_getc();
     if (c == '\'') {
         skip_line();
         sty_error("Premature closing delimiter.\n");
@@ -116,12 +118,12 @@ static int get_char_attr(unsigned char& param) {
     }
     if (c == '\\') {
         // the escaped byte is taken as it stands, a line feed or a quote included
-        c = getc(bs.sty_fp);
+        c = sty_getc();
         if (c == '\n') sp.sty_lc++;
     }
     // A backslash that ends the file leaves the attribute without its character, so no
     // closing quote can follow it either.
-    int close = c == EOF ? EOF : getc(bs.sty_fp);
+    int close = c == EOF ? EOF : sty_getc();
     if (close != '\'') {
         if (close == '\n') sp.sty_lc++;
         sty_error("No closing delimiter or too many letters.\n");
@@ -136,28 +138,30 @@ static int get_char_attr(unsigned char& param) {
 // Values beyond 32 bits are clamped.
 static int get_number(int32_t& value) {
     int c;
-    while ((c = getc(bs.sty_fp)) != EOF && is_space_c(c))
+    while ((c = sty_getc()) != EOF && is_space_c(c))
         if (c == '\n') sp.sty_lc++;
     int neg = 0;
     if (c == '+' || c == '-') {
         neg = c == '-';
-        c = getc(bs.sty_fp);
+        c = sty_getc();
     }
     if (c == EOF || !is_digit(static_cast<unsigned char>(c))) {
-        if (c != EOF) ungetc(c, bs.sty_fp);
+        if (c != EOF) sty_ungetc(c);
         return 0;
     }
     int64_t v = 0;
     const int64_t limit = neg ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
-    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = getc(bs.sty_fp))
+    for (; c != EOF && is_digit(static_cast<unsigned char>(c)); c = sty_getc())
         if (v < limit) v = v * 10 + (c - '0') < limit ? v * 10 + (c - '0') : limit;
-    if (c != EOF) ungetc(c, bs.sty_fp);
+    if (c != EOF) sty_ungetc(c);
     value = static_cast<int32_t>(neg ? -v : v);
     return 1;
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP };
+enum attr_kind {
+    STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, RULE, SUBRULE, TAILORING
+};
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -219,6 +223,9 @@ static const specifier specifiers[] = {
     {"encap_precedence", WORDS, &sp.encap_precedence, nullptr, nullptr},
     {"encap_each_page", EACH_PAGE, nullptr, nullptr, nullptr},
     {"crossref_encaps", WORDS, &sp.crossref_encaps, nullptr, nullptr},
+    {"sort_rule", RULE, nullptr, nullptr, nullptr},
+    {"sort_subrule", SUBRULE, nullptr, nullptr, nullptr},
+    {"sort_tailoring", TAILORING, &sp.sort_tailoring, nullptr, nullptr},
 };
 
 // What is wrong with a list of encapsulators (encap_precedence) or of cross-reference names
@@ -279,6 +286,23 @@ static void set_attr(const specifier& s) {
         }
         break;
     }
+    case RULE:
+    case SUBRULE: {
+        // A pattern and its replacement; a comment in place of either leaves the rule out, as
+        // it leaves any other parameter as it was. The patterns are compiled once the file is
+        // read.
+        std::string pattern, replacement;
+        bool comment = false;
+        if (!get_string_attr(pattern, &comment) || comment) break;
+        if (!get_string_attr(replacement, &comment) || comment) break;
+        sp.sort_rules.push_back({pattern, replacement, s.kind == SUBRULE, sp.sty_lc + 1});
+        break;
+    }
+    case TAILORING: {
+        bool comment = false;
+        if (get_string_attr(*s.str, &comment) && !comment) sp.tailoring_line = sp.sty_lc + 1;
+        break;
+    }
     case EACH_PAGE:
         if (!get_number(v)) break;
         if (v == 0 || v == 1)
@@ -309,8 +333,32 @@ static void set_attr(const specifier& s) {
     }
 }
 
+// The filing rules and the collation rules, once the whole file is read: the locale of the run
+// is then known, which decides whether patterns match bytes or UTF-8 characters and which
+// locale's collation the rules add to. Each error names the line of its specifier.
+static void check_rules() {
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
+    bool under_locale = !locale_none(locale.c_str());
+    compile_rules(under_locale);
+    if (sp.sort_tailoring.empty()) return;
+    long long now = sp.sty_lc;
+    sp.sty_lc = sp.tailoring_line;
+    std::string error;
+    int32_t position = 0;
+    if (!under_locale) {
+        sty_error("sort_tailoring needs a locale (--locale or sort_locale).\n");
+        sp.sort_tailoring.clear();
+    } else if (!tailoring_ok(locale.c_str(), sp.sort_tailoring, error, position)) {
+        sty_error("Collation rules `%s' refused: %s at offset %d.\n", sp.sort_tailoring.c_str(),
+                  error.c_str(), position);
+        sp.sort_tailoring.clear();
+    }
+    sp.sty_lc = now;
+}
+
 void scan_sty() {
     progress("Scanning style file %s", bs.sty_fn.c_str());
+    sp.sty_back = -2;
     std::string word;
     for (;;) {
         int got = get_spec(word);
@@ -338,6 +386,7 @@ void scan_sty() {
         sp.idx_quote = '"';
         sp.idx_escape = '\\';
     }
+    check_rules();
     progress("done (%lld %s, %lld %s).\n", sp.sty_tc - sp.sty_ec, "attributes redefined", sp.sty_ec,
              "ignored");
 }
