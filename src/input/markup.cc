@@ -511,6 +511,14 @@ void join_spellings() {
         if (at.second) in.sub_pairs.push_back(sub_levels{{l1, l2}});
         return at.first->second;
     };
+    // A key on which a filing rule reached its match limit is named at the item of its level:
+    // it goes with its first entry into the level that entry is joined to.
+    std::vector<uint32_t> limit_level[2];
+    for (const rule_limit& r : in.rule_limits) limit_level[r.sub].assign(n, NO_LEVEL);
+    auto note = [&](int sub, uint32_t from, uint32_t to) {
+        if (!limit_level[sub].empty() && limit_level[sub][from] == NO_LEVEL)
+            limit_level[sub][from] = to;
+    };
     // the entries in the order they were read, so that the first of each item is met first
     for (size_t i = 0; i < in.list_len; i++) {
         index_entry* e = entry_at(i);
@@ -519,7 +527,12 @@ void join_spellings() {
         const sub_levels lower = in.sub_pairs[e->sub];
         uint32_t l1 = joined(index, top, NO_LEVEL, lower.level[0]);
         uint32_t l2 = joined(index, top, l1, lower.level[1]);
+        note(0, e->top, top);
+        note(1, lower.level[0], l1);
+        note(1, lower.level[1], l2);
         e->top = top;
         if (l1 != lower.level[0] || l2 != lower.level[1]) e->sub = pair_number(l1, l2);
     }
+    for (rule_limit& r : in.rule_limits)
+        if (limit_level[r.sub][r.level] != NO_LEVEL) r.level = limit_level[r.sub][r.level];
 }
