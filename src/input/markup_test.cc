@@ -12,8 +12,17 @@ namespace {
 
 struct strip_case {
     const char* text;
-    const char* key;
+    const char* key;  // or the letter form
 };
+
+template <size_t N>
+void expect_each(const strip_case (&cases)[N], void (*convert)(const std::string&, std::string&)) {
+    for (const strip_case& c : cases) {
+        std::string got;
+        convert(c.text, got);
+        EXPECT_EQ(got, c.key) << c.text;
+    }
+}
 
 TEST(StripMarkup, Conversions) {
     const strip_case cases[] = {
@@ -79,11 +88,7 @@ TEST(StripMarkup, Conversions) {
         // no markup: the text as it is
         {"plain key", "plain key"},
     };
-    for (const strip_case& c : cases) {
-        std::string key;
-        strip_markup_text(c.text, key);
-        EXPECT_EQ(key, c.key) << c.text;
-    }
+    expect_each(cases, strip_markup_text);
 }
 
 TEST(StripMarkup, LetterForms) {
@@ -112,11 +117,7 @@ TEST(StripMarkup, LetterForms) {
         // unclosed groups stay open
         {"{a{\\\"u", "{a{ü"},
     };
-    for (const strip_case& c : cases) {
-        std::string form;
-        letter_form_text(c.text, form);
-        EXPECT_EQ(form, c.key) << c.text;
-    }
+    expect_each(cases, letter_form_text);
 }
 
 class StripLevelTest : public ::testing::Test {
