@@ -292,7 +292,9 @@ void form_control(reader& r, std::string& out) {
     while (r.p < r.end && is_ascii_letter(static_cast<unsigned char>(*r.p))) r.p++;
     std::string name(start + 1, r.p);
     if (const char* letter = letter_of(name)) {
+        // the empty group that ends the word before a letter is part of it: Stra\ss{}e
         skip_blanks(r);
+        if (r.end - r.p >= 2 && r.p[0] == '{' && r.p[1] == '}') r.p += 2;
         out += letter;
     } else if (char32_t mark = accent_mark(name)) {
         form_accent(r, mark, start, out);

@@ -102,6 +102,7 @@ TEST(StripMarkup, LetterForms) {
         // letter commands, alone or in \IeC, and braces around one letter
         {"\\IeC {\\CYRB }\\cyre{\\cyrs}", "Бес"},
         {"Gau\\IeC {\\ss }", "Gauß"},
+        {"Stra\\ss{}e\\o {}x\\ss{a}", "Straßeøxßa"},
         {"{\\'\\textalpha}{\\c c}{\\'{\\i}}", "άçí"},
         // every other markup stays as written: formats, declarations, groups of more than one
         // letter or of no letter, math, control symbols
