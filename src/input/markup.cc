@@ -238,6 +238,7 @@ void convert(reader& r, std::string& out, bool in_group) {
 bool form_text(reader& r, std::string& out, bool in_group);
 void form_control(reader& r, std::string& out);
 
+constexpr size_t LETTER_BYTES_MAX = 32;
 bool one_letter(const std::string& s) {
     return !s.empty() && utf8_char_len(s.c_str()) == s.size() && starts_with_letter(s.c_str());
 }
@@ -331,17 +332,21 @@ bool form_text(reader& r, std::string& out, bool in_group) {
         if (c == '\\') {
             form_control(r, out);
         } else if (c == '{') {
+            // the group is written in place, so that nested groups cost no copies; a letter,
+            // with the marks it may carry, is short
             r.p++;
-            std::string group;
-            bool closed = form_text(r, group, true);
-            nfc_text(group);
-            if (closed && one_letter(group)) {
-                out += group;
-            } else {
-                out += '{';
-                out += group;
-                if (closed) out += '}';
+            size_t at = out.size();
+            out += '{';
+            if (!form_text(r, out, true)) continue;
+            if (out.size() - at <= LETTER_BYTES_MAX) {
+                std::string group(out, at + 1);
+                nfc_text(group);
+                if (one_letter(group)) {
+                    out.replace(at, std::string::npos, group);
+                    continue;
+                }
             }
+            out += '}';
         } else {
             out += c;
             r.p++;
