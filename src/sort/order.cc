@@ -151,6 +151,13 @@ int full_order(index_entry* a, index_entry* b) {
     return page_order(a, b);
 }
 
+// entry_order without the count: the prefixes, and the entries where they are equal.
+static inline int item_order(const sort_item& a, const sort_item& b) {
+    // The entries lie scattered in memory; most comparisons end here, on the table alone.
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return full_order(a.entry, b.entry);
+}
+
 int entry_order(const void* pa, const void* pb) {
     const sort_item* a = static_cast<const sort_item*>(pa);
     const sort_item* b = static_cast<const sort_item*>(pb);
