@@ -53,7 +53,7 @@ const int32_t pages[] = {0, 1, 2, 3, 100000, 130068, -5, INT32_MIN, INT32_MAX, 1
 const char* const spellings[] = {
     "M\\\"uller", "M{\\\"u}ller", "M\\\"{u}ller", "M\xc3\xbcller", "Mu\xcc\x88ller", "M\\IeC {\\\"u}ller",
     "\\emph{a}",   "{\\em a}",     "{a}",           "a",              "A",                "\\'Ecole",
-    "\\'{E}cole",  "\xc3\x89" "cole",  "\\IeC {\\CYRB }", "\xd0\x91",  "{\\textalpha}",   "\\\"",
+    "\\'{E}cole",  "\u00c9cole",  "\\IeC {\\CYRB }", "\xd0\x91",  "{\\textalpha}",   "\\\"",
 };
 
 std::string display(std::mt19937& rng, int percent, bool spelt) {
