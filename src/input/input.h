@@ -359,6 +359,10 @@ void make_table(bool sort_follows = false);
 // one the earliest entry read has, so that M\"uller and M{\"u}ller are one item spelt as
 // first read. With --split, within each index.
 void join_spellings();
+// The letter form of a text: the accent commands, the letter commands, \IeC {...} and the
+// braces around a single letter replaced by the characters they stand for, every other piece
+// of markup as written, composed (NFC). The writer names items by it under --strip-markup.
+void letter_form_text(const std::string& text, std::string& form);
 
 // Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
 // belongs to the index NAME. index_names holds the names in the order of their first request,

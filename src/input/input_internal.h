@@ -38,10 +38,6 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
 // once a run.
 void strip_markup_text(const std::string& text, std::string& key);
 void strip_level(std::string& key, std::string& actual);
-// The letter form of a text: the accent commands, the letter commands, \IeC {...} and the
-// braces around a single letter replaced by the characters they stand for, every other piece
-// of markup as written, composed (NFC).
-void letter_form_text(const std::string& text, std::string& form);
 
 // Page numbers.
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);
