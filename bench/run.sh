@@ -198,6 +198,39 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/markup-$n.ind" "$tmp/markup-$n-s.ind"
 done
 
+# The book-like index sorted plainly and with five filing rules, alternately: each distinct level
+# is rewritten once, so the rules cost what the distinct keys cost, not the requests.
+cat > "$tmp/rules.ist" <<'RULES'
+sort_rule "^Mc" "Mac"
+sort_rule "^(The|A|An) " ""
+sort_rule "^[0-9,]+-" ""
+sort_rule "(?i)\\bvon " ""
+sort_subrule "^(of|in|and|on) " ""
+RULES
+rules_rows=()
+declare -A rules_of
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/rules-$n.idx
+  echo "== $(label "$n") requests, plain and with five sort rules: $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  wt=() rt=() pr=() wrc=0 rrc=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/rules-$n.ind" -t "$tmp/rules-$n.ilg" "$idx"
+    wt+=("$wall")
+    pw=$wall
+    if [ "$rc" != 0 ]; then wrc=$rc; fi
+    timed "$indexer" -q -s "$tmp/rules.ist" -o "$tmp/rules-$n-r.ind" -t "$tmp/rules-$n-r.ilg" "$idx"
+    rt+=("$wall")
+    pr+=("$(ratio "$wall" "$pw")")
+    if [ "$rc" != 0 ]; then rrc=$rc; fi
+  done
+  rules_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
+  rules_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${rt[@]}" | median)") | ${rules_of[$n]} | $(status "$wrc") | $(status "$rrc") |")
+  echo "${rules_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/rules-$n.ind" "$tmp/rules-$n-r.ind"
+done
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -266,6 +299,7 @@ if [ -n "${time_of[10000000]:-}" ]; then growth_big=$(ratio "${time_of[10000000]
 target "time for 10^7 requests / time for 10^6" "$growth_big" 12
 target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.3
 target "10^6 book-like requests: --strip-markup / as written" "${markup_of[1000000]:-}" 1.2
+target "10^6 book-like requests: five sort rules / none" "${rules_of[1000000]:-}" 1.5
 
 report() {
   cat <<EOF
@@ -338,6 +372,16 @@ the median of the time with \`--strip-markup\` / the time as written over the pa
 | N | as written | --strip-markup | ratio | exit | exit, --strip-markup |
 |---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${markup_rows[@]}")
+
+## Filing rules
+
+The book-like indexes again, sorted plainly and with a style file of five filing rules (four
+\`sort_rule\`s and a \`sort_subrule\`), alternately; ratio is the median of the time with the
+rules / the time without over the pairs of runs.
+
+| N | plain | five rules | ratio | exit | exit, rules |
+|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${rules_rows[@]}")
 
 ## Hostile inputs (one run each)
 

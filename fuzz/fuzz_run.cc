@@ -151,7 +151,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto raw = pieces.back();
     auto style = pieces.size() > 1 ? pieces[0] : none;
     auto log = pieces.size() > 2 ? pieces[1] : none;
-    write_file(dir + "/doc.ist", style.first, style.second);
+    // Filing rules drawn by the option byte, before the style's own (which may hold more):
+    // a rule of each kind, and collation rules, which a locale then takes.
+    static const char* const rules[] = {
+        "sort_rule \"^(The|A|An) \" \"\"\n",
+        "sort_rule \"^Mc\" \"Mac\"\n",
+        "sort_subrule \"^(of|in|and) \" \"\"\n",
+        "sort_rule \"(.)(.)\" \"$2$1\"\n",
+        "sort_rule \"^(a+)+$\" \"z\"\n",
+        "sort_rule \"x*\" \"-\"\n",
+        "sort_tailoring \"&D < \xc3\xb0 <<< \xc3\x90\"\n",
+        "sort_rule \"^\" \"\"\n",
+    };
+    std::string style_text;
+    if (long_opts & 4)
+        for (int k = 0; k < 8; k++)
+            if ((long_opts >> 3 | opts << 5) & (1 << k)) style_text += rules[k];
+    style_text.append(reinterpret_cast<const char*>(style.first), style.second);
+    write_file(dir + "/doc.ist", reinterpret_cast<const uint8_t*>(style_text.data()),
+               style_text.size());
     write_file(dir + "/doc.log", log.first, log.second);
     write_file(dir + "/doc.idx", raw.first, raw.second);
     std::vector<std::string> args = {"indexer", "-q"};
@@ -159,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opts & 2) args.push_back("-g");
     if (opts & 4) args.push_back("-l");
     if (opts & 8) args.push_back("-r");
-    if (opts & 16) {
+    if ((opts & 16) || (long_opts & 4)) {
         args.push_back("-s");
         args.push_back(dir + "/doc.ist");
     }
@@ -170,7 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (long_opts & 1) args.push_back("--strip-markup");
     if (long_opts & 2) args.push_back("--split");
-    if (long_opts & 4) args.push_back("--check");
+    if ((long_opts & 4) && (long_opts & 128)) args.push_back("--locale=en");
+    // the bit that picks a starting page is free when -p is not drawn
+    bool check = !(opts & 32) && (opts & 64);
+    if (check) args.push_back("--check");
     args.push_back(dir + "/doc.idx");
 
     outcome a = run(args);
@@ -179,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
 
     // --check only warns: without it the run ends the same way and writes the same indexes
-    if (long_opts & 4) {
+    if (check) {
         std::vector<std::string> plain = args;
         plain.erase(plain.end() - 2);
         outcome p = run(plain);

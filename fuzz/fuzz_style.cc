@@ -1,6 +1,9 @@
-// Fuzz target: the style file reader on arbitrary bytes.
+// Fuzz target: the style file reader on arbitrary bytes, and the filing rules it compiled on a
+// few keys.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/harness.h"
 
@@ -22,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sp.idx_quote == sp.idx_escape || sp.linemax < 1 || sp.indent_length < 0) __builtin_trap();
     for (int k = 0; k < PAGE_KINDS; k++)
         if (sp.page_offset[k] < 0) __builtin_trap();
+    // a rewritten key is a key: not empty, no longer than one, without a NUL
+    static const char* const keys[] = {"McAdam", "The Tempest", "1,2-dichloroethane",
+                                       "\xce\xb1-helix", "van Gogh", "a"};
+    std::vector<std::string> limited;
+    for (const char* k : keys)
+        for (bool sub : {false, true}) {
+            std::string out;
+            rewrite_key(k, sub, out, limited);
+            if (out.empty() || out.size() > 1023 || out.find('\0') != std::string::npos)
+                __builtin_trap();
+        }
     close_run_files();
     return 0;
 }

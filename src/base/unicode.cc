@@ -431,3 +431,81 @@ std::string locale_id(const char* name) {
                                                                         : out.find('@'));
     return out;
 }
+
+UCollator* open_tailored(const char* id, const std::string& rules, std::string& error,
+                         int32_t& position) {
+    error.clear();
+    position = 0;
+    UErrorCode st = U_ZERO_ERROR;
+    icu::LocalUCollatorPointer base(ucol_open(id, &st));
+    check_memory(st);
+    if (U_FAILURE(st)) {
+        error = u_errorName(st);
+        return nullptr;
+    }
+    int32_t own_len = 0;
+    const UChar* own = ucol_getRules(base.getAlias(), &own_len);
+    icu::UnicodeString all(own, own_len);
+    // a line end between the two, so that a rule of the locale's never runs on into the first
+    // of the run's
+    int32_t added_at = all.length() + 1;
+    all.append(static_cast<UChar>('\n'));
+    all.append(icu::UnicodeString::fromUTF8(rules));
+    UParseError where;
+    st = U_ZERO_ERROR;
+    icu::LocalUCollatorPointer c(ucol_openRules(all.getBuffer(), all.length(), UCOL_DEFAULT,
+                                                UCOL_DEFAULT_STRENGTH, &where, &st));
+    check_memory(st);
+    if (U_FAILURE(st)) {
+        error = u_errorName(st);
+        // ICU counts UTF-16 units from the start of the whole; the offset is given in the
+        // bytes of the run's rules
+        int32_t units = where.offset - added_at;
+        if (units < 0) units = 0;
+        icu::UnicodeString part = all.tempSubString(added_at, units);
+        std::string bytes;
+        part.toUTF8String(bytes);
+        position = static_cast<int32_t>(bytes.size());
+        return nullptr;
+    }
+    // The settings the locale's name asks for (a numeric order, a strength, an order of the
+    // scripts) are not in its rules: those in which the locale's collator differs from its
+    // rules alone are set again, where the run's rules did not set them themselves.
+    st = U_ZERO_ERROR;
+    icu::LocalUCollatorPointer plain(
+        ucol_openRules(own, own_len, UCOL_DEFAULT, UCOL_DEFAULT_STRENGTH, nullptr, &st));
+    check_memory(st);
+    if (U_FAILURE(st)) return c.orphan();
+    const UColAttribute settings[] = {UCOL_FRENCH_COLLATION, UCOL_ALTERNATE_HANDLING,
+                                      UCOL_CASE_FIRST,       UCOL_CASE_LEVEL,
+                                      UCOL_NORMALIZATION_MODE, UCOL_STRENGTH,
+                                      UCOL_NUMERIC_COLLATION};
+    for (UColAttribute a : settings) {
+        UErrorCode ast = U_ZERO_ERROR;
+        UColAttributeValue asked = ucol_getAttribute(base.getAlias(), a, &ast);
+        UColAttributeValue in_rules = ucol_getAttribute(plain.getAlias(), a, &ast);
+        if (U_SUCCESS(ast) && asked != in_rules) ucol_setAttribute(c.getAlias(), a, asked, &ast);
+    }
+    UErrorCode rst = U_ZERO_ERROR;
+    int32_t codes[64];
+    int32_t n = ucol_getReorderCodes(base.getAlias(), codes, 64, &rst);
+    if (U_SUCCESS(rst) && n > 0) ucol_setReorderCodes(c.getAlias(), codes, n, &rst);
+    if (ucol_getMaxVariable(base.getAlias()) != ucol_getMaxVariable(plain.getAlias())) {
+        rst = U_ZERO_ERROR;
+        ucol_setMaxVariable(c.getAlias(), ucol_getMaxVariable(base.getAlias()), &rst);
+    }
+    return c.orphan();
+}
+
+bool tailoring_ok(const char* locale, const std::string& rules, std::string& error,
+                  int32_t& position) {
+    std::string id = locale_id(locale);
+    if (id.empty()) {
+        // an unknown locale has had its own error
+        error.clear();
+        position = 0;
+        return true;
+    }
+    icu::LocalUCollatorPointer c(open_tailored(id.c_str(), rules, error, position));
+    return c.isValid();
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The length of the well-formed UTF-8 sequence that begins s (1 to 4 bytes: no overlong form,
@@ -49,3 +50,14 @@ std::string locale_id(const char* name);
 inline bool locale_known(const char* name) {
     return locale_none(name) || !locale_id(name).empty();
 }
+
+// The collator of a locale (as locale_id names it) with collation rules appended to the
+// locale's own, keeping the settings its name asks for (de-u-kn, a strength...); null when ICU
+// refuses the rules, with ICU's message and the offset in the rules where it stopped.
+struct UCollator;
+UCollator* open_tailored(const char* id, const std::string& rules, std::string& error,
+                         int32_t& position);
+// Whether ICU takes the rules after the own rules of the locale name (as --locale takes it);
+// when not, with its message and position as open_tailored gives them.
+bool tailoring_ok(const char* locale, const std::string& rules, std::string& error,
+                  int32_t& position);

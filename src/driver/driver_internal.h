@@ -23,10 +23,6 @@ struct driver_state {
     char* inputs[FILES_MAX] = {};
     // The banner opens the transcript once, before the first input is read.
     int banner_due = 1;
-    // The value of --locale, which wins over the style file's sort_locale; "" asks for no
-    // locale.
-    std::string cmd_locale;
-    int cmd_locale_given = 0;
     // The first input's name without its extension, which names the outputs and the log.
     std::string base_fn;
     // The name the indexes of --split are named after: the output index's without its

@@ -1,5 +1,6 @@
 // Index input: the entry record and the entry table, and the reader of raw index files that
-// fills it. The scanner's machinery and the key and page parsers are in input_internal.h.
+// fills it. The entry store is in store.h, and above it the scanner's machinery and the key
+// and page parsers in input_internal.h.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/tables.h"
 
 int32_t group_type(const char* s);
 
@@ -33,6 +35,13 @@ struct level_text {
     const char* actual() const { return key + key_len + 1; }
 };
 
+// A level's display text as the order compares it under --strip-markup: its letter form, or
+// the empty text where that is the level's sort key, as for a level without markup.
+struct level_form {
+    const char* text;
+    uint8_t cls;  // TEXT_*
+};
+
 // One distinct page as written with its encapsulator: the encoded fields, the page text and the
 // encapsulator, stored once (fields first, then the two texts, each ending in a NUL).
 struct page_spot {
@@ -52,6 +61,15 @@ struct sub_levels {
 };
 
 struct index_entry;
+
+// A key on which a filing rule first reached PCRE2's match limit: the level its entries took,
+// whether below the first, the rule's pattern and the key as it stood before the rule.
+struct rule_limit {
+    uint32_t level;
+    bool sub;
+    std::string pattern;
+    std::string key;
+};
 
 constexpr int16_t PAGE_UNSET = -9999;
 constexpr int PAGE_FIELDS_MAX = 10;
@@ -252,8 +270,8 @@ struct input_state {
     char* block_next = nullptr;
     size_t block_left = 0;
     // The names of the inputs read so far, each once; an entry names its input by its place
-    // here. last_name is the latest as a string and last_file its place, so that most entries
-    // check it by its length alone.
+    // here. last_name is the latest as a string and last_file its place: the requests of one
+    // input come together, so most find their input's place there without a search.
     std::vector<const char*> input_names;
     std::string last_name;
     uint16_t last_file = 0;
@@ -271,6 +289,13 @@ struct input_state {
     // The key texts stripped of markup so far, each stripped once: each text as written and
     // then as stripped, both ending in a NUL, in the stores' blocks.
     number_table strip_table{2};
+    // Filing rules: the level each level is filed as, by number, at the first level ([0]) and
+    // below it ([1]), UINT32_MAX where not yet known, so that each distinct level is rewritten
+    // once at each; and the keys on which a rule reached its match limit, for the writer.
+    std::vector<uint32_t> ruled_as[2];
+    std::vector<rule_limit> rule_limits;
+    // Under --strip-markup, each level's letter form by level number (join_spellings).
+    std::vector<level_form> level_forms;
 };
 extern input_state in;
 
@@ -315,6 +340,14 @@ void strip_markup_text(const std::string& text, std::string& key);
 // Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 
+// The display text of level n as the order compares it: its letter form once join_spellings
+// has made them, the text itself otherwise.
+inline level_form compared_display(uint32_t n) {
+    if (n < in.level_forms.size()) return in.level_forms[n];
+    const level_text& t = in.level_texts[n];
+    return {t.actual(), t.actual_cls};
+}
+
 constexpr int ENTRY_BLOCK_BITS = 16;
 inline index_entry* entry_at(size_t i) {
     return in.entry_blocks[i >> ENTRY_BLOCK_BITS].get() + (i & ((size_t(1) << ENTRY_BLOCK_BITS) - 1));
@@ -325,7 +358,15 @@ inline index_entry* entry_at(size_t i) {
 // of two entries or more from the list, only a table of fewer is made and idx_key is left null.
 void make_table(bool sort_follows = false);
 
-// Reads in.idx_fp to its end.
+// Under --strip-markup, once every input is read: makes the letter form of every level and
+// makes the levels of one parent whose sort keys and letter forms are equal one level, the
+// one the earliest entry read has, so that M\"uller and M{\"u}ller are one item spelt as
+// first read. With --split, within each index.
+void join_spellings();
+// The letter form of a text: the accent commands, the letter commands, \IeC {...} and the
+// braces around a single letter replaced by the characters they stand for, every other piece
+// of markup as written, composed (NFC). The writer names items by it under --strip-markup.
+void letter_form_text(const std::string& text, std::string& form);
 
 // Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
 // belongs to the index NAME. index_names holds the names in the order of their first request,
@@ -334,10 +375,17 @@ void make_table(bool sort_follows = false);
 constexpr size_t INDEX_NAME_MAX = 64;
 long long make_index_table(uint32_t k);
 
+// Reads in.idx_fp to its end, its counts started at 0: each accepted request goes into the
+// entry list; at the end the file's closing line is written and its counts are added to the
+// run totals.
 void scan_idx();
 
 // Value of the decimal digits at the head of s (at most n of them), saturated at INT32_MAX.
 int32_t strtoint(const char* s, size_t n = SIZE_MAX);
+// The German spelling of a key under -g ("a as ae...), in place; a display text already set
+// (the key as written, before its markup was taken out) stays, else it becomes the key as
+// written when the key changed.
+void german_subst(std::string& key, std::string& actual);
 
 // Frees the entry table and puts the input state back to its start.
 void reset_input();

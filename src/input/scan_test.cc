@@ -520,6 +520,13 @@ TEST_P(ScanPathTest, ShortcutReadsAsTheGeneralReading) {
          }, false},
         {"--strip-markup", [] { bs.strip_keys = 1; }, true},
         {"--split", [] { bs.split_indexes = 1; }, true},
+        {"filing rules, with -g and --strip-markup", [] {
+             bs.german_sort = 1;
+             bs.strip_keys = 1;
+             sp.idx_quote = '+';
+             sp.sort_rules = {{"a", "A\"o", false, 1}, {"^b", "", true, 2}, {"k{9,}", "K", false, 3}};
+             compile_rules(false);
+         }, true},
         {"--locale", [] { bs.locale_sort = 1; }, true},
         {"a style of other characters", [] {
              sp.idx_keyword = "\\kw";

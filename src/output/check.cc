@@ -315,9 +315,18 @@ void check_items() {
     std::vector<uint32_t> twin = find_twins(items);
 
     // The targets' items, looked up as the target check finds them: by the levels' texts
-    // joined by the level character or by ", "; the first item of a name wins.
+    // joined by the level character or by ", ", under --strip-markup in any spelling of the
+    // item's word; the first item of a name wins.
     std::vector<uint32_t> target_item(targets.size(), NO_ITEM);
     if (!targets.empty()) {
+        std::string form;
+        auto as_named = [&](std::string name) {
+            if (bs.strip_keys) {
+                letter_form_text(name, form);
+                name.swap(form);
+            }
+            return name;
+        };
         std::unordered_map<std::string, uint32_t> named;
         std::vector<std::string> by_level(n);
         for (uint32_t i = 0; i < n; i++) {
@@ -327,12 +336,12 @@ void check_items() {
                 by_level[i] = text;
             } else {
                 by_level[i] = by_level[it.parent] + static_cast<char>(sp.idx_level) + text;
-                named.emplace(name(i), i);
+                named.emplace(as_named(name(i)), i);
             }
-            named.emplace(by_level[i], i);
+            named.emplace(as_named(by_level[i]), i);
         }
         for (size_t t = 0; t < targets.size(); t++) {
-            auto got = named.find(targets[t]);
+            auto got = named.find(as_named(targets[t]));
             if (got != named.end()) target_item[t] = got->second;
         }
     }

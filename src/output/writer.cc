@@ -95,12 +95,25 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 }
 
 // Warns of every cross-reference whose target names no item of the index, naming its first
-// entry and the output line of its item.
+// entry and the output line of its item. Under --strip-markup an item is one for all the
+// spellings of its word, printed as one of them: a target names it in any of them.
 static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
     wanted.reserve(ws.xref_checks.size());
-    for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
+    std::string form;
+    auto as_named = [&](std::string& name) {
+        if (!bs.strip_keys) return;
+        letter_form_text(name, form);
+        name.swap(form);
+    };
+    std::vector<std::string> targets;
+    targets.reserve(ws.xref_checks.size());
+    for (const xref_check& x : ws.xref_checks) {
+        targets.push_back(x.target);
+        as_named(targets.back());
+        wanted.insert(targets.back());
+    }
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -117,13 +130,17 @@ static void check_xrefs() {
         prev = e;
         if (from == 3) continue;
         item_names(e, from, names);
-        for (const std::string& n : names)
+        for (std::string& n : names) {
+            as_named(n);
             if (wanted.count(n)) found.insert(n);
+        }
     }
-    for (const xref_check& x : ws.xref_checks)
-        if (!found.count(x.target))
+    for (size_t i = 0; i < ws.xref_checks.size(); i++) {
+        const xref_check& x = ws.xref_checks[i];
+        if (!found.count(targets[i]))
             ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
                            x.target.c_str());
+    }
 }
 
 template <class W>
@@ -203,6 +220,24 @@ void gen_ind() {
              ws.ind_wc == 1 ? "warning" : "warnings");
 }
 
+// The first key on which a filing rule reached its match limit is named at the first item of its
+// level, at every level the entry begins.
+static __attribute__((noinline)) void warn_rule_limits(const index_entry* e) {
+    std::vector<rule_limit>& limits = in.rule_limits;
+    for (size_t i = 0; i < limits.size();) {
+        bool here = false;
+        for (int l = ws.cur_level; l <= 2 && !here; l++)
+            here = (l > 0) == limits[i].sub && e->level(l) == limits[i].level;
+        if (!here) {
+            i++;
+            continue;
+        }
+        ind_warning_at(e, ws.item_line, "Sort rule %s reached its match limit on %s.\n",
+                       limits[i].pattern.c_str(), limits[i].key.c_str());
+        limits.erase(limits.begin() + static_cast<long>(i));
+    }
+}
+
 // An entry of the table: it begins a new item, or it is one more page of the current one.
 // Its page is formed as it comes (direct_pages), or kept until the item is complete.
 template <class W>
@@ -236,6 +271,7 @@ static void write_entry(index_entry* entry) {
         ws.cur_level = l;
         if (ws.cur_level < 3) next_key<W>();
     }
+    if (!in.rule_limits.empty() && ws.cur_level < 3) warn_rule_limits(entry);
     ws.item_size++;
     if (W::forms_directly && ws.direct_pages)
         form_item_page(entry);

@@ -8,7 +8,9 @@
 #include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/uniset.h>
 #include <unicode/uscript.h>
+#include <unicode/usetiter.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -20,6 +22,7 @@
 #include "base/base.h"
 #include "base/unicode.h"
 #include "sort_internal.h"
+#include "style/style.h"
 
 sort_state so;
 
@@ -173,27 +176,77 @@ bool buckets_follow(const icu::AlphabeticIndex& ai,
     return true;
 }
 
-// The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
-// in_order tells whether its buckets follow the order of the collator c (buckets_follow).
-icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
-                                                  UCollator* c, bool& in_order) {
+// The letters collation rules of the run tailor, as labels an index does not have yet: a
+// letter the rules give a place of its own (&D < ð) begins a group of its own, while one they
+// make a variant of another (&a << ā) stays in that letter's group.
+icu::UnicodeSet tailored_letters(const icu::AlphabeticIndex::ImmutableIndex& index,
+                                 const std::string& rules, UCollator* c) {
+    icu::UnicodeSet letters;
     UErrorCode st = U_ZERO_ERROR;
-    icu::AlphabeticIndex ai(loc, st);
+    icu::RuleBasedCollator alone(icu::UnicodeString::fromUTF8(rules), st);
+    if (U_FAILURE(st)) return letters;
+    std::unique_ptr<icu::UnicodeSet> tailored(alone.getTailoredSet(st));
+    std::unique_ptr<icu::Collator> primary(icu::Collator::fromUCollator(c)->clone());
+    if (U_FAILURE(st) || !tailored || !primary) return letters;
+    primary->setStrength(icu::Collator::PRIMARY);
+    icu::UnicodeSetIterator it(*tailored);
+    while (it.next()) {
+        icu::UnicodeString item = it.getString();
+        if (item.isEmpty() || !u_isalpha(item.char32At(0))) continue;
+        bool known = false;
+        for (int32_t i = 0; i < index.getBucketCount() && !known; i++) {
+            const icu::AlphabeticIndex::Bucket* b = index.getBucket(i);
+            UErrorCode cst = U_ZERO_ERROR;
+            known = b && b->getLabelType() == U_ALPHAINDEX_NORMAL &&
+                    primary->compare(item, b->getLabel(), cst) == UCOL_EQUAL;
+        }
+        if (!known) letters.add(item);
+    }
+    return letters;
+}
+
+// The index of a locale with the alphabets of the other scripts; null when ICU cannot build it.
+// With collation rules of the run, the index is built on the tailored collator c and gets the
+// letters they tailor. in_order tells whether its buckets follow the order of c
+// (buckets_follow).
+std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> build_index(const icu::Locale& loc,
+                                                                  const char* id, UCollator* c,
+                                                                  const std::string& rules,
+                                                                  bool& in_order) {
+    UErrorCode st = U_ZERO_ERROR;
+    std::unique_ptr<icu::AlphabeticIndex> ai;
+    if (rules.empty()) {
+        ai = std::make_unique<icu::AlphabeticIndex>(loc, st);
+    } else {
+        // the index adopts the collator it is given
+        std::unique_ptr<icu::Collator> own(icu::Collator::fromUCollator(c)->clone());
+        auto* rule_based = dynamic_cast<icu::RuleBasedCollator*>(own.get());
+        if (!rule_based) return nullptr;
+        own.release();
+        ai = std::make_unique<icu::AlphabeticIndex>(rule_based, st);
+        ai->addLabels(loc, st);
+    }
     // ICU thins an index to 99 labels: every letter of every alphabet is kept
-    ai.setMaxLabelCount(100000, st);
+    ai->setMaxLabelCount(100000, st);
     if (U_FAILURE(st)) return nullptr;
     for (const alphabet& a : alphabets) {
         if (writes_script(id, a.script)) continue;
         UErrorCode add = U_ZERO_ERROR;
-        ai.addLabels(icu::Locale(a.locale), add);
+        ai->addLabels(icu::Locale(a.locale), add);
         if (add == U_MEMORY_ALLOCATION_ERROR) return nullptr;
     }
-    icu::AlphabeticIndex::ImmutableIndex* index = ai.buildImmutableIndex(st);
-    if (U_FAILURE(st)) {
-        delete index;
-        return nullptr;
+    // owned from the moment ICU makes it, a failed build's remains included
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(ai->buildImmutableIndex(st));
+    if (U_FAILURE(st)) return nullptr;
+    if (!rules.empty()) {
+        icu::UnicodeSet letters = tailored_letters(*index, rules, c);
+        if (!letters.isEmpty()) {
+            ai->addLabels(letters, st);
+            index.reset(ai->buildImmutableIndex(st));
+            if (U_FAILURE(st)) return nullptr;
+        }
     }
-    in_order = buckets_follow(ai, *index, c);
+    in_order = buckets_follow(*ai, *index, c);
     return index;
 }
 
@@ -203,7 +256,17 @@ int collate_open(const char* locale) {
     std::string id = locale_id(locale);
     if (id.empty()) return 0;
     UErrorCode st = U_ZERO_ERROR;
-    icu::LocalUCollatorPointer c(ucol_open(id.c_str(), &st));
+    icu::LocalUCollatorPointer c;
+    // the style file's collation rules were checked as it was read, under this locale
+    const std::string& rules = sp.sort_tailoring;
+    if (rules.empty()) {
+        c.adoptInstead(ucol_open(id.c_str(), &st));
+    } else {
+        std::string error;
+        int32_t position = 0;
+        c.adoptInstead(open_tailored(id.c_str(), rules, error, position));
+        if (!c.isValid()) st = U_ILLEGAL_ARGUMENT_ERROR;
+    }
     if (U_FAILURE(st)) return 0;
     // tertiary unless the locale asks for a strength of its own (de-u-ks-level1)
     if (id.find("colstrength=") == std::string::npos)
@@ -211,8 +274,8 @@ int collate_open(const char* locale) {
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
     bool in_order = false;
-    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(
-        build_index(loc, id.c_str(), c.getAlias(), in_order));
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index =
+        build_index(loc, id.c_str(), c.getAlias(), rules, in_order);
     if (!index) return 0;
     so.buckets_in_order = in_order;
     so.collator = std::move(c);

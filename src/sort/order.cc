@@ -143,10 +143,19 @@ int full_order(index_entry* a, index_entry* b) {
         int r = l ? text_order(a->key(l), a->cls(l), b->key(l), b->cls(l))
                   : first_key_order(a->key(0), a->cls(0), b->key(0), b->cls(0));
         if (r) return r;
-        r = text_order(a->actual(l), a->cls(3 + l), b->actual(l), b->cls(3 + l));
+        level_form fa = compared_display(a->level(l));
+        level_form fb = compared_display(b->level(l));
+        r = text_order(fa.text, fa.cls, fb.text, fb.cls);
         if (r) return r;
     }
     return page_order(a, b);
+}
+
+// entry_order without the count: the prefixes, and the entries where they are equal.
+static inline int item_order(const sort_item& a, const sort_item& b) {
+    // The entries lie scattered in memory; most comparisons end here, on the table alone.
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return full_order(a.entry, b.entry);
 }
 
 int entry_order(const void* pa, const void* pb) {

@@ -88,12 +88,6 @@ constexpr int CMP_PER_DOT = 1500;
 int entry_order(const void* a, const void* b);
 // The same order between two entries, uncounted: level by level, then page_order.
 int full_order(index_entry* a, index_entry* b);
-// entry_order without the count: the prefixes, and the entries where they are equal.
-inline int item_order(const sort_item& a, const sort_item& b) {
-    // The entries lie scattered in memory; most comparisons end here, on the table alone.
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return full_order(a.entry, b.entry);
-}
 // Eight bytes from a text and its class (TEXT_*) such that, when the prefixes of two texts
 // differ, their order as unsigned integers is text_order's (under the current letter_ordering
 // and german_sort). Equal prefixes decide nothing. With next, the prefix's next word goes

@@ -22,6 +22,14 @@ int32_t kind_base(const char* prec, int kind);
 
 int count_newlines(const std::string& s);
 
+// A filing rule as the style file gives it, with the line it stands on for its error.
+struct sort_rule {
+    std::string pattern;
+    std::string replacement;
+    bool sub_only;
+    long long line;
+};
+
 // The style: every parameter with its built-in default, the line counts derived from the
 // strings that hold line ends, the base values of the page kinds, and the style reader's state.
 struct style_params {
@@ -45,6 +53,15 @@ struct style_params {
     // Nonzero: sort keys without the typesetter's markup. The command line's --strip-markup and
     // --no-strip-markup win over it.
     int32_t strip_markup = 0;
+    // Filing rules, in the order read: each match of a pattern in a level's sort key replaced
+    // before the keys are compared (sort_rule every level, sort_subrule the levels below the
+    // first). They are compiled once the whole file is read (compile_rules), when the locale
+    // of the run, and with it the reading of the patterns as bytes or as UTF-8, is known.
+    std::vector<sort_rule> sort_rules;
+    // Collation rules appended to the locale's own (sort_tailoring), and the line they stand
+    // on; checked, as the rules are, at the end of the file.
+    std::string sort_tailoring;
+    long long tailoring_line = 0;
 
     // Output parameters and the line counts derived from them.
     std::string preamble = "\\begin{theindex}\n";
@@ -127,5 +144,23 @@ void recount_lines();
 // The style file reader: reads sty_fp to its end.
 void scan_sty();
 
+// The filing rules compiled (rules.cc). compile_rules reports, as style errors, a pattern or
+// replacement that does not compile and the rules past the most that are kept; the others
+// stay in force.
+constexpr int SORT_RULES_MAX = 64;
+void compile_rules(bool utf);
+// Whether a rule applies to a level (sub: a level below the first).
+bool rules_apply(bool sub);
+// A level's sort key rewritten by every rule that applies to it, in order, into out; gives
+// whether it changed. A rule whose result is empty, or longer than a key may be, or that stops
+// on an error leaves the key as it was before it; a rule that reaches PCRE2's match limit
+// does the same and, the first time, puts its pattern into limited.
+bool rewrite_key(const std::string& key, bool sub, std::string& out,
+                 std::vector<std::string>& limited);
+void reset_rules();
+
 // Puts every parameter, page_offset and the style reader's state back to the start values.
-inline void reset_style() { sp = style_params(); }
+inline void reset_style() {
+    sp = style_params();
+    reset_rules();
+}

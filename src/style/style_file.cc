@@ -51,10 +51,12 @@ static int get_spec(std::string& word) {
     return GOT_SPECIFIER;
 }
 
-static int get_string_attr(std::string& param) {
+// commented, when given, is set when a comment stood in place of the attribute.
+static int get_string_attr(std::string& param, bool* commented = nullptr) {
     int c = skip_space();
     if (c == '%') {
         skip_line();
+        if (commented) *commented = true;
         return 1;
     }
     if (c != '"') {
@@ -157,7 +159,10 @@ static int get_number(int32_t& value) {
 }
 
 namespace {
-enum attr_kind { STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, MAX_PAGES };
+enum attr_kind {
+    STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, RULE, SUBRULE, TAILORING,
+    MAX_PAGES
+};
 struct specifier {
     const char* name;
     attr_kind kind;
@@ -219,6 +224,9 @@ static const specifier specifiers[] = {
     {"encap_precedence", WORDS, &sp.encap_precedence, nullptr, nullptr},
     {"encap_each_page", EACH_PAGE, nullptr, nullptr, nullptr},
     {"crossref_encaps", WORDS, &sp.crossref_encaps, nullptr, nullptr},
+    {"sort_rule", RULE, nullptr, nullptr, nullptr},
+    {"sort_subrule", SUBRULE, nullptr, nullptr, nullptr},
+    {"sort_tailoring", TAILORING, &sp.sort_tailoring, nullptr, nullptr},
     {"check_max_pages", MAX_PAGES, nullptr, nullptr, nullptr},
 };
 
@@ -280,6 +288,23 @@ static void set_attr(const specifier& s) {
         }
         break;
     }
+    case RULE:
+    case SUBRULE: {
+        // A pattern and its replacement; a comment in place of either leaves the rule out, as
+        // it leaves any other parameter as it was. The patterns are compiled once the file is
+        // read.
+        std::string pattern, replacement;
+        bool comment = false;
+        if (!get_string_attr(pattern, &comment) || comment) break;
+        if (!get_string_attr(replacement, &comment) || comment) break;
+        sp.sort_rules.push_back({pattern, replacement, s.kind == SUBRULE, sp.sty_lc + 1});
+        break;
+    }
+    case TAILORING: {
+        bool comment = false;
+        if (get_string_attr(*s.str, &comment) && !comment) sp.tailoring_line = sp.sty_lc + 1;
+        break;
+    }
     case EACH_PAGE:
         if (!get_number(v)) break;
         if (v == 0 || v == 1)
@@ -317,6 +342,29 @@ static void set_attr(const specifier& s) {
     }
 }
 
+// The filing rules and the collation rules, once the whole file is read: the locale of the run
+// is then known, which decides whether patterns match bytes or UTF-8 characters and which
+// locale's collation the rules add to. Each error names the line of its specifier.
+static void check_rules() {
+    const std::string& locale = bs.cmd_locale_given ? bs.cmd_locale : sp.sort_locale;
+    bool under_locale = !locale_none(locale.c_str());
+    compile_rules(under_locale);
+    if (sp.sort_tailoring.empty()) return;
+    long long now = sp.sty_lc;
+    sp.sty_lc = sp.tailoring_line;
+    std::string error;
+    int32_t position = 0;
+    if (!under_locale) {
+        sty_error("sort_tailoring needs a locale (--locale or sort_locale).\n");
+        sp.sort_tailoring.clear();
+    } else if (!tailoring_ok(locale.c_str(), sp.sort_tailoring, error, position)) {
+        sty_error("Collation rules `%s' refused: %s at offset %d.\n", sp.sort_tailoring.c_str(),
+                  error.c_str(), position);
+        sp.sort_tailoring.clear();
+    }
+    sp.sty_lc = now;
+}
+
 void scan_sty() {
     progress("Scanning style file %s", bs.sty_fn.c_str());
     sp.sty_back = -2;
@@ -347,6 +395,7 @@ void scan_sty() {
         sp.idx_quote = '"';
         sp.idx_escape = '\\';
     }
+    check_rules();
     progress("done (%lld %s, %lld %s).\n", sp.sty_tc - sp.sty_ec, "attributes redefined", sp.sty_ec,
              "ignored");
 }

@@ -328,3 +328,85 @@ TEST(StyleFile, NumberAttributesReadLikeFormattedInput) {
 }
 
 }  // namespace
+
+// The filing and collation rules are checked once the whole file is read, under the locale the
+// run will have, each error on the line of its specifier; the rules before a refused one stay.
+TEST(StyleFile, FilingRulesAreCheckedWhenTheFileIsRead) {
+    std::string many;
+    for (int k = 0; k <= SORT_RULES_MAX; k++) many += "sort_rule \"r" + std::to_string(k) + "\" \"\"\n";
+    struct {
+        const char* what;
+        std::string text;
+        const char* cmd_locale;  // nullptr: no --locale
+        size_t rules;
+        const char* tailoring;
+        std::string transcript;
+    } cases[] = {
+        {"a rule and a subrule, the attribute on the next line",
+         "sort_rule \"^Mc\" \"Mac\"\nsort_subrule \"^of \"\n  \"\"\n", nullptr, 2, "",
+         ".." + done(2, 0)},
+        {"a pattern that does not compile, between two that do",
+         "sort_rule \"a\" \"b\"\n\nsort_rule \"(x\" \"y\"\nsort_subrule \"c\" \"d\"\n", nullptr, 2,
+         "",
+         "...\n" + err(3, "sort_rule `(x' refused: missing closing parenthesis at offset 2.\n") +
+             done(2, 1)},
+        {"a replacement naming a group the pattern lacks",
+         "sort_rule \"(?<n>x)\" \"$1${n}$2\"\n", nullptr, 0, "",
+         ".\n" + err(1, "sort_rule `(?<n>x)' refused: replacement `$1${n}$2' names group 2, "
+                        "which the pattern lacks.\n") + done(0, 1)},
+        {"a replacement PCRE2 cannot read", "sort_subrule \"x\" \"a$\"\n", nullptr, 0, "",
+         ".\n" + err(1, "sort_subrule `x' refused: replacement `a$': invalid replacement "
+                        "string.\n") + done(0, 1)},
+        {"a character only UTF-8 has: refused as bytes", "sort_rule \"\\\\x{3b1}\" \"a\"\n",
+         nullptr, 0, "",
+         ".\n" + err(1, "sort_rule `\\x{3b1}' refused: character code point value in \\x{} or "
+                        "\\o{} is too large at offset 6.\n") + done(0, 1)},
+        {"and taken under a locale named later in the file",
+         "sort_rule \"\\\\x{3b1}\" \"a\"\nsort_locale \"el\"\n", nullptr, 1, "", ".." + done(2, 0)},
+        {"a comment in place of the replacement leaves the rule out",
+         "sort_rule \"x\" % none\nlevel '/'\n", nullptr, 0, "", ".." + done(2, 0)},
+        {"one rule past the most", many, nullptr, SORT_RULES_MAX, "",
+         std::string(SORT_RULES_MAX + 1, '.') + "\n" +
+             err(SORT_RULES_MAX + 1, "sort_rule `r64' refused: more than 64 rules.\n") +
+             done(SORT_RULES_MAX, 1)},
+        {"collation rules need a locale", "sort_tailoring \"&D < \xc3\xb0\"\n", nullptr, 0, "",
+         ".\n" + err(1, "sort_tailoring needs a locale (--locale or sort_locale).\n") +
+             done(0, 1)},
+        {"--locale=C is none", "sort_tailoring \"&D < \xc3\xb0\"\n", "C", 0, "",
+         ".\n" + err(1, "sort_tailoring needs a locale (--locale or sort_locale).\n") +
+             done(0, 1)},
+        {"a locale later in the file", "sort_tailoring \"&D < \xc3\xb0\"\nsort_locale \"en\"\n",
+         nullptr, 0, "&D < \xc3\xb0", ".." + done(2, 0)},
+        {"--locale", "sort_tailoring \"&T < \xc3\xbe\"\n", "is", 0, "&T < \xc3\xbe",
+         "." + done(1, 0)},
+        {"rules ICU refuses, with the offset of the error in bytes",
+         "sort_locale \"en\"\nsort_tailoring\n\"&\xc3\xb0 < < x\"\n", nullptr, 0, "",
+         "..\n" + err(3, "Collation rules `&\xc3\xb0 < < x' refused: U_INVALID_FORMAT_ERROR at "
+                         "offset 4.\n") + done(1, 1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        std::string transcript;
+        {
+            // run_style resets the run: the command line's locale is set in its place
+            bs.sty_fn = "t.ist";
+            file_ptr style(file_of(c.text));
+            bs.sty_fp = style.get();
+            if (c.cmd_locale) {
+                bs.cmd_locale = c.cmd_locale;
+                bs.cmd_locale_given = 1;
+            }
+            test_run run;
+            run.open();
+            scan_sty();
+            bs.sty_fp = nullptr;
+            transcript = run.ilg.text().substr(std::string("Scanning style file t.ist").size());
+        }
+        EXPECT_EQ(transcript, c.transcript);
+        size_t in_force = 0;
+        for (bool sub : {false, true}) in_force += rules_apply(sub);
+        EXPECT_EQ(in_force > 0, c.rules > 0);
+        EXPECT_EQ(sp.sort_tailoring, c.tailoring);
+    }
+}
