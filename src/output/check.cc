@@ -26,7 +26,9 @@ static const char* shown_text(uint32_t number) {
 // blank, and letters folded to lower case, or under a locale the sort key at secondary
 // strength, which folds case by the locale's rules and keeps accents.
 static void compared_text(const char* text, std::string& plain, std::string& out) {
-    if (strpbrk(text, "\\{}$~")) {
+    const char* p = text;
+    while (*p && !markup_start(static_cast<unsigned char>(*p))) p++;
+    if (*p) {
         strip_markup_text(text, plain);
     } else {
         plain.assign(text);
@@ -81,9 +83,10 @@ uint64_t compared_hash_general(const char* text) {
 struct byte_classes {
     unsigned char to[256];
     byte_classes() {
-        for (int c = 0; c < 256; c++) to[c] = fold(static_cast<unsigned char>(c));
-        to[static_cast<unsigned char>('\t')] = ' ';
-        for (unsigned char c : {'\\', '{', '}', '$', '~'}) to[c] = 0;
+        for (int c = 0; c < 256; c++) {
+            unsigned char b = static_cast<unsigned char>(c);
+            to[c] = markup_start(b) ? 0 : b == '\t' ? ' ' : fold(b);
+        }
     }
 };
 static const byte_classes hashed_bytes;
@@ -110,6 +113,7 @@ uint64_t compared_hash(const char* text) {
         if (w.bytes == 0 && end - p >= 8) {
             uint64_t v = load_first_low(p);
             uint64_t blanks = bytes_equal(v, ' ');
+            // the bytes markup begins with (markup_start's), tabs, and a blank after a blank
             uint64_t odd = bytes_equal(v, '\t') | bytes_equal(v, '\\') | bytes_equal(v, '{') |
                            bytes_equal(v, '}') | bytes_equal(v, '$') | bytes_equal(v, '~') |
                            (blanks & (blanks << 8)) | (blank ? blanks & 0x80 : 0);
