@@ -146,11 +146,7 @@ uint64_t compared_hash(const char* text) {
 // The deepest level of an entry's item, as the writer opens its levels.
 static int item_level(const index_entry* e) {
     int l = 0;
-    while (l < 2) {
-        uint32_t number = e->level(l + 1);
-        if (number == 0 || in.level_texts[number].key[0] == '\0') break;
-        l++;
-    }
+    while (l < 2 && opened_level(e, l + 1)) l++;
     return l;
 }
 
