@@ -231,18 +231,18 @@ void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) 
     }
 }
 
-// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
 using word_list = std::vector<uint64_t, big_allocator<uint64_t>>;
 
 // One stable pass of counting and spreading by the 11 bits of each word from shift up: its
 // 2048 places stay in the cache, so the spread costs about what a copy costs.
-static void spread(const word_list& from, word_list& to, int shift) {
+void spread(const word_list& from, word_list& to, int shift) {
     std::vector<uint32_t> place(2049, 0);
     for (uint64_t w : from) place[((w >> shift) & 2047) + 1]++;
     for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
     for (uint64_t w : from) to[place[(w >> shift) & 2047]++] = w;
 }
 
+// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
 std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
     std::vector<uint32_t> twin(n, NO_ITEM);
