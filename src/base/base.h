@@ -226,6 +226,8 @@ private:
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A progress dot: sets idx_dot and writes "." both ways.
 void progress_dot();
+// The entries read or written for each progress dot.
+constexpr int ENTRIES_PER_DOT = 1000;
 // One unit of a phase's work counted in idx_dc: a dot for the first unit and again each time
 // the count wraps to 0 after per_dot units.
 inline void progress_tick(int per_dot) {
