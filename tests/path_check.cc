@@ -1,12 +1,13 @@
 // Runs drawn from seeds, each on every path the processor has: the index, the transcript, every
 // other file, the standard streams and the exit status must be those of the general path.
 //
-//   path_check [--from SEED] [--cases N] [--seconds S] [--keep DIR]
+//   path_check [--from SEED] [--cases N] [--seconds S] [--keep DIR] [--write DIR]
 //
 // runs the cases of seeds SEED, SEED + 1, ... until N of them have run or S seconds have passed,
 // whichever comes first (by default 1, 2000 cases, no bound on the time). A case whose outputs
 // differ is written to DIR/seed-N (args, doc.idx, doc.ist, doc.log), which is path-check-failures
-// by default, and the run exits with status 1.
+// by default, and the run exits with status 1. With --write, the cases are only written to
+// DIR/seed-N, to be run by another program.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -53,12 +54,13 @@ void keep_case(const std::string& dir, uint64_t seed, const gen::run_case& c) {
 int main(int argc, char** argv) {
     uint64_t from = 1, cases = 2000;
     double seconds = 0;
-    std::string keep = "path-check-failures";
+    std::string keep = "path-check-failures", only_write;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--from")) from = strtoull(argv[i + 1], nullptr, 10);
         else if (!strcmp(argv[i], "--cases")) cases = strtoull(argv[i + 1], nullptr, 10);
         else if (!strcmp(argv[i], "--seconds")) seconds = atof(argv[i + 1]);
         else if (!strcmp(argv[i], "--keep")) keep = argv[i + 1];
+        else if (!strcmp(argv[i], "--write")) only_write = argv[i + 1];
         else {
             fprintf(stderr, "path_check: unknown option %s\n", argv[i]);
             return 2;
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return 2;
     if (keep[0] != '/') keep = std::string(cwd) + "/" + keep;
+    if (!only_write.empty()) {
+        for (uint64_t seed = from; seed < from + cases; seed++)
+            keep_case(only_write, seed, gen::make_case(seed));
+        return 0;
+    }
     unsetenv("INDEXSTYLE");
     scratch_dir work;
     if (!work.enter()) return 2;

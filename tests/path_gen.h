@@ -53,8 +53,10 @@ struct run_case {
 };
 
 // A byte for a character with a rule: each other's defaults, blanks, letters and digits, the
-// bytes of a style's own syntax, bytes above 127 and, rarely, a line end or a NUL.
+// bytes of a style's own syntax, bytes above 127 and, rarely, a line end or a NUL. The double
+// quote comes often: -g gives it a rule of its own beside the one a style gives it.
 inline unsigned char special_byte(draw& d) {
+    if (d.one_in(8)) return '"';
     static const unsigned char pool[] = {'{', '}', '(', ')', '!', '@', '|', '"', '\\', ' ', '\t',
                                          'a', 'e', 'x', '0', '7', '%', '\'', '+', '~', '<', '>',
                                          '#', '$', '-', '.', ':', 0xa7, 0xc3, 0xe9, 0xff, 0x80};
@@ -114,6 +116,20 @@ inline std::string make_style(draw& d, chars& ch, bool& locale_set) {
                                               "range_close", "level", "actual", "encap",
                                               "quote", "escape"};
     std::string s;
+    // a style that frees the double quote by giving the quote to another byte, and then often
+    // gives the double quote another part
+    if (d.one_in(4)) {
+        static const unsigned char quotes[] = {'+', '~', '#', '\\', '7', '.', ';', 0xa7};
+        ch.quote = d.of(quotes);
+        s += "quote " + char_attr(ch.quote, d) + "\n";
+        if (d.one_in(2)) {
+            static const char* const parts[] = {"escape", "actual", "level", "encap", "arg_close"};
+            size_t k = d.below(5);
+            unsigned char* to[] = {&ch.escape, &ch.actual, &ch.level, &ch.encap, &ch.aclose};
+            *to[k] = '"';
+            s += std::string(parts[k]) + " " + char_attr('"', d) + "\n";
+        }
+    }
     size_t n = d.below(12);
     for (size_t i = 0; i < n; i++) {
         if (d.one_in(8)) s += "% a comment " + some_text(d) + "\n";
