@@ -206,9 +206,9 @@ struct input_state {
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
-    // The shortcut for the plain request held whole in the block: fast_class gives each byte's
-    // part in a first argument (made for each file, with fast_ok when the parameters let it
-    // run at all, and the run's path has shortcuts).
+    // The shortcut for the plain request held whole in the block (shortcut.h): fast_class gives
+    // each byte's part in a first argument, made for each file, with fast_ok set where the
+    // parameters let the shortcut run at all and the run's path has it.
     bool fast_ok = false;
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
