@@ -47,6 +47,10 @@ struct base_state {
     int strict_exit = 0;
     int file_line_error = 0;
     int json_output = 0;
+    // Set by --check: once the index is complete, the writer warns of what a reader of the
+    // index would find amiss (near-duplicate items, cross-references that lead nowhere new,
+    // long page lists, lone sub-items).
+    int check_index = 0;
     // The code the run takes (INDEXER_FORCE_PATH, read by the driver; tests set it to compare
     // the paths): the widest the processor has unless told otherwise.
     code_path path = widest_path();
@@ -174,6 +178,8 @@ void progress_dot();
 // Counts left units of progress as progress_tick (chars.h) counts them one at a time with
 // per_dot 1000, a dot for the first of every thousand.
 void count_dots(size_t left);
+// The entries read or written for each progress dot.
+constexpr int ENTRIES_PER_DOT = 1000;
 
 // Writes to the transcript only.
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -40,6 +40,7 @@ static void write_item() {
     if (W::forms_directly && ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
+        if (bs.check_index) check_add_item(ws.item_first, nullptr);
         return;
     }
     write_gathered_item<W>();
@@ -49,6 +50,7 @@ static void write_item() {
 template <class W>
 static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
+    if (bs.check_index) check_add_item(ws.item_first, &ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
         if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
@@ -93,12 +95,25 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 }
 
 // Warns of every cross-reference whose target names no item of the index, naming its first
-// entry and the output line of its item.
+// entry and the output line of its item. Under --strip-markup an item is one for all the
+// spellings of its word, printed as one of them: a target names it in any of them.
 static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
     wanted.reserve(ws.xref_checks.size());
-    for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
+    std::string form;
+    auto as_named = [&](std::string& name) {
+        if (!bs.strip_keys) return;
+        letter_form_text(name, form);
+        name.swap(form);
+    };
+    std::vector<std::string> targets;
+    targets.reserve(ws.xref_checks.size());
+    for (const xref_check& x : ws.xref_checks) {
+        targets.push_back(x.target);
+        as_named(targets.back());
+        wanted.insert(targets.back());
+    }
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -115,13 +130,17 @@ static void check_xrefs() {
         prev = e;
         if (from == 3) continue;
         item_names(e, from, names);
-        for (const std::string& n : names)
+        for (std::string& n : names) {
+            as_named(n);
             if (wanted.count(n)) found.insert(n);
+        }
     }
-    for (const xref_check& x : ws.xref_checks)
-        if (!found.count(x.target))
+    for (size_t i = 0; i < ws.xref_checks.size(); i++) {
+        const xref_check& x = ws.xref_checks[i];
+        if (!found.count(targets[i]))
             ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
                            x.target.c_str());
+    }
 }
 
 template <class W>
@@ -196,6 +215,7 @@ void gen_ind() {
     // the format is chosen here once: each walk calls its own writer directly
     long long lines = bs.json_output ? walk<json_writer>() : walk<typeset_writer>();
     check_xrefs();
+    if (bs.check_index) check_items();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
              ws.ind_wc == 1 ? "warning" : "warnings");
 }
@@ -232,6 +252,7 @@ static void write_entry(index_entry* entry) {
         ws.cur_level = 3;
     } else if (!last) {
         ws.cur_level = ws.last_level = 0;
+        ws.item_first = entry;
         if (bs.locale_sort && entry->group() == -2)
             ws.key_letters = first_level_group(entry->top, entry->key(0));
         W::group(true);
@@ -261,6 +282,7 @@ static void write_entry(index_entry* entry) {
 template <class W>
 static void next_key() {
     write_item<W>();
+    ws.item_first = ws.cur_entry;
 
     const char* cur_key = ws.cur_entry->key(0);
     const char* last_key = ws.last_entry->key(0);
