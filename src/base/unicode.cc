@@ -424,13 +424,24 @@ bool icu_id(const char* name, std::string& out) {
 
 }  // namespace
 #else
-// Built without ICU, no locale ever orders a run, which is where the classes of characters
-// beyond ASCII count: these know ASCII's letters and digits alone. The accents that the markup
-// reader puts on a character compose by the table of what each mark composes with.
+// Built without ICU, no locale ever orders a run, where the digits and ignorable characters
+// beyond ASCII count: these know ASCII's digits alone. The letters are Unicode's, and the accents
+// that the markup reader puts on a character compose, by the tables of compose_table.h.
+
+namespace {
+char32_t decode(const char* s, size_t n);
+}
 
 int starts_with_letter(const char* s) {
     unsigned char c0 = static_cast<unsigned char>(*s);
-    return (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
+    if (c0 < 0x80) return (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
+    size_t n = utf8_char_len(s);
+    if (n < 2) return 0;  // ill-formed: U+FFFD, which is no letter
+    char32_t c = decode(s, n);
+    const letter_range* end = letter_ranges + sizeof letter_ranges / sizeof letter_ranges[0];
+    const letter_range* at = std::upper_bound(
+        letter_ranges, end, c, [](char32_t x, const letter_range& r) { return x < r.first; });
+    return at != letter_ranges && c <= (at - 1)->last;
 }
 
 const char* skip_ignorables(const char* s) { return s; }

@@ -24,6 +24,8 @@ int collate_order(const char* s, const char* t, int) {
 
 void collate_key(const char* s, int, std::string& key) { key = s; }
 
+void collate_key_secondary(const char* s, std::string& key) { key = s; }
+
 void collate_key_head(const char* s, int, char* head, size_t n) {
     size_t len = strlen(s);
     if (len > n) len = n;
