@@ -144,6 +144,15 @@ struct scratch_dir {
     }
 };
 
+// A whole run of the program from its command line, the system reset first.
+inline int run_command_line(std::vector<std::string> args) {
+    reset_all();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return driver_main(static_cast<int>(args.size()), argv.data());
+}
+
 // A file holding the bytes, read from its start; the caller closes it.
 inline FILE* file_of(const std::string& bytes) {
     FILE* fp = tmpfile();

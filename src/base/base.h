@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "paths.h"
 
@@ -99,19 +98,34 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 // An existing regular file of one name (reached through its symbolic links) is left whole: the
 // index is written to a new file beside it, which commit_index, once the index is complete, puts
 // in its place, and which a fatal condition (discard_indexes) or a signal that ends the run
-// removes. A name of no file yet gets an empty file at once, filled the same way. A device, a
-// FIFO, a file of several names, or a file whose folder takes no new file is written directly.
+// removes. A name of no file yet gets an empty file at once, filled the same way; under
+// --strict it gets none, and the new file alone takes the name. Where no new file can be made
+// for want of room the run ends at once with the write failure, the old file whole. A device, a
+// FIFO, a file of several names, or a file whose folder takes no new file is written directly,
+// a regular one emptied only as its first byte is written (or as it is closed empty); a name of
+// one of the process's standard streams is that stream, as it is.
 // commit_index closes and clears fp when it was written beside its file, and returns 0 when
 // that file cannot be completed; a stream written directly it leaves to the caller, returning 1.
 // Each output index of a run goes through this pair. A run of several indexes completes each
 // with finish_index, which closes it as commit_index does but keeps the new file beside the old
 // one, and puts them all in place at the end with put_indexes, which gives the name of one that
 // could not be put there, or "": a failed run leaves every last index as it was.
+// index_beside tells whether fp is written beside its file; keep_last_indexes closes and
+// removes every such new file, finished or not, and so keeps every old index as it was.
 FILE* open_index(const std::string& fn);
 int commit_index(FILE*& fp);
 int finish_index(FILE*& fp);
 std::string put_indexes();
+int index_beside(FILE* fp);
+void keep_last_indexes();
 void discard_indexes();
+// The descriptor (0 to 2) of the standard stream a name stands for (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1, ...), or -1; standard_output gives the stream to write it through: stdout,
+// stderr, or a new stream on the standard input's descriptor (null when it takes no writing).
+int standard_stream(const std::string& fn);
+FILE* standard_output(int fd);
+// fopen, whose refusal for want of memory ends the run as every failed allocation does.
+FILE* open_file(const char* fn, const char* mode);
 // The path a name reaches when a file is opened under it for writing: every symbolic link it
 // names is followed, also one whose target does not exist yet.
 std::string follow_links(std::string fn);
@@ -153,91 +167,13 @@ void* big_grow(void* p, size_t used, size_t size);
 void big_shrink(void* p, size_t size);
 void big_free(void* p);
 
-// The allocator of the run's large vectors, through big_alloc.
-template <class T>
-struct big_allocator {
-    using value_type = T;
-    big_allocator() = default;
-    template <class U>
-    big_allocator(const big_allocator<U>&) {}
-    T* allocate(size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) out_of_core();
-        return static_cast<T*>(big_alloc(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t) { big_free(p); }
-    template <class U>
-    bool operator==(const big_allocator<U>&) const { return true; }
-    template <class U>
-    bool operator!=(const big_allocator<U>&) const { return false; }
-};
-
-// A table of plain records that grows through big_grow: the stores of the reading, written in
-// order and read by number, which a copy on each growth and room taken but not written would
-// only make slower and larger.
-template <class T>
-class grow_vector {
-    static_assert(std::is_trivially_copyable<T>::value, "records are moved as bytes");
-
-public:
-    grow_vector() = default;
-    grow_vector(const grow_vector&) = delete;
-    grow_vector& operator=(const grow_vector&) = delete;
-    grow_vector(grow_vector&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.forget(); }
-    grow_vector& operator=(grow_vector&& o) noexcept {
-        if (this != &o) {
-            big_free(p_);
-            p_ = o.p_;
-            n_ = o.n_;
-            cap_ = o.cap_;
-            o.forget();
-        }
-        return *this;
-    }
-    ~grow_vector() { big_free(p_); }
-
-    size_t size() const { return n_; }
-    bool empty() const { return n_ == 0; }
-    T* data() { return p_; }
-    const T* data() const { return p_; }
-    T& operator[](size_t i) { return p_[i]; }
-    const T& operator[](size_t i) const { return p_[i]; }
-    T* begin() { return p_; }
-    T* end() { return p_ + n_; }
-    const T* begin() const { return p_; }
-    const T* end() const { return p_ + n_; }
-    void push_back(const T& v) {
-        T t = v;
-        if (n_ == cap_) grow();
-        p_[n_++] = t;
-    }
-
-private:
-    void grow() {
-        size_t cap = cap_ ? 2 * cap_ : 256;
-        if (cap > SIZE_MAX / sizeof(T)) out_of_core();
-        p_ = static_cast<T*>(big_grow(p_, n_ * sizeof(T), cap * sizeof(T)));
-        cap_ = cap;
-    }
-    void forget() {
-        p_ = nullptr;
-        n_ = cap_ = 0;
-    }
-    T* p_ = nullptr;
-    size_t n_ = 0;
-    size_t cap_ = 0;
-};
-
 // Progress and summary lines: to the standard error stream when verbose, and to the transcript.
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A progress dot: sets idx_dot and writes "." both ways.
 void progress_dot();
-// One unit of a phase's work counted in idx_dc: a dot for the first unit and again each time
-// the count wraps to 0 after per_dot units.
-inline void progress_tick(int per_dot) {
-    bs.idx_dot = 1;
-    if (++bs.idx_dc == 1) progress_dot();
-    if (bs.idx_dc == per_dot) bs.idx_dc = 0;
-}
+// Counts left units of progress as progress_tick (chars.h) counts them one at a time with
+// per_dot 1000, a dot for the first of every thousand.
+void count_dots(size_t left);
 
 // Writes to the transcript only.
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/tables.h"
 #include "tests/harness.h"
 
 namespace {

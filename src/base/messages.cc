@@ -1,5 +1,6 @@
 // The three kinds of message: fatal ones with the usage line, progress and summary lines
 // echoed to the standard error stream, and transcript-only lines for errors and warnings.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,18 @@ void progress_dot() {
     if (bs.verbose) fputc('.', stderr);
     if (bs.ilg_fp) fputc('.', bs.ilg_fp);
     if (bs.verbose || bs.ilg_fp == stderr) bs.err_line_open = 1;
+}
+
+void count_dots(size_t left) {
+    constexpr size_t per_dot = 1000;
+    // a dot for the first unit of every thousand
+    while (left) {
+        if (bs.idx_dc == 0) progress_dot();
+        size_t take = std::min(left, per_dot - static_cast<size_t>(bs.idx_dc));
+        bs.idx_dc += static_cast<int>(take);
+        left -= take;
+        if (static_cast<size_t>(bs.idx_dc) == per_dot) bs.idx_dc = 0;
+    }
 }
 
 void ilg_vprintf(const char* fmt, va_list ap) {

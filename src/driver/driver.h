@@ -7,6 +7,8 @@ int driver_main(int argc, char** argv);
 
 // Closes every file a run left open (after a fatal condition caught by a harness).
 void close_run_files();
-// Puts the driver's state and the shared settings back to their start values; streams are
-// forgotten, not closed.
+// Puts the driver's own state back to its start values; the shared settings are reset_base's.
+// The files the driver still holds are closed with their handles, while the streams of the
+// shared settings that name them are left as they are: after a fatal condition, a harness
+// calls close_run_files first.
 void reset_driver();

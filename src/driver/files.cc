@@ -130,7 +130,7 @@ static int try_idx(int open) {
         note_path(in.idx_fn);
         return 1;
     }
-    ds.idx_file.reset(fopen(in.idx_fn.c_str(), "r"));
+    ds.idx_file.reset(open_file(in.idx_fn.c_str(), "r"));
     if (!(in.idx_fp = ds.idx_file.get())) return 0;
     if (fstat(fileno(in.idx_fp), &st) == 0 && is_directory(st))
         fatal("Can't read input file %s.\n", in.idx_fn.c_str());
@@ -172,8 +172,14 @@ void create_outputs(int ind_named, int ilg_named) {
     if (!ilg_named) {
         bs.ilg_fn = "stderr";
         bs.ilg_fp = stderr;
+    } else if (int fd = standard_stream(bs.ilg_fn); fd >= 0) {
+        // written to as it is: never reopened, so never emptied or sent elsewhere
+        if (fd == 1 && ds.stdout_closed) fatal(ilg_refused, bs.ilg_fn.c_str());
+        bs.ilg_fp = standard_output(fd);
+        if (fd == 0) ds.ilg_file.reset(bs.ilg_fp);
+        if (!bs.ilg_fp) fatal(ilg_refused, bs.ilg_fn.c_str());
     } else {
-        ds.ilg_file.reset(fopen(bs.ilg_fn.c_str(), "w"));
+        ds.ilg_file.reset(open_file(bs.ilg_fn.c_str(), "w"));
         if (!(bs.ilg_fp = ds.ilg_file.get())) fatal(ilg_refused, bs.ilg_fn.c_str());
     }
 }
@@ -188,7 +194,7 @@ void open_outputs(const char* first, int ind_given, int ilg_given, int log_wante
     }
     create_outputs(1, 1);
     if (!log_wanted) return;
-    ds.log_file.reset(fopen(bs.log_fn.c_str(), "r"));
+    ds.log_file.reset(open_file(bs.log_fn.c_str(), "r"));
     if (!(bs.log_fp = ds.log_file.get())) fatal("Source log file %s not found.\n", bs.log_fn.c_str());
     read_log_page();
     ds.log_file.reset();
@@ -209,7 +215,7 @@ void read_sty() {
 
 // Opens sty_fn; 1 when it opened. A directory found on the way ends the run, as it was found.
 static int open_sty() {
-    ds.sty_file.reset(fopen(bs.sty_fn.c_str(), "r"));
+    ds.sty_file.reset(open_file(bs.sty_fn.c_str(), "r"));
     if (!(bs.sty_fp = ds.sty_file.get())) return 0;
     struct stat st;
     int known = fstat(fileno(bs.sty_fp), &st) == 0;

@@ -223,7 +223,8 @@ static void close_output(FILE*& fp, const char* msg, const std::string& fn,
     FILE* f = fp;
     fp = nullptr;
     if (file && file->get() == f) file->release();
-    if (f != stderr && fclose(f) != 0) bad = 1;
+    // a standard stream stays open: the index and the transcript may both be written to it
+    if (f != stderr && f != stdout && fclose(f) != 0) bad = 1;
     if (bad) fatal(msg, fn.c_str());
 }
 
@@ -240,19 +241,44 @@ static void commit_output() {
         fatal("Can't write output index file %s.\n", bs.ind_fn.c_str());
 }
 
-// The sorted, grouped index of the table idx_key, written to ind_fp, which takes the place of
-// the old index.
+// A run under --strict that ends with status 2 leaves every index written beside its old one
+// as it was (or absent), so that a build tool finds it out of date again and fails again. The
+// indexes written as they are made, on a standard stream or in place, are written all the same.
+static bool strict_failed() { return bs.strict_exit && bs.diag_count > 0; }
+
+// The closing line of one index: its last one kept, or what was written.
+static void index_line(const std::string& fn, bool kept, bool written) {
+    if (kept)
+        progress("Index not written in %s (--strict).\n", fn.c_str());
+    else if (written)
+        progress("Output written in %s.\n", fn.c_str());
+    else
+        progress("Nothing written in %s.\n", fn.c_str());
+}
+
+// The index of a run of one index, complete: in its place, or dropped after a strict failure.
+static void close_index(bool written) {
+    bool kept = strict_failed() && index_beside(bs.ind_fp);
+    if (kept) {
+        keep_last_indexes();
+        bs.ind_fp = nullptr;
+    } else {
+        commit_output();
+    }
+    index_line(bs.ind_fn, kept, written);
+}
+
+// The sorted, grouped index of the table idx_key, written to ind_fp.
 static void write_index() {
     sort_idx();
     gen_ind();
     check_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
-    commit_output();
-    progress("Output written in %s.\n", bs.ind_fn.c_str());
 }
 
 // With --split, each index in turn as a run of its own would write it: the requests without a
 // name to the index file of the run, then each named index to its own file, every one of which
-// is checked before the first is written.
+// is checked before the first is written. Under --strict a later index's warning fails the run
+// and so keeps the earlier indexes too: their closing lines wait until the last is written.
 static void write_indexes() {
     std::vector<std::string> files(in.index_names.size());
     for (size_t k = 1; k < files.size(); k++) {
@@ -260,6 +286,12 @@ static void write_indexes() {
         refuse_index_file(files[k]);
     }
     if (bs.idx_gt > 0) note_locale();
+    struct index_done {
+        std::string fn;
+        bool beside;
+        bool written;
+    };
+    std::vector<index_done> done;
     // the run's own index, once written (commit_output closes one written beside its file)
     FILE* run_fp = nullptr;
     std::string run_fn = bs.ind_fn;
@@ -271,19 +303,27 @@ static void write_indexes() {
             reset_output();
         }
         bs.idx_gt = make_index_table(static_cast<uint32_t>(k));
-        if (bs.idx_gt < 1) {
-            commit_output();
-            progress("Nothing written in %s.\n", bs.ind_fn.c_str());
-        } else {
-            write_index();
-        }
+        bool written = bs.idx_gt >= 1;
+        if (written) write_index();
+        bool beside = index_beside(bs.ind_fp);
+        commit_output();
+        if (bs.strict_exit)
+            done.push_back({bs.ind_fn, beside, written});
+        else
+            index_line(bs.ind_fn, false, written);
         if (k == 0) run_fp = bs.ind_fp;
         if (k > 0) close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);
     }
     bs.ind_fp = run_fp;
     bs.ind_fn = run_fn;
-    std::string failed = put_indexes();
-    if (!failed.empty()) fatal("Can't write output index file %s.\n", failed.c_str());
+    bool kept = strict_failed();
+    if (kept) {
+        keep_last_indexes();
+    } else {
+        std::string failed = put_indexes();
+        if (!failed.empty()) fatal("Can't write output index file %s.\n", failed.c_str());
+    }
+    for (const index_done& d : done) index_line(d.fn, kept && d.beside, d.written);
 }
 
 int driver_main(int argc, char** argv) {
@@ -384,12 +424,12 @@ int driver_main(int argc, char** argv) {
     if (bs.split_indexes) {
         write_indexes();
     } else if (bs.idx_gt < 1) {
-        commit_output();
-        progress("Nothing written in %s.\n", bs.ind_fn.c_str());
+        close_index(false);
     } else {
         make_table(true);
         note_locale();
         write_index();
+        close_index(true);
     }
     progress("Transcript written in %s.\n", bs.ilg_fn.c_str());
     close_output(bs.ind_fp, "Can't write output index file %s.\n", bs.ind_fn);

@@ -1,5 +1,6 @@
 // Index input: the entry record and the entry table, and the reader of raw index files that
-// fills it. The scanner's machinery and the key and page parsers are in input_internal.h.
+// fills it. The entry store is in store.h, and above it the scanner's machinery and the key
+// and page parsers in input_internal.h.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/tables.h"
 
 int32_t group_type(const char* s);
 
@@ -261,8 +263,8 @@ struct input_state {
     char* block_next = nullptr;
     size_t block_left = 0;
     // The names of the inputs read so far, each once; an entry names its input by its place
-    // here. last_name is the latest as a string and last_file its place, so that most entries
-    // check it by its length alone.
+    // here. last_name is the latest as a string and last_file its place: the requests of one
+    // input come together, so most find their input's place there without a search.
     std::vector<const char*> input_names;
     std::string last_name;
     uint16_t last_file = 0;
@@ -335,8 +337,6 @@ inline index_entry* entry_at(size_t i) {
 // of two entries or more from the list, only a table of fewer is made and idx_key is left null.
 void make_table(bool sort_follows = false);
 
-// Reads in.idx_fp to its end.
-
 // Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
 // belongs to the index NAME. index_names holds the names in the order of their first request,
 // after "" for the requests without a name; make_index_table makes idx_key of the entries of
@@ -344,10 +344,17 @@ void make_table(bool sort_follows = false);
 constexpr size_t INDEX_NAME_MAX = 64;
 long long make_index_table(uint32_t k);
 
+// Reads in.idx_fp to its end, its counts started at 0: each accepted request goes into the
+// entry list; at the end the file's closing line is written and its counts are added to the
+// run totals.
 void scan_idx();
 
 // Value of the decimal digits at the head of s (at most n of them), saturated at INT32_MAX.
 int32_t strtoint(const char* s, size_t n = SIZE_MAX);
+// The German spelling of a key under -g ("a as ae...), in place; a display text already set
+// (the key as written, before its markup was taken out) stays, else it becomes the key as
+// written when the key changed.
+void german_subst(std::string& key, std::string& actual);
 
 // Frees the entry table and puts the input state back to its start.
 void reset_input();

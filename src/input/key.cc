@@ -1,5 +1,4 @@
-// Entry keys: splitting the first argument into levels, display texts and the encapsulator,
-// and the class of a key.
+// Entry keys: splitting the first argument into levels, display texts and the encapsulator.
 #include <cstring>
 
 #include "base/base.h"
@@ -7,42 +6,6 @@
 #include "base/unicode.h"
 #include "input_internal.h"
 #include "style/style.h"
-
-// The printable punctuation and the digits.
-static bool is_symbol_start(unsigned char c) {
-    return (c >= '!' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-}
-
-static bool all_digits(const char* s) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; p++)
-        if (!is_digit(*p)) return false;
-    return true;
-}
-
-// Under a locale a letter is one to Unicode, whatever its script, and everything else that is
-// not a number is a symbol: a blank, a control character, ill-formed UTF-8. The characters no
-// reader sees (a zero width space, a soft hyphen) do not count, as the collation skips them.
-static bool is_symbol(const char* s) {
-    if (bs.locale_sort) return !starts_with_letter(skip_ignorables(s));
-    return is_symbol_start(static_cast<unsigned char>(*s));
-}
-
-// Under a locale the digits of every script are digits, one script's to a number.
-static bool is_number(const char* s) { return bs.locale_sort ? unicode_number(s) : all_digits(s); }
-
-int text_class(const char* s) {
-    if (!*s) return TEXT_EMPTY;
-    if (is_number(s)) return TEXT_NUMBER;
-    return is_symbol(s) ? TEXT_SYMBOL : TEXT_LETTER;
-}
-
-int32_t group_type(const char* s) {
-    // a number too large for the field stays the largest value rather than wrapping; the
-    // sorter compares such numbers by their digits
-    if (all_digits(s)) return strtoint(s);
-    if (bs.locale_sort && unicode_number(s)) return strtoint(number_digits(s).c_str());
-    return is_symbol(s) ? -1 : -2;
-}
 
 // The bytes at which a field's plain run stops: the end and the five characters with a rule.
 static void make_field_stop() {
@@ -104,30 +67,6 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
     }
     if (bs.compress_blanks && !field.empty() && field.back() == ' ') field.pop_back();
     return 1;
-}
-
-void german_subst(std::string& key, std::string& actual) {
-    bool written = !actual.empty();
-    if (!written) actual = key;
-    bool replaced = false;
-    for (size_t i = 0; i + 1 < key.size(); i++) {
-        if (key[i] != '"') continue;
-        const char* with = nullptr;
-        switch (key[i + 1]) {
-        case 'A': with = "Ae"; break;
-        case 'a': with = "ae"; break;
-        case 'O': with = "Oe"; break;
-        case 'o': with = "oe"; break;
-        case 'U': with = "Ue"; break;
-        case 'u': with = "ue"; break;
-        case 's': with = "ss"; break;
-        }
-        if (!with) continue;
-        key[i] = with[0];
-        key[i + 1] = with[1];
-        replaced = true;
-    }
-    if (!replaced && !written) actual.clear();
 }
 
 int parse_key(entry_draft& e) {

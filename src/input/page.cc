@@ -133,13 +133,3 @@ int parse_alpha(const char* t, int32_t* page_num, int16_t& page_cnt, int upper) 
     // one letter makes the field; whatever follows it, short of the compositor, is not read
     return next_field(t + 1, page_num, page_cnt);
 }
-
-int32_t strtoint(const char* s, size_t n) {
-    // held in 64 bits and kept within 32, so no text of any length can overflow it
-    int64_t v = 0;
-    for (size_t i = 0; i < n && is_digit(static_cast<unsigned char>(s[i])); i++) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT32_MAX) v = INT32_MAX;
-    }
-    return static_cast<int32_t>(v);
-}

@@ -622,6 +622,13 @@ inline void take_keyword_run(char* keyword, int& kw_len) {
 }
 }  // namespace
 
+// Whether the keyword read so far is idx_keyword, '[' and a name not yet closed by a ']'.
+static bool in_index_name(const char* keyword, int kw_len) {
+    const size_t k = sp.idx_keyword.size();
+    return static_cast<size_t>(kw_len) > k && keyword[k] == '[' && keyword[kw_len - 1] != ']' &&
+           memcmp(keyword, sp.idx_keyword.data(), k) == 0;
+}
+
 void discard_line() {
     for (;;) {
         if (in.in_pos == in.in_end) {
@@ -768,7 +775,13 @@ void scan_lines() {
     scan_state state = LINE_START;
     for (;;) {
         int c = next_char();
-        if (is_blank(c)) continue;
+        if (is_blank(c)) {
+            // Blanks are dropped from a keyword, but one within the name of an index stays,
+            // which makes it a bad name, shown as written: without it [a b] would be the index ab.
+            if (state == KEYWORD && bs.split_indexes && kw_len < ARG_MAX && in_index_name(keyword, kw_len))
+                keyword[kw_len++] = static_cast<char>(c);
+            continue;
+        }
         if (c == END) {
             if (state == KEYWORD || state == AFTER_KEY) {
                 in.idx_lc++;

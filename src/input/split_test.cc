@@ -89,6 +89,26 @@ TEST_F(SplitTest, EachIndexHoldsItsEntriesInInputOrderAcrossFiles) {
     EXPECT_EQ(bs.idx_et, 1);
 }
 
+// Two names that one file system would take for one file, and a name with a blank, which the
+// keyword would otherwise lose, are bad names; the first spelling of a name keeps its index.
+TEST_F(SplitTest, NamesThatCouldMeetInOneFileAreBadNames) {
+    scan("\\indexentry[names]{a}{1}\n"
+         "\\indexentry[Names]{b}{2}\n"
+         "\\indexentry[NAMES]{c}{3}\n"
+         "\\indexentry[a b]{d}{4}\n"
+         "\\indexentry[ a]{e}{5}\n"
+         "\\indexentry[a ]{f}{6}\n"
+         "\\indexentry [names] {g}{7}\n",
+         "t.idx");
+    EXPECT_EQ(in.index_names, (std::vector<std::string>{"", "names"}));
+    EXPECT_EQ(table(1), (std::vector<std::string>{"a", "g"}));
+    EXPECT_EQ(bs.idx_et, 5);
+    EXPECT_NE(run.ilg.text().find("line = 2):\n   -- Illegal index name in keyword \\indexentry[Names].\n"),
+              std::string::npos);
+    EXPECT_NE(run.ilg.text().find("line = 4):\n   -- Illegal index name in keyword \\indexentry[a b].\n"),
+              std::string::npos);
+}
+
 TEST_F(SplitTest, WithoutTheOptionANamedRequestIsAnUnknownKeyword) {
     bs.split_indexes = 0;
     scan("\\indexentry[a]{a1}{1}\n", "t.idx");

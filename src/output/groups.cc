@@ -403,7 +403,8 @@ void form_item_page(const index_entry* e) {
     r.run_encap = "";
 }
 
-void next_plain_run(const index_entry* e, const page_spot* pg) {
+// The end of a run of plain pages and the beginning of the next, at the plain page pg of e.
+static void next_plain_run(const index_entry* e, const page_spot* pg) {
     run_state& r = ws.run;
     if (r.run_first_pg == r.run_last_pg) {
         // a run of one page, written as close_run writes it
@@ -415,6 +416,22 @@ void next_plain_run(const index_entry* e, const page_spot* pg) {
     r.run_first = r.run_last = e;
     r.run_first_pg = r.run_last_pg = pg;
     r.run_encap = "";
+}
+
+void join_plain_page(const index_entry* e, const page_spot* pg, size_t no) {
+    page_run& r = ws.run;
+    r.last_pg = r.cur_pg;
+    r.cur = e;
+    r.cur_pg = pg;
+    r.entry_no = no;
+    r.cur_encap = "";
+    int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
+    if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
+        r.run_last = e;
+        r.run_last_pg = pg;
+    } else {
+        next_plain_run(e, pg);
+    }
 }
 
 // The end of the pages of an item as end_pages makes it, kept out of end_item_pages, whose

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "ind_buffer.h"
 #include "input/input.h"
 #include "output.h"
 #include "sort/sort.h"
@@ -189,8 +190,8 @@ extern writer_state ws;
 
 // The files of the writer, each calling only those below it: the walk (writer.cc), the two
 // writers it drives (the typeset index's items and headings in items.cc, the JSON document in
-// json.cc), the page groups' forming (groups.cc), the page groups' text (pages.cc), and the
-// writes and warnings (ind_put.cc).
+// json.cc), the page groups' forming (groups.cc), the page groups' text (pages.cc), the
+// warnings (ind_put.cc), and the typeset index's buffer (ind_buffer.cc).
 
 // The writers of the index, one chosen for the run, which the walk drives through the same
 // calls at the same places. Before each call the walk has made the entry it is at cur_entry,
@@ -236,27 +237,11 @@ inline int spot_gap(const page_spot& a, const page_spot& b) {
     if (d < INT32_MIN) return INT32_MIN;
     return static_cast<int>(d);
 }
-// The end of a run of plain pages and the beginning of the next, at the plain page pg of e.
-void next_plain_run(const index_entry* e, const page_spot* pg);
 // A plain page after the first of an item whose pages are written as they come, after a plain
 // run with no range open (form_item_page tells them): it joins the run, or the run is written
 // and the page begins the next, with no warning, since a page the run ends on would have
 // joined it.
-inline void join_plain_page(const index_entry* e, const page_spot* pg, size_t no) {
-    page_run& r = ws.run;
-    r.last_pg = r.cur_pg;
-    r.cur = e;
-    r.cur_pg = pg;
-    r.entry_no = no;
-    r.cur_encap = "";
-    int d = r.run_last_pg == pg ? 0 : spot_gap(*r.run_last_pg, *pg);
-    if (r.last_pg->kind == pg->kind && (d == 0 || (bs.merge_page && d == 1))) {
-        r.run_last = e;
-        r.run_last_pg = pg;
-    } else {
-        next_plain_run(e, pg);
-    }
-}
+void join_plain_page(const index_entry* e, const page_spot* pg, size_t no);
 // The steps of the pages of an item, from its entries in table order: the copies of a page
 // that encap_precedence outranks left out, runs, pairs and ranges formed, the range and page
 // warnings placed, the cross-references last.
@@ -289,14 +274,10 @@ void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((form
 void ind_warning_at(const index_entry* e, long long out_line, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
-// The typeset index goes out through one buffer: ind_add puts bytes into it, ind_check hands
-// it to the output stream once it holds IND_BUF_FULL bytes, and ind_flush at the end of the
-// index. ind_write and ind_put do both.
-constexpr size_t IND_BUF_FULL = 1 << 16;
-void ind_flush();
-// Counts left units of progress as progress_tick counts them one at a time, a dot for the
-// first of every thousand.
-void count_dots(size_t left);
+// The typeset index goes out through one buffer, ws.ind_buf: ind_add puts bytes into it,
+// ind_check hands it to the output stream once it holds IND_BUF_FULL bytes, and ind_flush at
+// the end of the index. ind_write and ind_put do both.
+inline void ind_flush() { write_buffer(ws.ind_buf, ws.ind_len); }
 // The progress of the entries of the item from the one numbered from up to to, one unit each.
 inline void count_entries(size_t& from, size_t to) {
     if (from >= to) return;
@@ -309,35 +290,11 @@ inline void count_entries(size_t& from, size_t to) {
     else
         count_dots(left);
 }
-// Makes room for n more bytes in ind_buf.
-void ind_grow(size_t n);
+// Room for n more bytes in ind_buf.
 inline char* ind_room(size_t n) {
     // never a null place to copy to, even for no bytes
-    if (ws.ind_len + n >= ws.ind_buf.size()) ind_grow(n);
+    if (ws.ind_len + n >= ws.ind_buf.size()) grow_buffer(ws.ind_buf, ws.ind_len + n);
     return ws.ind_buf.data() + ws.ind_len;
-}
-// Copies n bytes, most of them a few: a call to memcpy would cost more than the copy.
-inline void copy_bytes(char* to, const char* from, size_t n) {
-    if (n > 16) {
-        memcpy(to, from, n);
-    } else if (n >= 8) {
-        // two words that overlap in the middle cover 8 to 16 bytes
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4);
-        memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4);
-        memcpy(to + n - 4, &b, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
 }
 inline void ind_add(const char* s, size_t n) {
     copy_bytes(ind_room(n), s, n);

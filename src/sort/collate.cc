@@ -205,18 +205,21 @@ icu::UnicodeSet tailored_letters(const icu::AlphabeticIndex::ImmutableIndex& ind
 // With collation rules of the run, the index is built on the tailored collator c and gets the
 // letters they tailor. in_order tells whether its buckets follow the order of c
 // (buckets_follow).
-icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const char* id,
-                                                  UCollator* c, const std::string& rules,
-                                                  bool& in_order) {
+std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> build_index(const icu::Locale& loc,
+                                                                  const char* id, UCollator* c,
+                                                                  const std::string& rules,
+                                                                  bool& in_order) {
     UErrorCode st = U_ZERO_ERROR;
     std::unique_ptr<icu::AlphabeticIndex> ai;
     if (rules.empty()) {
         ai = std::make_unique<icu::AlphabeticIndex>(loc, st);
     } else {
         // the index adopts the collator it is given
-        icu::Collator* own = icu::Collator::fromUCollator(c)->clone();
-        ai = std::make_unique<icu::AlphabeticIndex>(
-            dynamic_cast<icu::RuleBasedCollator*>(own), st);
+        std::unique_ptr<icu::Collator> own(icu::Collator::fromUCollator(c)->clone());
+        auto* rule_based = dynamic_cast<icu::RuleBasedCollator*>(own.get());
+        if (!rule_based) return nullptr;
+        own.release();
+        ai = std::make_unique<icu::AlphabeticIndex>(rule_based, st);
         ai->addLabels(loc, st);
     }
     // ICU thins an index to 99 labels: every letter of every alphabet is kept
@@ -228,6 +231,7 @@ icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const 
         ai->addLabels(icu::Locale(a.locale), add);
         if (add == U_MEMORY_ALLOCATION_ERROR) return nullptr;
     }
+    // owned from the moment ICU makes it, a failed build's remains included
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(ai->buildImmutableIndex(st));
     if (U_FAILURE(st)) return nullptr;
     if (!rules.empty()) {
@@ -239,7 +243,7 @@ icu::AlphabeticIndex::ImmutableIndex* build_index(const icu::Locale& loc, const 
         }
     }
     in_order = buckets_follow(*ai, *index, c);
-    return index.release();
+    return index;
 }
 
 }  // namespace
@@ -266,8 +270,8 @@ int collate_open(const char* locale) {
     // The index buckets keys by a collator of its own for the same locale, at primary strength.
     icu::Locale loc = icu::Locale::createFromName(id.c_str());
     bool in_order = false;
-    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(
-        build_index(loc, id.c_str(), c.getAlias(), rules, in_order));
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index =
+        build_index(loc, id.c_str(), c.getAlias(), rules, in_order);
     if (!index) return 0;
     so.buckets_in_order = in_order;
     so.collator = std::move(c);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/tables.h"
 #include "input/input.h"
 #include "qqsort.h"
 #include "sort_internal.h"

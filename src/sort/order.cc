@@ -201,6 +201,13 @@ int ranked_tie_order(index_entry* a, index_entry* b) {
     return 0;
 }
 
+// entry_order without the count: the prefixes, and the entries where they are equal.
+static inline int item_order(const sort_item& a, const sort_item& b) {
+    // The entries lie scattered in memory; most comparisons end here, on the table alone.
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return full_order(a.entry, b.entry);
+}
+
 int entry_order(const void* pa, const void* pb) {
     const sort_item* a = static_cast<const sort_item*>(pa);
     const sort_item* b = static_cast<const sort_item*>(pb);

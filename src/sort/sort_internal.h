@@ -95,12 +95,6 @@ constexpr int CMP_PER_DOT = 1500;
 int entry_order(const void* a, const void* b);
 // The same order between two entries, uncounted: level by level, then page_order.
 int full_order(index_entry* a, index_entry* b);
-// entry_order without the count: the prefixes, and the entries where they are equal.
-inline int item_order(const sort_item& a, const sort_item& b) {
-    // The entries lie scattered in memory; most comparisons end here, on the table alone.
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return full_order(a.entry, b.entry);
-}
 // Readies tie_order for the sort of the entries whose levels rank_prefixes has just ranked,
 // with the shortcuts or (shortcuts false) as full_order alone; drops the ranks where the ties
 // need them no more. close_ties drops what is left.

@@ -1,5 +1,5 @@
-// The entry record, the stores of the distinct levels and pages that records refer to, the
-// entry list and the entry table built from it.
+// The entry store: the entry record, the stores of the distinct levels and pages that records
+// refer to, the entry list and the entry table built from it.
 #include <sys/random.h>
 
 #include <chrono>
@@ -9,7 +9,7 @@
 
 #include "base/base.h"
 #include "base/unicode.h"
-#include "input_internal.h"
+#include "store.h"
 #include "style/style.h"
 
 
@@ -229,9 +229,10 @@ inline uint32_t sub_number(uint32_t l1, uint32_t l2, uint32_t h) {
     return find_sub(l1, l2, h);
 }
 
-// The place of the current input's name in input_names, where it is kept for the whole run;
-// last_name is the latest as a string, so that most entries check it by its length alone.
-
+// The place of the current input's name in input_names, the name copied into the stores'
+// blocks, to be kept for the whole run, when it is new. The name is compared with last_name,
+// the latest, first: the requests of one input come together, a batch of them asks once, and
+// only a new input searches the names.
 uint16_t idx_fn_file() {
     if (!in.input_names.empty() && in.idx_fn == in.last_name) return in.last_file;
     size_t k = 0;
