@@ -3,7 +3,7 @@
 // prefix equal, so that each comparison goes to the entries; both sorts must make the same
 // comparisons, leave the same order and mark the same duplicates. The first byte picks -c, -l,
 // -g, a locale (none, fr, sv, ja, zh or ru), under which the texts are collated, and
-// --strip-markup.
+// --strip-markup, under which display texts are compared by their letter forms.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -46,6 +46,7 @@ std::vector<index_entry*> read_entries(const uint8_t* data, size_t size, uint8_t
     bs.idx_gt = bs.idx_tt - bs.idx_et;
     std::vector<index_entry*> entries;
     if (bs.idx_gt < 1) return entries;
+    if (bs.strip_keys) join_spellings();
     make_table();
     entries.assign(in.idx_key, in.idx_key + bs.idx_gt);
     return entries;

@@ -421,6 +421,8 @@ int driver_main(int argc, char** argv) {
     if (bs.fn_no > 0)
         progress("Overall %d files read (%lld entries accepted, %lld rejected).\n", bs.fn_no + 1, bs.idx_gt,
                  bs.idx_et);
+    // two spellings of one word are one item of every index
+    if (bs.strip_keys && bs.idx_gt > 0) join_spellings();
     if (bs.split_indexes) {
         write_indexes();
     } else if (bs.idx_gt < 1) {

@@ -35,6 +35,13 @@ struct level_text {
     const char* actual() const { return key + key_len + 1; }
 };
 
+// A level's display text as the order compares it under --strip-markup: its letter form, or
+// the empty text where that is the level's sort key, as for a level without markup.
+struct level_form {
+    const char* text;
+    uint8_t cls;  // TEXT_*
+};
+
 // One distinct page as written with its encapsulator: the encoded fields, the page text and the
 // encapsulator, stored once (fields first, then the two texts, each ending in a NUL).
 struct page_spot {
@@ -287,6 +294,8 @@ struct input_state {
     // once at each; and the keys on which a rule reached its match limit, for the writer.
     std::vector<uint32_t> ruled_as[2];
     std::vector<rule_limit> rule_limits;
+    // Under --strip-markup, each level's letter form by level number (join_spellings).
+    std::vector<level_form> level_forms;
 };
 extern input_state in;
 
@@ -327,6 +336,14 @@ struct index_entry {
 // Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 
+// The display text of level n as the order compares it: its letter form once join_spellings
+// has made them, the text itself otherwise.
+inline level_form compared_display(uint32_t n) {
+    if (n < in.level_forms.size()) return in.level_forms[n];
+    const level_text& t = in.level_texts[n];
+    return {t.actual(), t.actual_cls};
+}
+
 constexpr int ENTRY_BLOCK_BITS = 16;
 inline index_entry* entry_at(size_t i) {
     return in.entry_blocks[i >> ENTRY_BLOCK_BITS].get() + (i & ((size_t(1) << ENTRY_BLOCK_BITS) - 1));
@@ -336,6 +353,16 @@ inline index_entry* entry_at(size_t i) {
 // pages while the input was read are dropped. When the sort follows, which makes its own table
 // of two entries or more from the list, only a table of fewer is made and idx_key is left null.
 void make_table(bool sort_follows = false);
+
+// Under --strip-markup, once every input is read: makes the letter form of every level and
+// makes the levels of one parent whose sort keys and letter forms are equal one level, the
+// one the earliest entry read has, so that M\"uller and M{\"u}ller are one item spelt as
+// first read. With --split, within each index.
+void join_spellings();
+// The letter form of a text: the accent commands, the letter commands, \IeC {...} and the
+// braces around a single letter replaced by the characters they stand for, every other piece
+// of markup as written, composed (NFC). The writer names items by it under --strip-markup.
+void letter_form_text(const std::string& text, std::string& form);
 
 // Several indexes from one raw file (--split): a request whose keyword is followed by [NAME]
 // belongs to the index NAME. index_names holds the names in the order of their first request,

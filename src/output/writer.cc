@@ -93,12 +93,25 @@ static void item_names(const index_entry* e, int from, std::vector<std::string>&
 }
 
 // Warns of every cross-reference whose target names no item of the index, naming its first
-// entry and the output line of its item.
+// entry and the output line of its item. Under --strip-markup an item is one for all the
+// spellings of its word, printed as one of them: a target names it in any of them.
 static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
     wanted.reserve(ws.xref_checks.size());
-    for (const xref_check& x : ws.xref_checks) wanted.insert(x.target);
+    std::string form;
+    auto as_named = [&](std::string& name) {
+        if (!bs.strip_keys) return;
+        letter_form_text(name, form);
+        name.swap(form);
+    };
+    std::vector<std::string> targets;
+    targets.reserve(ws.xref_checks.size());
+    for (const xref_check& x : ws.xref_checks) {
+        targets.push_back(x.target);
+        as_named(targets.back());
+        wanted.insert(targets.back());
+    }
     std::vector<std::string> names;
     const index_entry* prev = nullptr;
     for (long long i = 0; i < bs.idx_gt; i++) {
@@ -115,13 +128,17 @@ static void check_xrefs() {
         prev = e;
         if (from == 3) continue;
         item_names(e, from, names);
-        for (const std::string& n : names)
+        for (std::string& n : names) {
+            as_named(n);
             if (wanted.count(n)) found.insert(n);
+        }
     }
-    for (const xref_check& x : ws.xref_checks)
-        if (!found.count(x.target))
+    for (size_t i = 0; i < ws.xref_checks.size(); i++) {
+        const xref_check& x = ws.xref_checks[i];
+        if (!found.count(targets[i]))
             ind_warning_at(x.entry, x.line, "Cross-reference target %s not in the index.\n",
                            x.target.c_str());
+    }
 }
 
 template <class W>

@@ -76,14 +76,15 @@ struct level_order {
     int tie(uint32_t x, uint32_t y) const {
         const level_text& s = in.level_texts[x];
         const level_text& t = in.level_texts[y];
+        level_form fs = compared_display(x);
+        level_form ft = compared_display(y);
         if (!bs.locale_sort) {
             int r = text_order(s.key, s.key_cls, t.key, t.key_cls);
-            return r ? r : text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
+            return r ? r : text_order(fs.text, fs.cls, ft.text, ft.cls);
         }
         int r = keyed_text_order(s.key, s.key_cls, 2 * x, t.key, t.key_cls, 2 * y);
         if (r) return r;
-        return keyed_text_order(s.actual(), s.actual_cls, 2 * x + 1, t.actual(), t.actual_cls,
-                                2 * y + 1);
+        return keyed_text_order(fs.text, fs.cls, 2 * x + 1, ft.text, ft.cls, 2 * y + 1);
     }
 };
 

@@ -48,11 +48,26 @@ std::string maybe(std::mt19937& rng, int percent) {
 
 const int32_t pages[] = {0, 1, 2, 3, 100000, 130068, -5, INT32_MIN, INT32_MAX, 1 << 20};
 
-index_entry* random_entry(std::mt19937& rng, int line) {
+// Display texts that spell a few words in several ways, and some that only look alike, for
+// the letter forms of --strip-markup.
+const char* const spellings[] = {
+    "M\\\"uller", "M{\\\"u}ller", "M\\\"{u}ller", "M\xc3\xbcller", "Mu\xcc\x88ller", "M\\IeC {\\\"u}ller",
+    "\\emph{a}",   "{\\em a}",     "{a}",           "a",              "A",                "\\'Ecole",
+    "\\'{E}cole",  "\u00c9cole",  "\\IeC {\\CYRB }", "\xd0\x91",  "{\\textalpha}",   "\\\"",
+};
+
+std::string display(std::mt19937& rng, int percent, bool spelt) {
+    if (!spelt || rng() % 2) return maybe(rng, percent);
+    return static_cast<int>(rng() % 100) < 2 * percent
+               ? spellings[rng() % (sizeof spellings / sizeof spellings[0])]
+               : std::string();
+}
+
+index_entry* random_entry(std::mt19937& rng, int line, bool spelt = false) {
     E e(text(rng).c_str());
     e.d.key[1] = maybe(rng, 50);
     e.d.key[2] = maybe(rng, 15);
-    for (int l = 0; l < 3; l++) e.d.actual[l] = maybe(rng, l == 0 ? 20 : 8);
+    for (int l = 0; l < 3; l++) e.d.actual[l] = display(rng, l == 0 ? 20 : 8, spelt);
     if (rng() % 3 == 0)
         e.pages({pages[rng() % 10], pages[rng() % 10]});
     else
@@ -75,15 +90,19 @@ bool set_mode(int mode) {
     return true;
 }
 
-// Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr, 8 to 11 under zh,
-// whose letter groups do not follow its collation (Han keys before Latin ones, the same letters).
-TEST_F(PrefixTest, AgreeWithTheFullOrder) {
-    for (int mode = 0; mode < 12; mode++) {
+// Under one mode, 400 random entries sorted with their prefixes and without; with spelt, their
+// display texts spell words in several ways and are compared by their letter forms.
+void check_prefixes(int mode, bool spelt) {
+    {
         ASSERT_TRUE(set_mode(mode));
         reset_input();
-        std::mt19937 rng(11 + mode);
+        std::mt19937 rng(11 + mode + (spelt ? 100 : 0));
         std::vector<index_entry*> made;
-        for (int i = 0; i < 400; i++) made.push_back(random_entry(rng, i % 37));
+        for (int i = 0; i < 400; i++) made.push_back(random_entry(rng, i % 37, spelt));
+        if (spelt) {
+            join_spellings();
+            ASSERT_FALSE(in.level_forms.empty());
+        }
 
         std::vector<sort_item> t;
         for (index_entry* e : made) t.push_back({0, e});
@@ -125,7 +144,8 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
 
         // And the sort phase, whose table inlines the order: the same once more.
         for (size_t i = 0; i < made.size(); i++) made[i]->duplicate = kinds[i] == DUPLICATE;
-        table(static_cast<int>(made.size()));
+        bs.idx_gt = static_cast<long long>(made.size());
+        make_table();
         sort_idx();
         EXPECT_EQ(fast_count, so.cmp_count) << "mode " << mode;
         for (size_t i = 0; i < made.size(); i++) {
@@ -133,6 +153,18 @@ TEST_F(PrefixTest, AgreeWithTheFullOrder) {
             EXPECT_EQ(fast_marks[i], made[i]->page_type()) << "mode " << mode << " at " << i;
         }
     }
+}
+
+// Modes 0 to 3 are -l and -g without a locale, 4 to 7 the same under fr, 8 to 11 under zh,
+// whose letter groups do not follow its collation (Han keys before Latin ones, the same letters).
+TEST_F(PrefixTest, AgreeWithTheFullOrder) {
+    for (int mode = 0; mode < 12; mode++) check_prefixes(mode, false);
+}
+
+// Display texts compared by their letter forms rank and order as the full comparison has them,
+// and the levels joined for one word share their entries' prefixes.
+TEST_F(PrefixTest, LetterFormsAgreeWithTheFullOrder) {
+    for (int mode = 0; mode < 12; mode++) check_prefixes(mode, true);
 }
 
 // The ranks of the distinct levels against text_order over their keys, then their display
