@@ -47,7 +47,7 @@ FUZZ_SECONDS ?= 30
 fuzz:
 	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINDEXER_FUZZ=ON -DINDEXER_SANITIZE=ON -DINDEXER_TESTS=OFF > /dev/null
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
-	for t in scan style run order; do \
+	for t in scan style run order paths; do \
 	  rm -rf $(BUILD)-fuzz/corpus-$$t && cp -r fuzz/corpus/$$t $(BUILD)-fuzz/corpus-$$t && \
 	  $(BUILD)-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -timeout=10 \
 	    -rss_limit_mb=4096 $(BUILD)-fuzz/corpus-$$t 2>&1 | tail -n 3 || exit 1; \

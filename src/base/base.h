@@ -174,6 +174,8 @@ void progress_dot();
 // Counts left units of progress as progress_tick (chars.h) counts them one at a time with
 // per_dot 1000, a dot for the first of every thousand.
 void count_dots(size_t left);
+// The entries read or written for each progress dot.
+constexpr int ENTRIES_PER_DOT = 1000;
 
 // Writes to the transcript only.
 void ilg_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -162,7 +162,7 @@ void progress_dot() {
 }
 
 void count_dots(size_t left) {
-    constexpr size_t per_dot = 1000;
+    constexpr size_t per_dot = ENTRIES_PER_DOT;
     // a dot for the first unit of every thousand
     while (left) {
         if (bs.idx_dc == 0) progress_dot();

@@ -10,16 +10,12 @@
 namespace {
 const char* const names[PATH_COUNT] = {"general", "portable", "sse2", "avx2", "avx512"};
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PATHS_X86 1
-#else
-#define PATHS_X86 0
-#endif
-
-// The widest path the processor has. The mask builders also count bits and find the lowest
-// set bit with the instructions that come with these widths.
+// The widest path the processor has, of those whose kernels the build holds (the files
+// *_sse2.cc, *_avx2.cc and *_avx512.cc, compiled for x86-64 alone). The kernels of the two
+// widest are compiled to count bits and find the lowest set bit with the instructions that
+// come with them.
 code_path probe() {
-#if PATHS_X86
+#ifdef INDEXER_X86_KERNELS
     __builtin_cpu_init();
     bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
     if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))

@@ -54,10 +54,13 @@ struct page_spot {
     const char* encap() const { return text() + text_len + 1; }
 };
 
+// The levels of an entry: the item, the sub-item and the sub-sub-item.
+constexpr int LEVELS = 3;
+
 // The sub-item and sub-sub-item levels of entries, each distinct pair of level numbers once:
 // most entries have neither (pair 0), and the pairs are few beside the entries.
 struct sub_levels {
-    uint32_t level[2];
+    uint32_t level[LEVELS - 1];
 };
 
 struct index_entry;
@@ -79,8 +82,8 @@ constexpr int PAGE_ARG_MAX = 16;    // room of page_arg: 15 characters and a ter
 // The entry being built from one request: the fields cut from key_arg and the parsed page.
 // Nothing is kept of a request that fails; add_entry packs an accepted one into a record.
 struct entry_draft {
-    std::string key[3];
-    std::string actual[3];
+    std::string key[LEVELS];
+    std::string actual[LEVELS];
     std::string encap;
     char page_text[PAGE_ARG_MAX];
     int32_t page_num[PAGE_FIELDS_MAX];
@@ -183,8 +186,12 @@ struct number_table {
 };
 
 
-// The scanner reads its input in blocks of this many bytes.
+// The scanner reads its input in blocks of this many bytes; after a block's bytes stands a
+// line feed and then room, so that a walk over the block may read this many bytes past its
+// last byte, sixteen at a time, and a text in it may be compared and hashed by reading past
+// its end.
 constexpr size_t IN_BLOCK = 1 << 16;
+constexpr size_t READ_PAST = 16;
 // The most bytes with a part of their own in a first argument: seven characters with a rule, the
 // line end, the NUL, the two blanks and the German double quote.
 constexpr int PART_BYTES = 12;
@@ -212,15 +219,15 @@ struct input_state {
     // null before the first read); once the stream has ended it is not asked again: a terminal
     // would wait for more.
     // A line feed stands after the bytes read, so that a walk through a line needs no test of
-    // the block's end, and the room after it lets a walk look at sixteen bytes at once.
-    unsigned char in_block[IN_BLOCK + 16];
+    // the block's end, and the room after it lets a walk look at READ_PAST bytes at once.
+    unsigned char in_block[IN_BLOCK + READ_PAST];
     const unsigned char* in_pos = nullptr;
     const unsigned char* in_end = nullptr;
     bool in_done = false;
     bool cr_held = false;  // the last block ended in a carriage return, held back
-    // The shortcut for the plain request held whole in the block: fast_class gives each byte's
-    // part in a first argument (made for each file, with fast_ok when the parameters let it
-    // run at all, and the run's path has shortcuts).
+    // The shortcut for the plain request held whole in the block (shortcut.h): fast_class gives
+    // each byte's part in a first argument, made for each file, with fast_ok set where the
+    // parameters let the shortcut run at all and the run's path has it.
     bool fast_ok = false;
     bool fast_digits = false;  // a page of up to five digits is one arabic field
     size_t fast_count = 0;  // the requests it took
@@ -228,7 +235,6 @@ struct input_state {
     unsigned char fast_parts[PART_BYTES] = {};  // the bytes of another class, repeated
     int fast_part_count = 0;                      // how many differ
     int fast_stop_count = 0;                      // how many of them stop the shortcut
-    int fast_masks = 0;  // the width of the compares that cut arguments: 0 none, 1 32, 2 64 bytes
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;
@@ -303,13 +309,15 @@ extern input_state in;
 // number of its first level, of its pair of lower levels and of its page, and the input line
 // with the input's place in input_names. The texts are the levels' and the page's, shared by
 // all entries that have them.
+constexpr int FILE_BITS = 11;  // the width of an entry's place of its input in input_names
+static_assert(FILES_MAX + 1 <= 1 << FILE_BITS, "an entry cannot name every input");
 struct index_entry {
     uint32_t top;             // the number of level 0
     uint32_t sub;             // the pair of levels 1 and 2 in sub_pairs
     uint32_t spot;
     uint32_t line_low;
     uint32_t line_high : 20;  // a line number of 52 bits: more lines would take petabytes
-    uint32_t file : 11;       // at most FILES_MAX inputs and the standard input
+    uint32_t file : FILE_BITS;  // at most FILES_MAX inputs and the standard input
     uint32_t duplicate : 1;   // the sort found the entry identical to another one
 
     // The number of level l: the same number, the same two texts.
@@ -319,7 +327,7 @@ struct index_entry {
     const char* key(int l) const { return lv(l).key; }
     const char* actual(int l) const { return lv(l).actual(); }
     // Class of key[0..2] (i = 0..2) and actual[0..2] (3..5), TEXT_*.
-    int cls(int i) const { return i < 3 ? lv(i).key_cls : lv(i - 3).actual_cls; }
+    int cls(int i) const { return i < LEVELS ? lv(i).key_cls : lv(i - LEVELS).actual_cls; }
     // Class of key[0]: -1 symbol, -2 letter, 0 or more number (saturated).
     int32_t group() const { return lv(0).group; }
     const int32_t* page_num() const { return pg().num; }

@@ -21,7 +21,7 @@ static_assert(ARG_MAX - 1 <= UINT16_MAX && PAGE_ARG_MAX - 1 <= UINT16_MAX,
               "text lengths outgrow 16 bits");
 
 void entry_draft::clear() {
-    for (int l = 0; l < 3; l++) {
+    for (int l = 0; l < LEVELS; l++) {
         key[l].clear();
         actual[l].clear();
     }
@@ -238,7 +238,7 @@ uint16_t idx_fn_file() {
     size_t k = 0;
     while (k < in.input_names.size() && in.idx_fn != in.input_names[k]) k++;
     if (k == in.input_names.size()) {
-        if (k >= 2048) out_of_core();
+        if (k >= size_t(1) << FILE_BITS) out_of_core();
         char* n = static_cast<char*>(arena_alloc(in.idx_fn.size() + 1, 1));
         memcpy(n, in.idx_fn.c_str(), in.idx_fn.size() + 1);
         in.input_names.push_back(n);
@@ -253,7 +253,7 @@ constexpr size_t ENTRIES_PER_BLOCK = size_t(1) << ENTRY_BLOCK_BITS;
 
 index_entry* append_entry(const entry_draft& d) {
     request_view r;
-    for (int l = 0; l < 3; l++) {
+    for (int l = 0; l < LEVELS; l++) {
         r.key[l] = d.key[l].data();
         r.key_len[l] = d.key[l].size();
         r.actual[l] = d.actual[l].data();
@@ -283,7 +283,7 @@ inline void add_level_zero() {
 // The steps of finding a request's levels, pair and page, each taking what the one before
 // fetched: first the texts its level slots most likely name, and the page its spot slot names.
 inline void fetch_records(const request_ahead& a) {
-    for (int l = 0; l < 3; l++) {
+    for (int l = 0; l < LEVELS; l++) {
         if (!a.level_h[l]) continue;
         __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(a.level_h[l])));
     }
@@ -326,7 +326,7 @@ __attribute__((noinline)) uint32_t filed_level(uint32_t n, int sub) {
 template <bool read_past>
 inline void number_levels(request_ahead& a) {
     const request_view& r = a.r;
-    for (int l = 0; l < 3; l++)
+    for (int l = 0; l < LEVELS; l++)
         a.level_n[l] = level_number<read_past>(r.key[l], r.key_len[l], r.actual[l],
                                                r.actual_len[l], a.level_h[l]);
     if (rules_apply(true))
@@ -351,7 +351,7 @@ inline index_entry* append_ahead(const request_ahead& a, uint32_t spot, long lon
     e->top = a.level_n[0];
     e->sub = sub_number(a.level_n[1], a.level_n[2], a.sub_h);
     e->set_lc(lc);
-    e->file = file & 2047;
+    e->file = file & ((1u << FILE_BITS) - 1);
     // a draft may come marked already (the writer's tests make such tables)
     e->duplicate = a.r.page_type == DUPLICATE;
     if (bs.split_indexes) in.entry_index.push_back(in.request_index);

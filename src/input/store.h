@@ -10,10 +10,10 @@
 // An accepted request cut into its texts, wherever their bytes lie: in a draft's strings, or in
 // the input block when the scanner cut them there. No text holds a NUL.
 struct request_view {
-    const char* key[3];
-    size_t key_len[3];
-    const char* actual[3];
-    size_t actual_len[3];
+    const char* key[LEVELS];
+    size_t key_len[LEVELS];
+    const char* actual[LEVELS];
+    size_t actual_len[LEVELS];
     const char* encap;
     size_t encap_len;
     const char* page_text;
@@ -36,8 +36,8 @@ index_entry* append_request(const request_view& r);
 struct request_ahead {
     request_view r;
     int32_t num[PAGE_FIELDS_MAX];  // the page's fields, when the view holds them here
-    uint32_t level_h[3];           // 0 for a level not given
-    uint32_t level_n[3];
+    uint32_t level_h[LEVELS];      // 0 for a level not given
+    uint32_t level_n[LEVELS];
     uint32_t spot_h;
     bool spot_hashed;              // false: the page is the one before's, the last spot's
     uint32_t sub_h;
@@ -115,9 +115,10 @@ inline void tail_words(const unsigned char* s, size_t n, uint64_t& a, uint64_t& 
     }
 }
 
-// The same words from a run with 16 bytes after it that may be read, as the input block has
-// after each text in it: masked, with no branch on the length.
+// The same words from a run with READ_PAST bytes after it that may be read, as the input block
+// has after each text in it: masked, with no branch on the length.
 // (the masks of the first n bytes of two words, n at most 16, are looked up)
+static_assert(READ_PAST >= 16, "the texts of the block are read sixteen bytes past their end");
 struct word_masks {
     uint64_t m[17][2];
     constexpr word_masks() : m() {
@@ -188,8 +189,8 @@ template <bool cut>
 inline void hash_ahead(request_ahead& a, const request_ahead* before) {
     if (!in.hash_key_set) choose_hash_key();
     const request_view& r = a.r;
-    a.level_h[0] = a.level_h[1] = a.level_h[2] = 0;
-    for (int l = 0; l < 3; l++) {
+    for (int l = 0; l < LEVELS; l++) a.level_h[l] = 0;
+    for (int l = 0; l < LEVELS; l++) {
         if (cut && !r.key_len[l]) break;
         if (!r.key_len[l] && !r.actual_len[l]) continue;
         a.level_h[l] = level_hash<cut>(r.key[l], r.key_len[l], r.actual[l], r.actual_len[l]);

@@ -138,7 +138,7 @@ int full_order(index_entry* a, index_entry* b) {
     // one number for one level's two texts, one for a pair of lower levels: the same number,
     // the same texts
     int levels = a->top == b->top ? (a->sub == b->sub ? 3 : 1) : 0;
-    for (int l = levels; l < 3; l++) {
+    for (int l = levels; l < LEVELS; l++) {
         if (a->level(l) == b->level(l)) continue;
         int r = l ? text_order(a->key(l), a->cls(l), b->key(l), b->cls(l))
                   : first_key_order(a->key(0), a->cls(0), b->key(0), b->cls(0));

@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include "base/base.h"
 
 // A table gives the sort three operations on element indices:
@@ -173,48 +169,10 @@ using single_scans =
 // bits would cost more than the branches they save.
 constexpr size_t KEYED_FROM = 16;
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// beyond_bits four keys at a time. Unsigned keys compare as signed ones with their top bits
-// flipped.
-template <bool above>
-__attribute__((target("avx2"))) uint64_t beyond_bits_wide(const uint64_t* k, size_t len,
-                                                          uint64_t pivot) {
-    const __m256i flip = _mm256_set1_epi64x(INT64_MIN);
-    const __m256i p = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(pivot)), flip);
-    uint64_t bits = 0;
-    size_t m = 0;
-    for (; m + 4 <= len; m += 4) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + m));
-        v = _mm256_xor_si256(v, flip);
-        __m256i c = above ? _mm256_cmpgt_epi64(v, p) : _mm256_cmpgt_epi64(p, v);
-        bits |= uint64_t(_mm256_movemask_pd(_mm256_castsi256_pd(c))) << m;
-    }
-    for (; m < len; m++) bits |= uint64_t(above ? k[m] > pivot : k[m] < pivot) << m;
-    return bits;
-}
-
-// beyond_bits eight keys at a time, compared as unsigned, the last of them through a mask so
-// that nothing past the len keys is read.
-template <bool above>
-__attribute__((target("avx512f"))) uint64_t beyond_bits_512(const uint64_t* k, size_t len,
-                                                            uint64_t pivot) {
-    const __m512i p = _mm512_set1_epi64(static_cast<long long>(pivot));
-    uint64_t bits = 0;
-    size_t m = 0;
-    for (; m + 8 <= len; m += 8) {
-        __m512i v = _mm512_loadu_si512(k + m);
-        __mmask8 c = above ? _mm512_cmpgt_epu64_mask(v, p) : _mm512_cmplt_epu64_mask(v, p);
-        bits |= uint64_t(c) << m;
-    }
-    if (m < len) {
-        __mmask8 live = static_cast<__mmask8>((1u << (len - m)) - 1);
-        __m512i v = _mm512_maskz_loadu_epi64(live, k + m);
-        __mmask8 c = above ? _mm512_mask_cmpgt_epu64_mask(live, v, p)
-                           : _mm512_mask_cmplt_epu64_mask(live, v, p);
-        bits |= uint64_t(c) << m;
-    }
-    return bits;
-}
+#ifdef INDEXER_X86_KERNELS
+// beyond_bits four keys at a time (qqsort_avx2.cc) and eight at a time (qqsort_avx512.cc).
+uint64_t beyond_bits_avx2(const uint64_t* k, size_t len, uint64_t pivot, bool above);
+uint64_t beyond_bits_avx512(const uint64_t* k, size_t len, uint64_t pivot, bool above);
 #endif
 
 // Bit m for each of the len (at most 64) keys k[m] that is below the pivot's, or with above
@@ -222,9 +180,9 @@ __attribute__((target("avx512f"))) uint64_t beyond_bits_512(const uint64_t* k, s
 // own, so that no key waits for the one before it.
 template <bool above>
 inline uint64_t beyond_bits(const uint64_t* k, size_t len, uint64_t pivot) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (bs.path == PATH_AVX512) return beyond_bits_512<above>(k, len, pivot);
-    if (bs.path == PATH_AVX2) return beyond_bits_wide<above>(k, len, pivot);
+#ifdef INDEXER_X86_KERNELS
+    if (bs.path == PATH_AVX512) return beyond_bits_avx512(k, len, pivot, above);
+    if (bs.path == PATH_AVX2) return beyond_bits_avx2(k, len, pivot, above);
 #endif
     uint64_t bits = 0;
     size_t m = 0;
