@@ -231,6 +231,34 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/rules-$n.ind" "$tmp/rules-$n-r.ind"
 done
 
+# The book-like index written plainly and with --check, alternately: the checks read the items
+# as they are written and warn of what they find once the index is complete.
+check_rows=()
+declare -A check_of
+for n in "${sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/check-$n.idx
+  echo "== $(label "$n") requests, plain and with --check: $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  wt=() ct=() pr=() wrc=0 crc=0
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/check-$n.ind" -t "$tmp/check-$n.ilg" "$idx"
+    wt+=("$wall")
+    pw=$wall
+    if [ "$rc" != 0 ]; then wrc=$rc; fi
+    timed "$indexer" -q --check -o "$tmp/check-$n-c.ind" -t "$tmp/check-$n-c.ilg" "$idx"
+    ct+=("$wall")
+    pr+=("$(ratio "$wall" "$pw")")
+    if [ "$rc" != 0 ]; then crc=$rc; fi
+  done
+  warned=$(grep -c '^## Warning' "$tmp/check-$n-c.ilg" || true)
+  plain_warned=$(grep -c '^## Warning' "$tmp/check-$n.ilg" || true)
+  check_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
+  check_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${ct[@]}" | median)") | ${check_of[$n]} | $((warned - plain_warned)) | $(status "$wrc") | $(status "$crc") |")
+  echo "${check_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/check-$n.ind" "$tmp/check-$n-c.ind" "$tmp/check-$n.ilg" "$tmp/check-$n-c.ilg"
+done
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -300,6 +328,7 @@ target "time for 10^7 requests / time for 10^6" "$growth_big" 12
 target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.3
 target "10^6 book-like requests: --strip-markup / as written" "${markup_of[1000000]:-}" 1.2
 target "10^6 book-like requests: five sort rules / none" "${rules_of[1000000]:-}" 1.5
+target "10^6 book-like requests: --check / without" "${check_of[1000000]:-}" 1.2
 
 report() {
   cat <<EOF
@@ -382,6 +411,17 @@ rules / the time without over the pairs of runs.
 | N | plain | five rules | ratio | exit | exit, rules |
 |---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${rules_rows[@]}")
+
+## Checking the index
+
+The book-like indexes again, written plainly and with \`--check\`, alternately; ratio is the
+median of the time with \`--check\` / the time without over the pairs of runs; warnings are those
+\`--check\` adds (the random book has many parents of a single sub-item, and terms that differ
+only in markup).
+
+| N | plain | --check | ratio | warnings | exit | exit, --check |
+|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${check_rows[@]}")
 
 ## Hostile inputs (one run each)
 

@@ -1,7 +1,7 @@
 // Fuzz target: a whole run on an arbitrary raw index file, style file, log and option set,
-// made twice; both runs must end the same way and write the same indexes and transcript. A
-// third run writes the index as JSON: it must end as the others did, with a well-formed document
-// in UTF-8 where they wrote an index.
+// made twice; both runs must end the same way and write the same indexes and transcript, and
+// with --check the same indexes as a run without it. A further run writes the index as JSON:
+// it must end as the others did, with a well-formed document in UTF-8 where they wrote an index.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -189,12 +189,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (long_opts & 1) args.push_back("--strip-markup");
     if (long_opts & 2) args.push_back("--split");
     if ((long_opts & 4) && (long_opts & 128)) args.push_back("--locale=en");
+    // the bit that picks a starting page is free when -p is not drawn
+    bool check = !(opts & 32) && (opts & 64);
+    if (check) args.push_back("--check");
     args.push_back(dir + "/doc.idx");
 
     outcome a = run(args);
     outcome b = run(args);
     if (a.status != b.status || a.ind != b.ind || a.ilg != b.ilg || a.named != b.named)
         __builtin_trap();
+
+    // --check only warns: without it the run ends the same way and writes the same indexes
+    if (check) {
+        std::vector<std::string> plain = args;
+        plain.erase(plain.end() - 2);
+        outcome p = run(plain);
+        if (p.status != a.status || p.ind != a.ind || p.named != a.named) __builtin_trap();
+    }
 
     // the JSON index under the same name, so that the run reads and writes the same files
     args.insert(args.end() - 1, {"--json", "-o", dir + "/doc.ind"});

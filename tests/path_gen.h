@@ -289,6 +289,8 @@ inline run_case make_case(uint64_t seed) {
     if (d.one_in(4)) r.options.push_back("--strip-markup");
     if (d.one_in(4)) r.options.push_back("--split");
     if (d.one_in(5)) r.options.push_back("--json");
+    // drawn last, so that every seed draws the run it drew before, with or without it
+    if (d.one_in(5)) r.options.push_back("--check");
     return r;
 }
 

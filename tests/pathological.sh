@@ -76,6 +76,26 @@ bytes_as_letters() { tr -c '\n' x < ../doc.idx > doc.idx; }
 # The same bytes blank: a line of spaces, skipped as a blank line is.
 bytes_as_spaces() { tr '\000-\377' ' ' < ../doc.idx > doc.idx; }
 
+# For --check: 100,000 items of one printed text under their own sort keys, and a circle of
+# 100,000 cross-references, each item only referring to the next; the baseline's items have
+# texts of their own and refer to them.
+check_hostile() {
+  echo 'crossref_encaps "see"' > x.ist
+  awk 'BEGIN {
+    n = 100000
+    for (i = 1; i <= n; i++) printf "\\indexentry{k%d@same}{1}\n", i
+    for (i = 1; i <= n; i++) printf "\\indexentry{c%d|see{c%d}}{1}\n", i, i % n + 1
+  }' > doc.idx
+}
+check_plain() {
+  echo 'crossref_encaps "see"' > x.ist
+  awk 'BEGIN {
+    n = 100000
+    for (i = 1; i <= n; i++) printf "\\indexentry{k%d@t%d}{1}\n", i, i
+    for (i = 1; i <= n; i++) printf "\\indexentry{c%d|see{t%d}}{1}\n", i, i
+  }' > doc.idx
+}
+
 # 100,000 items "tN" of one page each and the item "item" on the pages 1-1 to 1-50000 and 2-1 to
 # 2-50000: with $1 = xrefs each of its pages a distinct cross-reference to the item tN (the style
 # file doc.ist lists the name), with $1 = pages the page bold, which -r writes as a page group
@@ -270,6 +290,13 @@ row colliding-keys-against-random-keys 4 4 80 'gen colliding-keys 262144' 'gen r
   'baseline: done (262223 lines written, 0 warnings).' \
   'done (262144 entries accepted, 0 rejected).' 'done (5256514 comparisons).' \
   'done (262223 lines written, 0 warnings).'
+
+# Each item of the one text is paired with the first; the circle is one warning, at its first
+# item in index order.
+row check-one-text-and-one-circle 4 4 96 check_hostile check_plain '-q --check -s x.ist doc.idx' \
+  'done (200000 entries accepted, 0 rejected).' 'baseline: done (200007 lines written, 0 warnings).' \
+  '99999*Items same and same differ only in case, blanks or markup.' \
+  '1*Cross-references of c1 and c10 refer to each other.' 'done (200007 lines written, 100000 warnings).'
 
 # An item's distinct cross-references cost what as many of its pages cost.
 row 100000-cross-references-on-one-item 4 4 64 xrefs_on_one_item pages_on_one_item \

@@ -47,6 +47,10 @@ struct base_state {
     int strict_exit = 0;
     int file_line_error = 0;
     int json_output = 0;
+    // Set by --check: once the index is complete, the writer warns of what a reader of the
+    // index would find amiss (near-duplicate items, cross-references that lead nowhere new,
+    // long page lists, lone sub-items).
+    int check_index = 0;
     // The code the run takes (INDEXER_FORCE_PATH, read by the driver; tests set it to compare
     // the paths): the widest the processor has unless told otherwise.
     code_path path = widest_path();

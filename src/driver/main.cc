@@ -71,6 +71,8 @@ static const char* const option_help[][2] = {
     {"", "report each error and warning on the standard error stream as well,"},
     {"", "one line each: FILE:LINE: error: MESSAGE"},
     {"--json", "write the index as a JSON document (BASE.json)"},
+    {"--check", "warn of near-duplicate items, cross-references that only refer on"},
+    {"", "or refer to each other, long page lists and single sub-items"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
     {"--", "every later argument is an input file, even one beginning with -"},
@@ -133,7 +135,7 @@ static long_next long_option(const char* arg, int argc, char** argv, int& next) 
         int* flag;
     } switches[] = {
         {"strict", &bs.strict_exit}, {"file-line-error", &bs.file_line_error}, {"json", &bs.json_output},
-        {"split", &bs.split_indexes}};
+        {"split", &bs.split_indexes}, {"check", &bs.check_index}};
     for (const auto& sw : switches) {
         if (strcmp(name, sw.name) == 0) {
             *sw.flag = 1;

@@ -341,6 +341,12 @@ struct index_entry {
     const char* fn() const { return in.input_names[file]; }
 };
 
+// The text without the typesetter's markup (control words, accent commands composed into
+// their characters, groups, math shifts), as --strip-markup sorts it; a text without a byte
+// that markup begins with is its own.
+void strip_markup_text(const std::string& text, std::string& key);
+bool markup_start(unsigned char c);
+
 // Class of a text for the sort (TEXT_*); group_type's value is declared above.
 int text_class(const char* s);
 

@@ -31,12 +31,9 @@ void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int parse_key(entry_draft& e);
 int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, int end_actual);
 
-// Markup in keys. strip_markup_text gives the text without the typesetter's markup (control
-// words, accent commands composed into their characters, groups, math shifts). strip_level,
-// for a level without a display text of its own, makes that the sort key and the text as
-// written its display text, unless the text is markup alone; each distinct text is converted
-// once a run.
-void strip_markup_text(const std::string& text, std::string& key);
+// Markup in keys (strip_markup_text, in input.h). strip_level, for a level without a display
+// text of its own, makes the text without markup the sort key and the text as written its
+// display text, unless the text is markup alone; each distinct text is converted once a run.
 void strip_level(std::string& key, std::string& actual);
 
 // Page numbers.

@@ -373,8 +373,7 @@ void letter_form_text(const std::string& text, std::string& form) {
 // Each distinct text is converted once: an index names most of its terms many times. A text
 // without a character that markup begins with needs no conversion and no entry.
 
-// The characters markup begins with, by byte.
-static bool markup_start(unsigned char c) {
+bool markup_start(unsigned char c) {
     return c == '\\' || c == '{' || c == '}' || c == '$' || c == '~';
 }
 

@@ -74,7 +74,7 @@ static void start_item(const std::string& prefix) {
         ws.ind_len += len;
         ws.line_len = len;
         ws.line_indent = 0;
-        ws.item_line = ws.ind_lc + 1;
+        ws.item_line = ws.level_line[L] = ws.ind_lc + 1;
         return;
     }
     start_item_lines(prefix);
@@ -95,6 +95,7 @@ static void start_item_lines(const std::string& prefix) {
         ws.ind_lc += sp.ilen_r[L];
     }
     add_item_text(e->lv(L));
+    ws.level_line[L] = ws.ind_lc + 1;
 
     // levels the previous entry did not share: each parent line goes out without pages
     for (int l = L + 1; l <= 2; l++) {
@@ -105,6 +106,7 @@ static void start_item_lines(const std::string& prefix) {
         line_add(sp.item_x[l]);
         add_item_text(*t);
         ws.ind_lc += sp.ilen_x[l];
+        ws.level_line[l] = ws.ind_lc + 1;
         ws.cur_level = l;
     }
 

@@ -241,10 +241,12 @@ static void json_items() {
     int L = ws.cur_level;
     const index_entry* e = ws.cur_entry;
     json_item(L, item_text(e, L), e->key(L), e);
+    ws.level_line[L] = ws.ind_lc + 1;
     for (int l = L + 1; l <= 2; l++) {
         const level_text* t = opened_level(e, l);
         if (!t) break;
         json_item(l, item_text(e, l), t->key, e);
+        ws.level_line[l] = ws.ind_lc + 1;
         ws.cur_level = l;
     }
     ws.item_line = ws.ind_lc + 1;

@@ -84,6 +84,36 @@ struct xref_check {
     long long line;
 };
 
+// What --check needs to know of an item of the index, taken as the item is written: a parent
+// that only its sub-items make is an item too. Items are numbered in index order.
+struct checked_item {
+    const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
+    long long line;            // the output line the item begins on
+    uint32_t parent;           // NO_ITEM for an item of level 0
+    const char* text;          // the text it shows: its display text, or else its key
+    uint32_t number;           // the number of the item's level, which holds its texts
+    uint32_t page_groups;
+    uint32_t sub_items;
+    uint32_t xrefs;            // its cross-references, with a target or not
+    uint32_t targets_from;     // its targets in check_state.targets, up to the next item's
+    uint8_t level;
+    bool see;                  // one of its cross-references is named see
+};
+constexpr uint32_t NO_ITEM = UINT32_MAX;
+// The items met so far, the targets of their cross-references, and the last item opened at
+// each level, which the next item's parents are looked for among.
+struct check_state {
+    grow_vector<checked_item> items;
+    // By item, a hash of its text as siblings are compared (markup, case and runs of blanks
+    // left out) and of its parent, taken while the item's texts are at hand; apart from the
+    // items, so that the search for near-duplicates reads no more than these.
+    grow_vector<uint64_t> hashes;
+    std::vector<std::string> targets;
+    uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
+    // Kept between items, so that comparing them costs no allocation.
+    std::string plain, compared;
+};
+
 // An entry of an item with its place among the item's entries.
 struct item_page {
     const index_entry* e;
@@ -163,8 +193,14 @@ struct writer_state {
     page_run run;
     std::vector<index_entry*> item_entries;
     std::vector<page_step> page_steps;
-    // The output line of the item being written, which a cross-reference's check names.
+    // The output line of the item being written, which a cross-reference's check names, and
+    // the lines of the items at each level that it and the items before it began.
     long long item_line = 0;
+    long long level_line[3] = {};
+    // The first entry of the item being written, and the page groups put on item lines, which
+    // --check counts for each item whose pages are written as they come.
+    const index_entry* item_first = nullptr;
+    size_t groups_put = 0;
     // encap_precedence and crossref_encaps as lists, taken when the writing begins.
     std::vector<std::string> precedence_words;
     std::vector<std::string> crossref_names;
@@ -172,6 +208,7 @@ struct writer_state {
     // place there, so that a name's rank is one lookup however long the list.
     std::unordered_map<std::string_view, int> crossref_ranks;
     std::vector<xref_check> xref_checks;
+    check_state check;
     // Kept between items, so that forming them costs no allocation: an item's pages and
     // cross-references with the pages that compete for one place.
     std::vector<item_page> pages;
@@ -267,6 +304,15 @@ inline const level_text* opened_level(const index_entry* e, int l) {
     const level_text& t = in.level_texts[number];
     return t.key[0] != '\0' ? &t : nullptr;
 }
+
+// --check: an item once its pages are formed, from its steps, or with steps null from the
+// page groups put since the item before; and the warnings of the complete index.
+void check_add_item(const index_entry* first, const std::vector<page_step>* steps);
+void check_items();
+// The hash of a text as siblings are compared: compared_hash_general defines it, from the
+// compared text; compared_hash is its shortcut.
+uint64_t compared_hash(const char* text);
+uint64_t compared_hash_general(const char* text);
 
 // A warning with the "## Warning" prefix naming the given entry.
 void ind_warning(const index_entry* e, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

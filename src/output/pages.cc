@@ -101,6 +101,7 @@ static __attribute__((noinline)) void put_wrapped_page(const char* text, size_t 
 }
 
 void put_page(const page_spot& p, int final) {
+    ws.groups_put++;
     const std::string& delim = sp.delim_n;
     size_t len = p.text_len, total = len + delim.size();
     bool fits = static_cast<long long>(ws.line_len + len) + ws.line_indent <= sp.linemax;
@@ -129,6 +130,7 @@ void put_group(const page_step& s, int final) {
         put_page(s.first->pg(), final);
         return;
     }
+    ws.groups_put++;
     group_text g;
     if (s.encap[0] == '\0') {
         add_pages(g, s);

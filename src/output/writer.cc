@@ -40,6 +40,7 @@ static void write_item() {
     if (W::forms_directly && ws.direct_pages) {
         end_item_pages();
         ws.item_size = 0;
+        if (bs.check_index) check_add_item(ws.item_first, nullptr);
         return;
     }
     write_gathered_item<W>();
@@ -49,6 +50,7 @@ static void write_item() {
 template <class W>
 static void write_gathered_item() {
     form_pages(ws.item_entries, ws.page_steps);
+    if (bs.check_index) check_add_item(ws.item_first, &ws.page_steps);
     size_t last_put = ws.page_steps.size();
     for (size_t i = 0; i < ws.page_steps.size(); i++)
         if (ws.page_steps[i].what != STEP_WARNING) last_put = i;
@@ -260,6 +262,7 @@ void gen_ind() {
     // the format is chosen here once: each walk calls its own writer directly
     long long lines = bs.json_output ? walk<json_writer>() : walk<typeset_writer>();
     check_xrefs();
+    if (bs.check_index) check_items();
     progress("done (%lld %s, %lld %s).\n", lines, "lines written", ws.ind_wc,
              ws.ind_wc == 1 ? "warning" : "warnings");
 }
@@ -296,6 +299,7 @@ static void write_entry(index_entry* entry) {
         ws.cur_level = 3;
     } else if (!last) {
         ws.cur_level = ws.last_level = 0;
+        ws.item_first = entry;
         if (bs.locale_sort && entry->group() == -2)
             ws.key_letters = first_level_group(entry->top, entry->key(0));
         W::group(true);
@@ -325,6 +329,7 @@ static void write_entry(index_entry* entry) {
 template <class W>
 static void next_key() {
     write_item<W>();
+    ws.item_first = ws.cur_entry;
 
     const char* cur_key = ws.cur_entry->key(0);
     const char* last_key = ws.last_entry->key(0);

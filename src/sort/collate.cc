@@ -64,14 +64,18 @@ int32_t collation_form(const char* s, int skip_blanks, std::vector<UChar>& u) {
     return len;
 }
 
-int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
-    int32_t need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(),
+int32_t sort_key(const UCollator* coll, const std::vector<UChar>& u, int32_t len) {
+    int32_t need = ucol_getSortKey(coll, u.data(), len, so.key_buf.data(),
                                    static_cast<int32_t>(so.key_buf.size()));
     if (need > static_cast<int32_t>(so.key_buf.size())) {
         so.key_buf.resize(std::max<size_t>(need, 256));
-        need = ucol_getSortKey(so.collator.getAlias(), u.data(), len, so.key_buf.data(), need);
+        need = ucol_getSortKey(coll, u.data(), len, so.key_buf.data(), need);
     }
     return need;  // with the NUL that ends the key
+}
+
+int32_t sort_key(const std::vector<UChar>& u, int32_t len) {
+    return sort_key(so.collator.getAlias(), u, len);
 }
 
 UChar32 first_code_point(const char* s) {
@@ -285,6 +289,7 @@ int collate_open(const char* locale) {
 void reset_sort() { so = sort_state(); }
 
 void collate_close() {
+    so.secondary.adoptInstead(nullptr);
     so.collator.adoptInstead(nullptr);
     so.open_locale.reset();
     so.alpha_index.reset();
@@ -309,6 +314,18 @@ void collate_key(const char* s, int skip_blanks, std::string& key) {
     int32_t len = collation_form(s, skip_blanks, so.form_s);
     so.form_len = len;
     int32_t n = sort_key(so.form_s, len);
+    key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
+}
+
+void collate_key_secondary(const char* s, std::string& key) {
+    if (so.secondary.isNull()) {
+        UErrorCode st = U_ZERO_ERROR;
+        so.secondary.adoptInstead(ucol_clone(so.collator.getAlias(), &st));
+        if (U_FAILURE(st) || so.secondary.isNull()) out_of_core();
+        ucol_setStrength(so.secondary.getAlias(), UCOL_SECONDARY);
+    }
+    int32_t len = collation_form(s, 0, so.form_s);
+    int32_t n = sort_key(so.secondary.getAlias(), so.form_s, len);
     key.assign(reinterpret_cast<const char*>(so.key_buf.data()), n > 0 ? n - 1 : 0);
 }
 

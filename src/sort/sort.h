@@ -15,6 +15,9 @@ void sort_idx();
 // Opens a locale for the run (locale_id must know it) and sets locale_sort; returns 0 for an
 // unknown one and then leaves everything as it was.
 int collate_open(const char* locale);
+// The sort key of a text under the open locale at secondary strength, which tells accents
+// apart but not case: texts of equal keys read as one word.
+void collate_key_secondary(const char* s, std::string& key);
 // Closes the open locale, if any, and clears locale_sort.
 void collate_close();
 // Puts the sort state back to its start, closing the open locale.

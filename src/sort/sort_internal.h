@@ -25,6 +25,8 @@ struct sort_state {
 
     // The open locale, if any (collate_open).
     icu::LocalUCollatorPointer collator;
+    // The same at secondary strength, made when first asked for (collate_key_secondary).
+    icu::LocalUCollatorPointer secondary;
     std::unique_ptr<icu::Locale> open_locale;
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> alpha_index;
     // Whether the index's buckets follow the collator's order (ordered_buckets).

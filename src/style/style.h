@@ -108,6 +108,9 @@ struct style_params {
     std::string encap_precedence;
     int32_t encap_each_page = 0;
     std::string crossref_encaps;
+    // --check: an item without sub-items may have this many page groups before the index
+    // should split it; 0 for no limit.
+    int32_t check_max_pages = 7;
 
     // The base value of each page kind, from page_prec.
     int32_t page_offset[PAGE_KINDS] = {

@@ -160,7 +160,8 @@ static int get_number(int32_t& value) {
 
 namespace {
 enum attr_kind {
-    STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, RULE, SUBRULE, TAILORING
+    STR, CHR, HEADINGS, LINE_MAX, INDENT, LOCALE, WORDS, EACH_PAGE, STRIP, RULE, SUBRULE, TAILORING,
+    MAX_PAGES
 };
 struct specifier {
     const char* name;
@@ -226,6 +227,7 @@ static const specifier specifiers[] = {
     {"sort_rule", RULE, nullptr, nullptr, nullptr},
     {"sort_subrule", SUBRULE, nullptr, nullptr, nullptr},
     {"sort_tailoring", TAILORING, &sp.sort_tailoring, nullptr, nullptr},
+    {"check_max_pages", MAX_PAGES, nullptr, nullptr, nullptr},
 };
 
 // What is wrong with a list of encapsulators (encap_precedence) or of cross-reference names
@@ -329,6 +331,13 @@ static void set_attr(const specifier& s) {
             sp.indent_length = v;
         else
             sty_error("%s must be nonnegative (got %d)", "indent_length", v);
+        break;
+    case MAX_PAGES:
+        if (!get_number(v)) break;
+        if (v >= 0)
+            sp.check_max_pages = v;
+        else
+            sty_error("%s must be nonnegative (got %d).\n", "check_max_pages", v);
         break;
     }
 }

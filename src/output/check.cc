@@ -1,0 +1,446 @@
+// The checks of --check: what a reader of the finished index would find amiss in it, from the
+// items as the writer formed them, warned of once the index is complete.
+#include <algorithm>
+#include <cstring>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/base.h"
+#include "base/chars.h"
+#include "input/input.h"
+#include "input/input_internal.h"
+#include "output_internal.h"
+#include "sort/sort.h"
+#include "style/style.h"
+
+// The text an item shows, from its level's texts: its display text, or else its key.
+static const char* shown_text(uint32_t number) {
+    const level_text& t = in.level_texts[number];
+    const char* a = t.actual();
+    return a[0] != '\0' ? a : t.key;
+}
+
+// The text an item's sibling is compared with: markup taken out, runs of blanks made one
+// blank, and letters folded to lower case, or under a locale the sort key at secondary
+// strength, which folds case by the locale's rules and keeps accents.
+static void compared_text(const char* text, std::string& plain, std::string& out) {
+    const char* p = text;
+    while (*p && !markup_start(static_cast<unsigned char>(*p))) p++;
+    if (*p) {
+        strip_markup_text(text, plain);
+    } else {
+        plain.assign(text);
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < plain.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(plain[i]);
+        if (is_blank(c)) {
+            if (n > 0 && plain[n - 1] == ' ') continue;
+            c = ' ';
+        }
+        plain[n++] = static_cast<char>(bs.locale_sort ? c : fold(c));
+    }
+    plain.resize(n);
+    if (bs.locale_sort)
+        collate_key_secondary(plain.c_str(), out);
+    else
+        out.swap(plain);
+}
+
+// The bytes go into a word eight at a time, and each full word into the hash, so that the
+// hash's multiplication is not waited on at every byte; the first byte is the word's highest.
+struct word_hash {
+    uint64_t h = 0x9e3779b97f4a7c15u, word = 0;
+    int bytes = 0;
+    void add(unsigned char c) {
+        word = word << 8 | c;
+        if (++bytes == 8) flush();
+    }
+    void flush() {
+        h = (h ^ word) * 0xff51afd7ed558ccdu;
+        h ^= h >> 32;
+        word = 0;
+        bytes = 0;
+    }
+    uint64_t end() {
+        flush();
+        return h;
+    }
+};
+
+uint64_t compared_hash_general(const char* text) {
+    check_state& c = ws.check;
+    compared_text(text, c.plain, c.compared);
+    word_hash w;
+    for (char b : c.compared) w.add(static_cast<unsigned char>(b));
+    return w.end();
+}
+
+// What the hash takes of each byte of a text without markup: its letter folded to lower
+// case, a blank as ' ', and 0 for the bytes that begin markup, which stop the shortcut.
+struct byte_classes {
+    unsigned char to[256];
+    byte_classes() {
+        for (int c = 0; c < 256; c++) {
+            unsigned char b = static_cast<unsigned char>(c);
+            to[c] = markup_start(b) ? 0 : b == '\t' ? ' ' : fold(b);
+        }
+    }
+};
+static const byte_classes hashed_bytes;
+
+// Eight bytes of a text at once, the first the lowest: 0x80 in each byte equal to c.
+static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
+    const uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+    uint64_t t = v ^ (c * 0x0101010101010101u);
+    return ~(((t & low7) + low7) | t | low7);
+}
+
+// The shortcut: without a locale, a text without markup is hashed as it is read, and eight
+// bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
+// go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
+// Anything else takes the bytes one at a time, and a text with markup the general hash.
+uint64_t compared_hash(const char* text) {
+    if (bs.locale_sort) return compared_hash_general(text);
+    word_hash w;
+    bool blank = false;  // the byte before was a blank
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + strlen(text);
+    const uint64_t high = 0x8080808080808080u;
+    while (p != end) {
+        if (w.bytes == 0 && end - p >= 8) {
+            uint64_t v = load_first_low(p);
+            uint64_t blanks = bytes_equal(v, ' ');
+            // the bytes markup begins with (markup_start's), tabs, and a blank after a blank
+            uint64_t odd = bytes_equal(v, '\t') | bytes_equal(v, '\\') | bytes_equal(v, '{') |
+                           bytes_equal(v, '}') | bytes_equal(v, '$') | bytes_equal(v, '~') |
+                           (blanks & (blanks << 8)) | (blank ? blanks & 0x80 : 0);
+            if (odd == 0) {
+                // ASCII capitals, A to Z, get 0x20
+                uint64_t h7 = v & ~high;
+                uint64_t upper = (h7 + 0x3f3f3f3f3f3f3f3fu) & ~(h7 + 0x2525252525252525u) & ~v & high;
+                v |= upper >> 2;
+                w.word = __builtin_bswap64(v);
+                w.flush();
+                blank = (blanks >> 63) != 0;
+                p += 8;
+                continue;
+            }
+        }
+        unsigned char c = hashed_bytes.to[*p];
+        if (c == 0) return compared_hash_general(text);
+        p++;
+        if (c == ' ') {
+            if (blank) continue;
+            blank = true;
+        } else {
+            blank = false;
+        }
+        w.add(c);
+    }
+    return w.end();
+}
+
+// The deepest level of an entry's item, as the writer opens its levels.
+static int item_level(const index_entry* e) {
+    int l = 0;
+    while (l < 2 && opened_level(e, l + 1)) l++;
+    return l;
+}
+
+static uint32_t new_item(const index_entry* e, int level) {
+    check_state& c = ws.check;
+    checked_item it = {};
+    it.first = e;
+    it.line = ws.level_line[level];
+    it.level = level;
+    it.number = e->level(level);
+    it.text = shown_text(it.number);
+    it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
+    c.hashes.push_back(compared_hash(it.text) ^
+                       (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
+    it.targets_from = static_cast<uint32_t>(c.targets.size());
+    if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
+    uint32_t n = static_cast<uint32_t>(c.items.size());
+    c.items.push_back(it);
+    c.open[level] = n;
+    for (int l = level + 1; l < 3; l++) c.open[l] = NO_ITEM;
+    return n;
+}
+
+void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
+    check_state& c = ws.check;
+    int level = item_level(e);
+    // The parents the item shares with the items before it are open; the others begin with
+    // it, on the lines the writer gave them.
+    bool shared = true;
+    for (int l = 0; l < level; l++) {
+        uint32_t p = c.open[l];
+        shared = shared && p != NO_ITEM && c.items[p].number == e->level(l);
+        if (!shared) new_item(e, l);
+    }
+    checked_item& it = c.items[new_item(e, level)];
+    if (!steps) {
+        it.page_groups = static_cast<uint32_t>(std::min<size_t>(ws.groups_put, UINT32_MAX));
+        ws.groups_put = 0;
+        return;
+    }
+    for (const page_step& s : *steps) {
+        if (s.what == STEP_PAGES) it.page_groups++;
+        if (s.what != STEP_XREF) continue;
+        it.xrefs++;
+        // named as crossref_encaps lists it, inside a format or not
+        xref_parts x = xref_parse(s.encap);
+        if (x.rank >= 0 && ws.crossref_names[x.rank] == "see") it.see = true;
+        if (x.target_brace) c.targets.push_back(xref_target(x));
+    }
+}
+
+namespace {
+
+// The item as a message names it: its levels' texts joined by ", ".
+std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
+    const checked_item& it = items[i];
+    std::string name = it.parent != NO_ITEM ? item_name(items, it.parent) + ", " : std::string();
+    return name + it.text;
+}
+
+// An item of one hash with its text as compared.
+struct compared_item {
+    uint32_t item;
+    uint32_t parent;
+    std::string plain, text;
+};
+
+// Each item of texts whose parent and compared text are an earlier one's gets the first of
+// those. They are put in order of parent, text and place, so that texts that only share a
+// hash cost a sort, never a comparison of each with every other.
+void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) {
+    std::sort(texts.begin(), texts.end(), [](const compared_item& a, const compared_item& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        int c = a.text.compare(b.text);
+        return c != 0 ? c < 0 : a.item < b.item;
+    });
+    for (size_t k = 1; k < texts.size(); k++) {
+        const compared_item& a = texts[k - 1];
+        const compared_item& b = texts[k];
+        if (a.parent == b.parent && a.text == b.text)
+            twin[b.item] = twin[a.item] != NO_ITEM ? twin[a.item] : a.item;
+    }
+}
+
+using word_list = std::vector<uint64_t, big_allocator<uint64_t>>;
+
+// One stable pass of counting and spreading by the 11 bits of each word from shift up: its
+// 2048 places stay in the cache, so the spread costs about what a copy costs.
+void spread(const word_list& from, word_list& to, int shift) {
+    std::vector<uint32_t> place(2049, 0);
+    for (uint64_t w : from) place[((w >> shift) & 2047) + 1]++;
+    for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
+    for (uint64_t w : from) to[place[(w >> shift) & 2047]++] = w;
+}
+
+// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
+std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
+    const uint32_t n = static_cast<uint32_t>(items.size());
+    std::vector<uint32_t> twin(n, NO_ITEM);
+    const grow_vector<uint64_t>& hashes = ws.check.hashes;
+    // Each item as the high half of its hash and its number in one word, put in order of the
+    // top 22 bits of the hash by two passes: the items of one hash, in index order, then lie
+    // together, among few others. The lists take room the run's earlier tables gave back,
+    // whose pages need no faulting in.
+    word_list words(n), other(n);
+    for (uint32_t i = 0; i < n; i++) words[i] = (hashes[i] & 0xffffffff00000000u) | i;
+    spread(words, other, 42);
+    spread(other, words, 53);
+    std::vector<std::pair<uint64_t, uint32_t>> group;
+    std::vector<compared_item> run_texts;
+    for (uint32_t from = 0; from < n;) {
+        uint32_t to = from + 1;
+        while (to < n && (words[to] >> 42) == (words[from] >> 42)) to++;
+        // most groups hold no two items of one hash, which a look at each pair tells
+        bool shared = false;
+        for (uint32_t k = from + 1; k < to && !shared; k++)
+            for (uint32_t j = from; j < k && !shared; j++)
+                shared = (words[j] >> 32) == (words[k] >> 32);
+        if (shared) {
+            group.clear();
+            for (uint32_t k = from; k < to; k++) {
+                uint32_t i = static_cast<uint32_t>(words[k]);
+                group.push_back({hashes[i], i});
+            }
+            std::sort(group.begin(), group.end());
+            for (size_t run = 0; run < group.size();) {
+                size_t end = run + 1;
+                while (end < group.size() && group[end].first == group[run].first) end++;
+                if (end - run > 1) {
+                    run_texts.resize(end - run);
+                    for (size_t k = run; k < end; k++) {
+                        compared_item& c = run_texts[k - run];
+                        c.item = group[k].second;
+                        c.parent = items[c.item].parent;
+                        compared_text(items[c.item].text, c.plain, c.text);
+                    }
+                    pair_twins(run_texts, twin);
+                }
+                run = end;
+            }
+        }
+        from = to;
+    }
+    return twin;
+}
+
+// An item that sends the reader on and nowhere else: no pages, no sub-items, only
+// cross-references.
+bool only_refers(const checked_item& it) {
+    return it.page_groups == 0 && it.sub_items == 0 && it.xrefs > 0;
+}
+
+}  // namespace
+
+void check_items() {
+    const grow_vector<checked_item>& items = ws.check.items;
+    const std::vector<std::string>& targets = ws.check.targets;
+    const uint32_t n = static_cast<uint32_t>(items.size());
+    auto name = [&](uint32_t i) { return item_name(items, i); };
+    auto targets_end = [&](uint32_t i) {
+        return i + 1 < n ? items[i + 1].targets_from : static_cast<uint32_t>(targets.size());
+    };
+
+    // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
+    // first of them.
+    std::vector<uint32_t> twin = find_twins(items);
+
+    // The targets' items, looked up as the target check finds them: by the levels' texts
+    // joined by the level character or by ", ", under --strip-markup in any spelling of the
+    // item's word; the first item of a name wins.
+    std::vector<uint32_t> target_item(targets.size(), NO_ITEM);
+    if (!targets.empty()) {
+        std::string form;
+        auto as_named = [&](std::string name) {
+            if (bs.strip_keys) {
+                letter_form_text(name, form);
+                name.swap(form);
+            }
+            return name;
+        };
+        std::unordered_map<std::string, uint32_t> named;
+        std::vector<std::string> by_level(n);
+        for (uint32_t i = 0; i < n; i++) {
+            const checked_item& it = items[i];
+            const char* text = it.text;
+            if (it.parent == NO_ITEM) {
+                by_level[i] = text;
+            } else {
+                by_level[i] = by_level[it.parent] + static_cast<char>(sp.idx_level) + text;
+                named.emplace(as_named(name(i)), i);
+            }
+            named.emplace(as_named(by_level[i]), i);
+        }
+        for (size_t t = 0; t < targets.size(); t++) {
+            auto got = named.find(as_named(targets[t]));
+            if (got != named.end()) target_item[t] = got->second;
+        }
+    }
+
+    // Circles: the strongly connected parts of two items or more among the items that only
+    // refer, by their cross-references to each other (Tarjan's, without recursion).
+    std::vector<uint32_t> circle(targets.empty() ? 0 : n, NO_ITEM);  // the circle's first item
+    if (!targets.empty()) {
+        std::vector<uint32_t> index(n, NO_ITEM), low(n, 0), stack, path;
+        std::vector<uint32_t> next_target(n, 0);
+        std::vector<bool> on_stack(n, false);
+        uint32_t counter = 0;
+        auto edge_to = [&](uint32_t t) -> uint32_t {
+            uint32_t to = target_item[t];
+            return to != NO_ITEM && only_refers(items[to]) ? to : NO_ITEM;
+        };
+        for (uint32_t root = 0; root < n; root++) {
+            if (!only_refers(items[root]) || index[root] != NO_ITEM) continue;
+            path.push_back(root);
+            index[root] = low[root] = counter++;
+            next_target[root] = items[root].targets_from;
+            stack.push_back(root);
+            on_stack[root] = true;
+            while (!path.empty()) {
+                uint32_t v = path.back();
+                if (next_target[v] < targets_end(v)) {
+                    uint32_t w = edge_to(next_target[v]++);
+                    if (w == NO_ITEM) continue;
+                    if (index[w] == NO_ITEM) {
+                        index[w] = low[w] = counter++;
+                        next_target[w] = items[w].targets_from;
+                        stack.push_back(w);
+                        on_stack[w] = true;
+                        path.push_back(w);
+                    } else if (on_stack[w]) {
+                        low[v] = std::min(low[v], index[w]);
+                    }
+                    continue;
+                }
+                path.pop_back();
+                if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+                if (low[v] != index[v]) continue;
+                size_t from = stack.size();
+                while (stack[from - 1] != v) from--;
+                from--;
+                if (stack.size() - from >= 2) {
+                    uint32_t first = *std::min_element(stack.begin() + from, stack.end());
+                    for (size_t k = from; k < stack.size(); k++) circle[stack[k]] = first;
+                }
+                for (size_t k = from; k < stack.size(); k++) on_stack[stack[k]] = false;
+                stack.resize(from);
+            }
+        }
+    }
+
+    // the item an item was last named the target of, so that each is named once
+    std::vector<uint32_t> named_from(targets.empty() ? 0 : n, NO_ITEM);
+    for (uint32_t i = 0; i < n; i++) {
+        // A warning reads the item's text and its entry, which lie anywhere in memory: both
+        // are fetched far enough ahead that the warning does not wait on them.
+        if (i + 32 < n) {
+            __builtin_prefetch(items[i + 32].text);
+            __builtin_prefetch(items[i + 32].first);
+        }
+        const checked_item& it = items[i];
+        std::string own;
+        auto own_name = [&]() {
+            if (own.empty()) own = name(i);
+            return own.c_str();
+        };
+        if (twin[i] != NO_ITEM)
+            ind_warning_at(it.first, it.line,
+                           "Items %s and %s differ only in case, blanks or markup.\n",
+                           name(twin[i]).c_str(), own_name());
+        if (it.see && it.page_groups > 0)
+            ind_warning_at(it.first, it.line,
+                           "Item %s has pages and a see cross-reference; see also is meant.\n",
+                           own_name());
+        bool any_targets = !targets.empty();
+        if (any_targets && circle[i] == NO_ITEM) {
+            for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
+                uint32_t to = target_item[t];
+                if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
+                named_from[to] = i;
+                ind_warning_at(it.first, it.line,
+                               "Cross-reference from %s to %s, which only refers on.\n", own_name(),
+                               name(to).c_str());
+            }
+        } else if (any_targets && circle[i] == i) {
+            uint32_t second = i + 1;
+            while (circle[second] != i) second++;
+            ind_warning_at(it.first, it.line, "Cross-references of %s and %s refer to each other.\n",
+                           own_name(), name(second).c_str());
+        }
+        if (sp.check_max_pages > 0 && it.sub_items == 0 &&
+            it.page_groups > static_cast<uint32_t>(sp.check_max_pages))
+            ind_warning_at(it.first, it.line, "Item %s has %d page groups and no sub-items.\n",
+                           own_name(), static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
+        if (it.page_groups == 0 && it.sub_items == 1)
+            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", own_name());
+    }
+}
