@@ -440,11 +440,22 @@ TEST_F(SortIdxTest, TiesAsTheFullComparisonHasThem) {
         int n;
         int keys;
         int seed;
-    } cases[] = {{40, 6, 1}, {300, 6, 2}, {2000, 2, 3}, {3000, 1, 4}};
+    } cases[] = {{6, 0, 0}, {40, 6, 1}, {300, 6, 2}, {2000, 2, 3}, {3000, 1, 4}};
     for (auto& c : cases) {
         reset_input();
         std::mt19937 rng(c.seed);
-        std::vector<index_entry*> made = tied_entries(rng, c.n, c.keys);
+        std::vector<index_entry*> made;
+        if (c.keys) {
+            made = tied_entries(rng, c.n, c.keys);
+        } else {
+            // the seventh tie, past the entries, marks a copy: the words made then must hold it
+            made = {E("a").pages({1}).lc(2).add(),
+                    E("a").pages({1}).lc(3).add(),
+                    E("a").pages({1}).encap("(").lc(4).add(),
+                    E("a").pages({1}).encap(")").lc(5).add(),
+                    E("7").lc(6).add(),
+                    E("a", "b").actual(1, "c").pages({4}).lc(7).add()};
+        }
         table(c.n);
         std::string want_line;
         std::vector<index_entry*> want_order;

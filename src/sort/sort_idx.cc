@@ -36,8 +36,10 @@ struct entry_tie {
 
     int tie(uint32_t a, uint32_t b) {
         if (spots.empty()) {
+            int r = tie_order(entry_at(a), entry_at(b));
+            // after the tie, whose mark the words must hold
             if (ties_left && --ties_left == 0) spots_of_entries();
-            return tie_order(entry_at(a), entry_at(b));
+            return r;
         }
         uint32_t x = spots[a], y = spots[b];
         if (((x ^ y) & SPOT_BITS) == 0 && !(x & SPOT_RANGE)) {
