@@ -17,6 +17,11 @@ static const char usage_text[] =
     "  (no mode)    a book's index of N requests\n"
     "  utf8         a book's index of N requests in UTF-8: accented Latin and Han keys among\n"
     "               the plain ones\n"
+    "  long-pages   a book's index of N requests, 19% of them on pages of six or seven\n"
+    "               digits, which are rejected\n"
+    "  two-keys     N requests on page 1 alternating between the keys alpha and beta\n"
+    "  short-keys   N requests of distinct keys of 6 to 14 random small letters on random\n"
+    "               pages 1 to 9999\n"
     "  same         N identical requests\n"
     "  range-ops    N requests on one page of one key, range operators among plain and\n"
     "               encapsulated ones\n"
@@ -76,7 +81,13 @@ static void flush_out() {
     out.clear();
 }
 
-static void put_request(const std::string& key, const std::string& page) {
+// The share of a book's requests whose page is too long to be accepted, in place of the
+// book's own page.
+static double long_page_share = 0;
+
+static void put_request(const std::string& key, std::string page) {
+    if (long_page_share > 0 && chance(long_page_share))
+        page = std::to_string(100000 + below(9900000));
     // Keys are built short; a key past the scanner's limit would be a fault here, not a test.
     if (key.size() > 1023 || page.size() > 15) {
         fprintf(stderr, "gen_idx: generated an overlong request: %s\n", key.c_str());
@@ -504,6 +515,19 @@ static void gen_range_ops(uint64_t n) {
     for (uint64_t i = 0; i < n; i++) put_request(std::string("range") + pick(encaps), "7");
 }
 
+static void gen_two_keys(uint64_t n) {
+    for (uint64_t i = 0; i < n; i++) put_request(i % 2 ? "beta" : "alpha", "1");
+}
+
+static void gen_short_keys(uint64_t n) {
+    std::set<std::string> seen;
+    while (seen.size() < n) {
+        std::string key(6 + below(9), 'a');
+        for (char& c : key) c = (char)('a' + below(26));
+        if (seen.insert(key).second) put_request(key, std::to_string(1 + below(9999)));
+    }
+}
+
 static void gen_open_ranges(uint64_t n) {
     make_vocabulary(n);
     book_layout b = layout(n);
@@ -649,6 +673,12 @@ int main(int argc, char** argv) {
         utf8_book = true;
         gen_book(n);
     }
+    else if (!strcmp(mode, "long-pages")) {
+        long_page_share = 0.19;
+        gen_book(n);
+    }
+    else if (!strcmp(mode, "two-keys")) gen_two_keys(n);
+    else if (!strcmp(mode, "short-keys")) gen_short_keys(n);
     else if (!strcmp(mode, "same")) gen_same(n);
     else if (!strcmp(mode, "range-ops")) gen_range_ops(n);
     else if (!strcmp(mode, "open-ranges")) gen_open_ranges(n);

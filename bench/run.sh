@@ -87,7 +87,7 @@ default_runs() { case $1 in 10000) echo 9 ;; 100000) echo 7 ;; 1000000) echo 5 ;
 label() { case $1 in 10000) echo "10^4" ;; 100000) echo "10^5" ;; 1000000) echo "10^6" ;; 10000000) echo "10^7" ;; *) echo "$1" ;; esac; }
 
 book_rows=()
-declare -A time_of ratio_of memory_of rejected_of locale_of markup_of
+declare -A time_of sort_time_of ratio_of memory_of rejected_of locale_of markup_of
 for n in "${sizes[@]}"; do
   runs=${BENCH_RUNS:-$(default_runs "$n")}
   idx=$tmp/book-$n.idx
@@ -110,6 +110,7 @@ for n in "${sizes[@]}"; do
   ts=$(printf '%s\n' "${st[@]}" | median)
   tr=$(printf '%s\n' "${pr[@]}" | median)
   time_of[$n]=$ti
+  sort_time_of[$n]=$ts
   ratio_of[$n]=$tr
   memory_of[$n]=$(ratio $((irss * 1024)) "$bytes")
   read -r acc rej < <(scanned "$tmp/book-$n.ilg")
@@ -259,6 +260,45 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/check-$n.ind" "$tmp/check-$n-c.ind" "$tmp/check-$n.ilg" "$tmp/check-$n-c.ilg"
 done
 
+# Three shapes beside the book at 10^6 requests, each run alternately with the yardstick: a
+# book with 19% of its pages too long (gen_idx long-pages), whose messages must cost no more
+# than their requests' share; distinct random keys of 6 to 14 small letters on pages 1 to 9999
+# (gen_idx short-keys); and 10^5 requests alternating between two keys on one page (gen_idx
+# two-keys), the counted quicksort's quadratic case, measured against the yardstick's time on
+# the 10^6 book.
+shape_rows=()
+declare -A shape_of
+shape() {  # NAME KEY MODE N RUNS
+  local name=$1 key=$2 mode=$3 n=$4 runs=$5 idx it st pr irss=0 irc=0 ti ts
+  idx=$tmp/$mode-$n.idx
+  echo "== $name: generating, then $runs runs each" >&2
+  "$gen" "$mode" "$n" "$seed" > "$idx"
+  it=() st=() pr=()
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/$mode.ind" -t "$tmp/$mode.ilg" "$idx"
+    it+=("$wall")
+    iw=$wall
+    irss=$((rss > irss ? rss : irss))
+    if [ "$rc" != 0 ]; then irc=$rc; fi
+    timed sort -f --parallel=1 "$idx"
+    st+=("$wall")
+    pr+=("$(ratio "$iw" "$wall")")
+  done
+  ti=$(printf '%s\n' "${it[@]}" | median)
+  ts=$(printf '%s\n' "${st[@]}" | median)
+  shape_of[$key]=$(printf '%s\n' "${pr[@]}" | median)
+  if [ "$key" = two-keys ] && [ -n "${sort_time_of[1000000]:-}" ]; then
+    shape_of[$key]=$(ratio "$ti" "${sort_time_of[1000000]}")
+  fi
+  read -r acc rej < <(scanned "$tmp/$mode.ilg")
+  shape_rows+=("| $name | $(mb "$(stat -c %s "$idx")") | $(secs "$ti") | $(secs "$ts") | ${shape_of[$key]} | $(mb $((irss * 1024))) | $(comparisons "$tmp/$mode.ilg") | $acc | $rej | $(status "$irc") |")
+  echo "${shape_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/$mode.ind" "$tmp/$mode.ilg"
+}
+shape "10^6 book-like requests, 19% on pages too long" long-pages long-pages 1000000 "${BENCH_RUNS:-5}"
+shape "10^6 distinct keys of 6 to 14 small letters" short-keys short-keys 1000000 "${BENCH_RUNS:-5}"
+shape "10^5 requests alternating two keys on one page" two-keys two-keys 100000 "${BENCH_RUNS:-3}"
+
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
 hostile() {  # NAME then the input files
@@ -329,6 +369,8 @@ target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 
 target "10^6 book-like requests: --strip-markup / as written" "${markup_of[1000000]:-}" 1.2
 target "10^6 book-like requests: five sort rules / none" "${rules_of[1000000]:-}" 1.5
 target "10^6 book-like requests: --check / without" "${check_of[1000000]:-}" 1.2
+target "10^6 book-like requests, 19% rejected: time / yardstick" "${shape_of[long-pages]:-}" 0.35
+target "10^5 requests alternating two keys on one page: time / yardstick's on the 10^6 book" "${shape_of[two-keys]:-}" 5.5
 
 report() {
   cat <<EOF
@@ -422,6 +464,16 @@ only in markup).
 | N | plain | --check | ratio | warnings | exit | exit, --check |
 |---:|---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${check_rows[@]}")
+
+## Rejected pages, short distinct keys and two alternating keys
+
+Each shape run alternately with the yardstick on the same file; ratio is the median of the
+ratios over the pairs of runs, except for the two alternating keys, whose median time is set
+against the yardstick's median time on the 10^6 book above.
+
+| input | size | indexer | yardstick | ratio | indexer memory | comparisons | accepted | rejected | exit |
+|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${shape_rows[@]}")
 
 ## Hostile inputs (one run each)
 

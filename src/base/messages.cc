@@ -27,76 +27,115 @@ void fatal(const char* fmt, ...) {
     exit(1);
 }
 
-// The messages use %s, %c, %d, %ld, %lld and %%, which are formatted here without the
-// library's machinery: a run can write a message for every line of its input. A text with any
-// other conversion (a width, a precision) goes to vsnprintf whole.
-static bool own_conversions(const char* fmt) {
-    for (const char* p = strchr(fmt, '%'); p; p = strchr(p, '%')) {
-        p++;
-        if (*p == 'l') p += p[1] == 'l' ? 2 : 1;
-        if (*p != 's' && *p != 'c' && *p != 'd' && !(*p == '%' && p[-1] == '%')) return false;
-        p++;
-    }
-    return true;
-}
+// A message's bytes gathered on the stack and handed to its string a block at a time, so that
+// its many short pieces cost a copy each and not a call into the string.
+struct text_sink {
+    std::string& out;
+    char buf[256];
+    size_t len = 0;
 
-static void append_number(std::string& out, long long v) {
+    explicit text_sink(std::string& to) : out(to) {}
+    void put(const char* s, size_t n) {
+        if (len + n > sizeof buf) {
+            flush();
+            if (n > sizeof buf) {
+                out.append(s, n);
+                return;
+            }
+        }
+        memcpy(buf + len, s, n);
+        len += n;
+    }
+    void put(char c) {
+        if (len == sizeof buf) flush();
+        buf[len++] = c;
+    }
+    void flush() {
+        out.append(buf, len);
+        len = 0;
+    }
+};
+
+static void put_number(text_sink& out, long long v) {
     char digits[24];
-    int n = 0;
+    char* at = digits + sizeof digits;
     // by the magnitude as unsigned, so that the smallest value has its digits too
     unsigned long long m = v < 0 ? 0 - static_cast<unsigned long long>(v) : v;
     do {
-        digits[n++] = static_cast<char>('0' + m % 10);
+        *--at = static_cast<char>('0' + m % 10);
         m /= 10;
     } while (m);
-    if (v < 0) out += '-';
-    while (n) out += digits[--n];
+    if (v < 0) *--at = '-';
+    out.put(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
-// Appends fmt formatted with ap to out.
-static void append_formatted(std::string& out, const char* fmt, va_list ap) {
-    if (!own_conversions(fmt)) {
-        va_list again;
-        va_copy(again, ap);
-        char small[256];
-        int n = vsnprintf(small, sizeof small, fmt, ap);
-        if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
-            out.append(small, n);
-        } else if (n >= 0) {
-            size_t at = out.size();
-            out.resize(at + n);
-            vsnprintf(&out[at], static_cast<size_t>(n) + 1, fmt, again);
-        }
-        va_end(again);
-        return;
-    }
+static void append_number(std::string& out, long long v) {
+    text_sink s(out);
+    put_number(s, v);
+    s.flush();
+}
+
+// The messages use %s, %c, %d, %ld, %lld and %%, which are formatted here without the
+// library's machinery, in one pass over the text: a run can write a message for every line of
+// its input. Returns false, with some of the text appended, at any other conversion (a width,
+// a precision).
+static bool append_own(std::string& to, const char* fmt, va_list ap) {
+    text_sink out(to);
     for (const char* p = fmt; *p;) {
         const char* q = strchr(p, '%');
         if (!q) {
-            out.append(p);
+            out.put(p, strlen(p));
             break;
         }
-        out.append(p, q - p);
+        out.put(p, static_cast<size_t>(q - p));
         p = q + 1;
         int longs = 0;
-        while (*p == 'l') {
-            longs++;
-            p++;
-        }
+        if (*p == 'l') longs = p[1] == 'l' ? 2 : 1;
+        p += longs;
         switch (*p++) {
         case 's': {
             const char* s = va_arg(ap, const char*);
-            out.append(s ? s : "(null)");
+            if (!s) s = "(null)";
+            out.put(s, strlen(s));
             break;
         }
-        case 'c': out += static_cast<char>(va_arg(ap, int)); break;
+        case 'c': out.put(static_cast<char>(va_arg(ap, int))); break;
         case 'd':
-            append_number(out, longs == 2 ? va_arg(ap, long long)
-                               : longs == 1 ? va_arg(ap, long) : va_arg(ap, int));
+            put_number(out, longs == 2 ? va_arg(ap, long long)
+                            : longs == 1 ? va_arg(ap, long) : va_arg(ap, int));
             break;
-        default: out += '%'; break;
+        case '%':
+            if (longs) return false;
+            out.put('%');
+            break;
+        default: return false;
         }
     }
+    out.flush();
+    return true;
+}
+
+// Appends fmt formatted with ap to out; a text that append_own does not take goes to
+// vsnprintf whole.
+static void append_formatted(std::string& out, const char* fmt, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    size_t at = out.size();
+    if (!append_own(out, fmt, ap)) {
+        out.resize(at);
+        char small[256];
+        va_list last;
+        va_copy(last, again);
+        int n = vsnprintf(small, sizeof small, fmt, again);
+        if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+            out.append(small, n);
+        } else if (n >= 0) {
+            out.resize(at + n);
+            vsnprintf(&out[at], static_cast<size_t>(n) + 1, fmt, last);
+        }
+        va_end(last);
+    }
+    va_end(again);
 }
 
 static void write_message(FILE* fp) { fwrite(bs.message.data(), 1, bs.message.size(), fp); }

@@ -148,6 +148,17 @@ static void write_entry(index_entry* entry);
 template <class W>
 static void next_key();
 
+// What the walk reads of an entry's record to decide how it is written.
+struct entry_brief {
+    uint32_t top;
+    uint32_t sub;
+    uint32_t spot;
+    uint32_t duplicate;
+};
+// The entries of a stretch of the table briefed at once: enough for the reads of one stretch
+// to overlap while the one before is written, few enough for their briefs to stay at hand.
+constexpr long long BRIEF_STRETCH = 128;
+
 // The walk with the writer W; returns the number of lines written.
 template <class W>
 static long long walk() {
@@ -163,38 +174,74 @@ static long long walk() {
     bs.idx_dc = 0;
     // The table is in sorted order but the records lie in input order, and each refers to its
     // page and levels elsewhere, each a fetch from memory that waits on the one before: a
-    // record, then its page and level, then their texts. Each is fetched far enough ahead of
-    // the entry that needs it that the walk does not wait on memory at every record. The
-    // fetches stay in the loop: g++ drops them from a function of their own, which it finds
-    // to have no effect.
-    const long long record = 48, slots = 24, texts = 12;
-    // the table and the stores stay as they are while the index is written
+    // record, then its page and level, then their texts. The walk takes the table a stretch at
+    // a time: it asks for the records two stretches ahead, copies what the walk reads of each
+    // record of the next stretch into a brief (whose reads then overlap, a tight loop of
+    // them) and asks for their pages and levels, and asks for the texts of this stretch's
+    // pages. Most entries, one more page of the item, are then written from their briefs and
+    // pages alone, without a look at their records. On the general path the walk reads the
+    // records themselves.
     const long long n = bs.idx_gt;
     index_entry* const* table = in.idx_key;
+    // the table and the stores stay as they are while the index is written
     const page_spot* spots = in.page_spots.data();
     const level_text* levels = in.level_texts.data();
     const sub_levels* pairs = in.sub_pairs.data();
     const bool direct = W::forms_directly && ws.direct_pages;
-    for (long long i = 0; i < n; i++) {
-        if (i + record < n) __builtin_prefetch(table[i + record]);
-        if (i + slots < n) {
-            const index_entry* e = table[i + slots];
+    const bool briefed = bs.path != PATH_GENERAL;
+    entry_brief briefs[2][BRIEF_STRETCH];
+    auto fetch = [&](long long from) {
+        for (long long j = from; j < from + BRIEF_STRETCH && j < n; j++)
+            __builtin_prefetch(table[j]);
+    };
+    auto brief_stretch = [&](entry_brief* to, long long from) {
+        for (long long j = from; j < from + BRIEF_STRETCH && j < n; j++) {
+            const index_entry* e = table[j];
+            to[j - from] = entry_brief{e->top, e->sub, e->spot, e->duplicate};
             __builtin_prefetch(&spots[e->spot]);
             __builtin_prefetch(&levels[e->top]);
             __builtin_prefetch(&pairs[e->sub]);
         }
-        if (i + texts < n) {
-            const index_entry* e = table[i + texts];
-            __builtin_prefetch(spots[e->spot].num);
-            __builtin_prefetch(levels[e->top].key);
+    };
+    fetch(0);
+    fetch(BRIEF_STRETCH);
+    brief_stretch(briefs[0], 0);
+    // the levels of the entry last written, read from its brief
+    const index_entry* briefed_last = nullptr;
+    uint32_t last_top = 0, last_sub = 0;
+    for (long long i = 0; i < n; i++) {
+        long long at = i % BRIEF_STRETCH;
+        entry_brief* stretch = briefs[(i / BRIEF_STRETCH) & 1];
+        if (at == 0) {
+            fetch(i + 2 * BRIEF_STRETCH);
+            if (i + BRIEF_STRETCH < n)
+                brief_stretch(briefs[((i / BRIEF_STRETCH) + 1) & 1], i + BRIEF_STRETCH);
+            for (long long j = 0; j < BRIEF_STRETCH && i + j < n; j++) {
+                const page_spot& pg = spots[stretch[j].spot];
+                __builtin_prefetch(pg.num);
+                __builtin_prefetch(levels[stretch[j].top].key);
+            }
         }
         index_entry* e = table[i];
-        if (e->duplicate) continue;
+        const entry_brief b =
+            briefed ? stretch[at] : entry_brief{e->top, e->sub, e->spot, e->duplicate};
+        if (b.duplicate) continue;
         // most entries: one more plain page of the item, after a plain run
         index_entry* last = ws.cur_entry;
-        const page_spot* pg = &spots[e->spot];
-        if (direct && last && e->top == last->top && e->sub == last->sub && pg->encap_len == 0 &&
-            !ws.run.range_active && ws.run.run_encap[0] == '\0') {
+        bool same_item = false;
+        if (last) {
+            if (last != briefed_last) {
+                last_top = last->top;
+                last_sub = last->sub;
+            }
+            same_item = b.top == last_top && b.sub == last_sub;
+        }
+        briefed_last = e;
+        last_top = b.top;
+        last_sub = b.sub;
+        const page_spot* pg = &spots[b.spot];
+        if (direct && same_item && pg->encap_len == 0 && !ws.run.range_active &&
+            ws.run.run_encap[0] == '\0') {
             ws.last_entry = last;
             ws.cur_entry = e;
             ws.last_level = ws.cur_level;

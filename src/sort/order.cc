@@ -151,6 +151,58 @@ int full_order(index_entry* a, index_entry* b) {
     return page_order(a, b);
 }
 
+void open_ties(bool shortcuts) {
+    so.ties_ranked = shortcuts && !so.keys_only;
+    // With fewer bits below the first two ranks than a rank takes, the prefix can cut the
+    // rank of level 2 short, and two entries of one prefix can differ in their levels.
+    so.levels_in_prefix = so.rest_bits >= so.rank_bits;
+    so.spot_ties = so.ties_ranked && so.levels_in_prefix;
+    so.spot_range.clear();
+    if (so.ties_ranked) {
+        so.spot_range.resize(in.page_spots.size());
+        for (size_t k = 0; k < in.page_spots.size(); k++)
+            so.spot_range[k] = is_range_op(static_cast<unsigned char>(*in.page_spots[k].encap()));
+    }
+    if (!so.ties_ranked || so.levels_in_prefix) clear_prefixes();
+}
+
+void close_ties() {
+    std::vector<uint8_t>().swap(so.spot_range);
+    clear_prefixes();
+    so.ties_ranked = false;
+    so.spot_ties = false;
+}
+
+// The levels of two entries by their ranks, as prefix_of packs them.
+static int rank_order(const index_entry* a, const index_entry* b) {
+    if (a->top != b->top) {
+        const std::vector<uint32_t>& first = bs.locale_sort ? so.first_rank : so.rank;
+        if (first[a->top] != first[b->top]) return first[a->top] < first[b->top] ? -1 : 1;
+    }
+    if (a->sub == b->sub) return 0;
+    const sub_levels& la = in.sub_pairs[a->sub];
+    const sub_levels& lb = in.sub_pairs[b->sub];
+    if (so.rank[la.level[0]] != so.rank[lb.level[0]])
+        return so.rank[la.level[0]] < so.rank[lb.level[0]] ? -1 : 1;
+    bool da = la.level[1] != 0, db = lb.level[1] != 0;
+    if (da != db) return da ? 1 : -1;
+    if (so.rank[la.level[1]] != so.rank[lb.level[1]])
+        return so.rank[la.level[1]] < so.rank[lb.level[1]] ? -1 : 1;
+    return 0;
+}
+
+int ranked_tie_order(index_entry* a, index_entry* b) {
+    if (!so.levels_in_prefix) {
+        int r = rank_order(a, b);
+        if (r) return r;
+    }
+    // equal levels: page_order, which on one spot needs nothing but the spot's kind
+    if (a->spot != b->spot) return page_order(a, b);
+    if (so.spot_range[a->spot]) return sign_of(a->lc(), b->lc());
+    if (!a->duplicate && !b->duplicate) b->duplicate = 1;
+    return 0;
+}
+
 // entry_order without the count: the prefixes, and the entries where they are equal.
 static inline int item_order(const sort_item& a, const sort_item& b) {
     // The entries lie scattered in memory; most comparisons end here, on the table alone.

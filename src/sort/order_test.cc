@@ -212,6 +212,38 @@ TEST_F(OrderTest, AMarkIsNotRepeated) {
     EXPECT_EQ(b->page_type(), arabic);
 }
 
+// Where a prefix cannot hold every level's rank, the order of tied entries comes from the
+// ranks, then from the pages: as the full comparison has it, marks included, for every pair.
+TEST_F(OrderTest, TiesFromRanksAsTheFullComparison) {
+    std::vector<E> es = {E("alpha"),        E("alpha").lc(2),     E("Alpha"),
+                         E("007"),          E("7").lc(3),         E("alpha", "sub"),
+                         E("alpha", "Sub"), E("alpha", "sub", "deep"), E("alpha", "sub", "Deep"),
+                         E("beta").encap("("), E("beta").encap("(").lc(5), E("beta").encap("textbf"),
+                         E("beta").pages({1, 2}), E("beta").pages({1})};
+    std::vector<index_entry*> made;
+    for (E& e : es) made.push_back(e.add());
+    for (int mode : {PLAIN, BLANKS, GERMAN}) {
+        bs.letter_ordering = (mode & BLANKS) != 0;
+        bs.german_sort = (mode & GERMAN) != 0;
+        rank_prefixes();
+        open_ties(true);
+        // as a run of more levels than a prefix holds: the ranks kept, no answer from spots
+        rank_prefixes();
+        so.levels_in_prefix = false;
+        so.spot_ties = false;
+        for (size_t i = 0; i < made.size(); i++)
+            for (size_t j = 0; j < made.size(); j++) {
+                for (index_entry* e : made) e->duplicate = 0;
+                int want = sign(full_order(made[i], made[j]));
+                bool marked = made[j]->duplicate;
+                made[j]->duplicate = 0;
+                EXPECT_EQ(sign(tie_order(made[i], made[j])), want) << mode << ": " << i << " " << j;
+                EXPECT_EQ(made[j]->duplicate != 0, marked) << mode << ": " << i << " " << j;
+            }
+        close_ties();
+    }
+}
+
 TEST_F(OrderTest, ADotEveryFifteenHundredComparisons) {
     struct {
         int calls;

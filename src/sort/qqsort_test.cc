@@ -414,4 +414,74 @@ TEST_F(SortIdxTest, CyclicEntriesKeptOnce) {
     }
 }
 
+// Entries drawn from few keys, pages and encapsulators, so that most comparisons are ties:
+// copies of one entry, range operators on one page, pages of one value but another text
+// ("07" and "7"), keys of one value ("007" and "7") and levels given or not.
+std::vector<index_entry*> tied_entries(std::mt19937& rng, int n, int keys) {
+    static const char* const key0[] = {"alpha", "beta", "007", "7", "Alpha", "x  y"};
+    static const char* const key1[] = {"", "", "sub", "Sub"};
+    static const char* const encaps[] = {"", "", "", "(", ")", "textbf", "(textbf"};
+    std::vector<index_entry*> made;
+    for (int i = 0; i < n; i++) {
+        E e(key0[rng() % keys], key1[rng() % 4], rng() % 5 ? "" : "deep");
+        e.pages({1 + static_cast<int32_t>(rng() % 3)}).encap(encaps[rng() % 7]);
+        if (rng() % 4 == 0) snprintf(e.d.page_text, sizeof e.d.page_text, "0%d", e.d.page_num[0]);
+        made.push_back(e.lc(static_cast<int>(rng() % 100)).add());
+    }
+    return made;
+}
+
+// Every path answers the ties of the sort from what it already knows, the general path through
+// the full comparison: the same count, the same order and the same marks. Two keys alternating
+// on one page make far more ties than entries, as the quadratic case of the sort does.
+TEST_F(SortIdxTest, TiesAsTheFullComparisonHasThem) {
+    const code_path before = bs.path;
+    struct {
+        int n;
+        int keys;
+        int seed;
+    } cases[] = {{6, 0, 0}, {40, 6, 1}, {300, 6, 2}, {2000, 2, 3}, {3000, 1, 4}};
+    for (auto& c : cases) {
+        reset_input();
+        std::mt19937 rng(c.seed);
+        std::vector<index_entry*> made;
+        if (c.keys) {
+            made = tied_entries(rng, c.n, c.keys);
+        } else {
+            // the seventh tie, past the entries, marks a copy: the words made then must hold it
+            made = {E("a").pages({1}).lc(2).add(),
+                    E("a").pages({1}).lc(3).add(),
+                    E("a").pages({1}).encap("(").lc(4).add(),
+                    E("a").pages({1}).encap(")").lc(5).add(),
+                    E("7").lc(6).add(),
+                    E("a", "b").actual(1, "c").pages({4}).lc(7).add()};
+        }
+        table(c.n);
+        std::string want_line;
+        std::vector<index_entry*> want_order;
+        std::vector<int16_t> want_marks;
+        for (int p = PATH_GENERAL; p < PATH_COUNT; p++) {
+            if (!path_available(code_path(p))) continue;
+            bs.path = code_path(p);
+            for (index_entry* e : made) e->duplicate = 0;
+            transcript();
+            sort_idx();
+            std::string line = transcript();
+            std::vector<index_entry*> order(in.idx_key, in.idx_key + c.n);
+            std::vector<int16_t> marks;
+            for (index_entry* e : order) marks.push_back(e->page_type());
+            if (p == PATH_GENERAL) {
+                want_line = line;
+                want_order = order;
+                want_marks = marks;
+                continue;
+            }
+            EXPECT_EQ(line, want_line) << c.n << " " << path_name(bs.path);
+            EXPECT_EQ(order, want_order) << c.n << " " << path_name(bs.path);
+            EXPECT_EQ(marks, want_marks) << c.n << " " << path_name(bs.path);
+        }
+    }
+    bs.path = before;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // counted order and handed back as entries.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/base.h"
 #include "input/input.h"
@@ -27,7 +28,49 @@ struct entry_tie {
         count += static_cast<long long>(k);
         for (; next_dot <= count; next_dot += CMP_PER_DOT) progress_dot();
     }
-    int tie(uint32_t a, uint32_t b) const { return full_order(entry_at(a), entry_at(b)); }
+    // Where the ties outnumber the entries, most are of an entry with its copies, and the
+    // sort then answers them from a word of each entry by its number: the spot, whether its
+    // encapsulator is a range operator, and whether the entry is marked.
+    size_t ties_left = 0;
+    std::vector<uint32_t> spots;
+
+    int tie(uint32_t a, uint32_t b) {
+        if (spots.empty()) {
+            int r = tie_order(entry_at(a), entry_at(b));
+            // after the tie, whose mark the words must hold
+            if (ties_left && --ties_left == 0) spots_of_entries();
+            return r;
+        }
+        uint32_t x = spots[a], y = spots[b];
+        if (((x ^ y) & SPOT_BITS) == 0 && !(x & SPOT_RANGE)) {
+            if (!((x | y) & SPOT_MARKED)) {
+                spots[b] |= SPOT_MARKED;
+                entry_at(b)->duplicate = 1;
+            }
+            return 0;
+        }
+        index_entry* eb = entry_at(b);
+        int r = tie_order(entry_at(a), eb);
+        if (eb->duplicate) spots[b] |= SPOT_MARKED;
+        return r;
+    }
+
+    static constexpr uint32_t SPOT_RANGE = uint32_t(1) << 31;
+    static constexpr uint32_t SPOT_MARKED = uint32_t(1) << 30;
+    static constexpr uint32_t SPOT_BITS = SPOT_MARKED - 1;
+
+    // Only where tie_order answers from the spots, which need no more bits than the word has.
+    void count_ties() {
+        if (so.spot_ties && in.page_spots.size() <= SPOT_BITS) ties_left = in.list_len + 1;
+    }
+    void spots_of_entries() {
+        spots.resize(in.list_len);
+        for (size_t k = 0; k < in.list_len; k++) {
+            const index_entry* e = entry_at(k);
+            spots[k] = e->spot | (so.spot_range[e->spot] ? SPOT_RANGE : 0) |
+                       (e->duplicate ? SPOT_MARKED : 0);
+        }
+    }
 };
 using item_table = qq::keyed_table<entry_tie>;
 
@@ -49,7 +92,8 @@ item_table make_items(size_t n) {
         t.key[i] = prefix_of(entry_at(k));
         t.number[i] = k;
     }
-    clear_prefixes();
+    open_ties(bs.path != PATH_GENERAL);
+    t.order.count_ties();
     return t;
 }
 
@@ -77,6 +121,8 @@ void sort_idx() {
     if (n >= 2) {
         item_table table = make_items(n);
         qq::sort(table, n);
+        std::vector<uint32_t>().swap(table.order.spots);
+        close_ties();
         so.cmp_count = table.order.count;
         bs.idx_dc = static_cast<int>(table.order.count % CMP_PER_DOT);
         bs.idx_dot = 1;

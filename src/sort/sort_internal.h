@@ -16,9 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "input/input.h"
 #include "sort.h"
-
-struct index_entry;
 
 // The sort state: the comparisons counted, the open locale with its collator and alphabetic
 // index, the texts and keys of the collation, and the ranks of the levels for the prefixes.
@@ -73,6 +72,16 @@ struct sort_state {
     int deep_page_bits = 0;
     int deep_page_shift = 0;
     bool keys_only = false;
+
+    // The ties of the sort (open_ties): whether tie_order may answer from the ranks and the page
+    // spots rather than the texts, whether two equal prefixes always have equal levels (when
+    // not, the ranks stay for tie_order), and whether each page spot's encapsulator is a range
+    // operator.
+    bool ties_ranked = false;
+    bool levels_in_prefix = false;
+    // Both: two entries of one prefix and one spot are equal but for their lines.
+    bool spot_ties = false;
+    std::vector<uint8_t> spot_range;
 };
 extern sort_state so;
 
@@ -92,6 +101,24 @@ constexpr int CMP_PER_DOT = 1500;
 int entry_order(const void* a, const void* b);
 // The same order between two entries, uncounted: level by level, then page_order.
 int full_order(index_entry* a, index_entry* b);
+// Readies tie_order for the sort of the entries whose levels rank_prefixes has just ranked,
+// with the shortcuts or (shortcuts false) as full_order alone; drops the ranks where the ties
+// need them no more. close_ties drops what is left.
+void open_ties(bool shortcuts);
+void close_ties();
+// full_order of two entries whose prefixes (prefix_of) are equal: where their levels are equal
+// and their page spot one, from the spot alone; where the ranks of their levels differ, from
+// the ranks.
+int ranked_tie_order(index_entry* a, index_entry* b);
+inline int tie_order(index_entry* a, index_entry* b) {
+    // The sort's ties are mostly of one entry with its copies: the answer is the spot's.
+    if (so.spot_ties && a->spot == b->spot) {
+        if (so.spot_range[a->spot]) return (a->lc() > b->lc()) - (a->lc() < b->lc());
+        if (!a->duplicate && !b->duplicate) b->duplicate = 1;
+        return 0;
+    }
+    return so.ties_ranked ? ranked_tie_order(a, b) : full_order(a, b);
+}
 // Eight bytes from a text and its class (TEXT_*) such that, when the prefixes of two texts
 // differ, their order as unsigned integers is text_order's (under the current letter_ordering
 // and german_sort). Equal prefixes decide nothing. With next, the prefix's next word goes
