@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make check-aarch64, make check-s390x: cross-builds the program and the unit tests, with ICU,
-# PCRE2 and GoogleTest for the target, and runs the unit tests and every golden case under qemu-user.
+# PCRE2 and GoogleTest for the target, and runs the unit tests, every golden case and a bounded
+# number of generated runs on each path the target has, under qemu-user.
 # The target's libraries come from multiarch where they install beside this system's own
 # (arm64 does); otherwise their packages are downloaded and unpacked into a sysroot of the
 # build's (s390x). The unit tests that measure the process from outside, which the emulator
@@ -65,7 +66,7 @@ fi
 cmake --no-warn-unused-cli -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux.cmake -DINDEXER_CROSS_ARCH="$arch" \
   ${sysroot:+-DINDEXER_SYSROOT="$sysroot"} -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$out/configure.log" 2>&1 ||
   { cat "$out/configure.log"; exit 1; }
-cmake --build "$out" -j "$JOBS" --target indexer unit_tests > "$out/build.log" 2>&1 ||
+cmake --build "$out" -j "$JOBS" --target indexer unit_tests path_check > "$out/build.log" 2>&1 ||
   { tail -n 40 "$out/build.log"; exit 1; }
 file "$out/indexer" | sed 's/, BuildID.*//'
 
@@ -96,7 +97,19 @@ cases=$(mktemp)
 bash tests/run_cases_with.sh "$out/indexer-qemu" /dev/null "$JOBS" | tee "$cases"
 read -r cases_run passed failed skipped < <(sed -n 's/^cases: \([0-9]*\) run, \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3 \4/p' "$cases")
 rm -f "$cases"
-passed=$((passed + unit_passed)) failed=$((failed + unit_failed)) skipped=$((skipped + unit_skipped))
-echo "check-$arch: $((unit_passed + unit_failed)) unit tests and $cases_run golden cases run, $skipped skipped; $(($(date +%s) - start)) s"
+# The generated runs, a bounded number, on each path the target has (the portable one against
+# the general one): the shortcuts' byte order and word loads are those of the target.
+gen_dir=$(mktemp -d)
+if (cd "$gen_dir" && timeout 900 "qemu-$arch" "$OLDPWD/$out/path_check" --cases 2000 --seconds 120 > log 2>&1); then
+  gen_passed=1 gen_failed=0
+else
+  gen_passed=0 gen_failed=1
+  tail -n 20 "$gen_dir/log"
+fi
+echo "generated runs: $(tail -n 1 "$gen_dir/log")"
+rm -rf "$gen_dir"
+passed=$((passed + unit_passed + gen_passed)) failed=$((failed + unit_failed + gen_failed))
+skipped=$((skipped + unit_skipped))
+echo "check-$arch: $((unit_passed + unit_failed)) unit tests, $cases_run golden cases and the generated runs, $skipped skipped; $(($(date +%s) - start)) s"
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
