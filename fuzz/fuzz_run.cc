@@ -68,17 +68,8 @@ outcome run(std::vector<std::string> args) {
     unlink((dir + "/doc.ind").c_str());
     unlink((dir + "/doc.ilg").c_str());
     named_indexes(true);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     outcome o;
-    try {
-        o.status = driver_main(static_cast<int>(args.size()), argv.data());
-    } catch (const fatal_exit& e) {
-        o.status = e.status;
-    } catch (const std::bad_alloc&) {
-        o.status = 1;
-    }
+    o.status = run_caught(args);
     close_run_files();
     o.ind = read_file(dir + "/doc.ind");
     o.ilg = read_file(dir + "/doc.ilg");

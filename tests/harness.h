@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +217,21 @@ struct fatal_exit {
     int status;
 };
 inline void throw_fatal_exit(int status) { throw fatal_exit{status}; }
+
+// A run of the program from its command line that always comes back with its exit status:
+// a fatal condition (with throw_fatal_exit as fatal_hook) or memory running out ends it there.
+inline int run_caught(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    try {
+        return driver_main(static_cast<int>(args.size()), argv.data());
+    } catch (const fatal_exit& e) {
+        return e.status;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
 
 // The counted sort's worst case for n keys: the key each place gets when the sort is run with
 // an adversary that fixes the order of two keys only when the sort first needs it, and always

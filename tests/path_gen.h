@@ -337,10 +337,6 @@ inline outcome run_on(const run_case& c, code_path path) {
     std::vector<std::string> args = {"indexer"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back("doc.idx");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
     fflush(stdout);
     fflush(stderr);
     int saved_out = dup(1), saved_err = dup(2);
@@ -352,13 +348,7 @@ inline outcome run_on(const run_case& c, code_path path) {
     reset_all();
     bs.verbose = 1;
     fatal_hook = throw_fatal_exit;
-    try {
-        o.status = driver_main(static_cast<int>(args.size()), argv.data());
-    } catch (const fatal_exit& e) {
-        o.status = e.status;
-    } catch (const std::bad_alloc&) {
-        o.status = 1;
-    }
+    o.status = run_caught(args);
     close_run_files();
     fflush(stdout);
     fflush(stderr);
