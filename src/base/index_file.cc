@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "base.h"
+#include "index_pending.h"
 #include "platform.h"
 
 namespace {
-
-// An index being written to a file of its own: the stream, that file's name, and the file it
-// replaces when the run is done.
-struct pending_index {
-    FILE* fp;  // null once the index is complete (finish_index)
-    std::string tmp_fn;
-    std::string dest_fn;
-    std::string name;  // as the run was given it
-    int made = 0;      // tmp_fn names a file
-};
-std::vector<pending_index> pending;
 
 // The system calls that open and make files. A call refused for want of memory is the run's
 // failed allocation, not a missing or forbidden file.
@@ -43,16 +33,6 @@ FILE* stream_of_fd(int fd) {
     if (!fp && errno == ENOMEM) out_of_core();
     return fp;
 }
-
-// A file written in place keeps its bytes until the index's first byte reaches it (or, for an
-// empty index, until it is closed): a run that fails before, on its transcript, its log or its
-// memory, leaves it as it was. After a fatal condition (dropped) nothing more reaches it.
-struct in_place_file {
-    int fd;
-    int emptied = 0;
-    int dropped = 0;
-};
-std::vector<in_place_file*> in_place;
 
 int empty_once(in_place_file& f) {
     if (f.emptied) return 0;
@@ -79,8 +59,8 @@ int in_place_close(void* cookie) {
     in_place_file* f = static_cast<in_place_file*>(cookie);
     int ok = f->dropped || empty_once(*f) == 0;
     if (sys_close(f->fd) != 0) ok = 0;
-    for (size_t k = 0; k < in_place.size(); k++)
-        if (in_place[k] == f) in_place.erase(in_place.begin() + static_cast<long>(k));
+    for (size_t k = 0; k < ix.in_place.size(); k++)
+        if (ix.in_place[k] == f) ix.in_place.erase(ix.in_place.begin() + static_cast<long>(k));
     delete f;
     return ok ? 0 : -1;
 }
@@ -88,33 +68,17 @@ int in_place_close(void* cookie) {
 // Where the C library makes no such streams, the file is emptied as it is opened, as it was
 // before the index could wait for its first byte.
 FILE* in_place_stream(int fd) {
-    in_place.push_back(new in_place_file{fd});
-    FILE* fp = sys_cookie_stream(in_place.back(), in_place_write, in_place_close);
+    ix.in_place.push_back(new in_place_file{fd});
+    FILE* fp = sys_cookie_stream(ix.in_place.back(), in_place_write, in_place_close);
     if (!fp) {
         int e = errno;
-        delete in_place.back();
-        in_place.pop_back();
+        delete ix.in_place.back();
+        ix.in_place.pop_back();
         if (e == ENOMEM) out_of_core();
         if (e == ENOSYS) return sys_truncate(fd, 0) == 0 ? stream_of_fd(fd) : nullptr;
     }
     return fp;
 }
-
-// The signals that end a run from outside: the new file goes with the run, as at a fatal
-// condition.
-void remove_and_end(int sig) {
-    for (const pending_index& p : pending)
-        if (p.made) sys_unlink(p.tmp_fn.c_str());
-    signal(sig, SIG_DFL);
-    raise(sig);  // delivered as the handler returns, with its usual end
-}
-
-// Holds the ending signals off while the list of new files changes, so that their handler
-// finds it whole.
-struct signals_held {
-    signals_held() { sys_hold_ending_signals(); }
-    ~signals_held() { sys_release_ending_signals(); }
-};
 
 void catch_ending_signals() { sys_catch_ending_signals(remove_and_end); }
 
@@ -206,18 +170,18 @@ int make_beside(const std::string& dest, const std::string& name) {
     std::string head = dir + (dir == "/" ? "." : "/.");
     catch_ending_signals();
     signals_held held;
-    pending.push_back({nullptr, head + last_of(dest) + ".XXXXXX", dest, name});
-    int tmp = make_temp(pending.back().tmp_fn);
+    ix.pending.push_back({nullptr, head + last_of(dest) + ".XXXXXX", dest, name});
+    int tmp = make_temp(ix.pending.back().tmp_fn);
     if (tmp < 0 && errno == ENAMETOOLONG) {
-        pending.back().tmp_fn = head + "XXXXXX";
-        tmp = make_temp(pending.back().tmp_fn);
+        ix.pending.back().tmp_fn = head + "XXXXXX";
+        tmp = make_temp(ix.pending.back().tmp_fn);
     }
     if (tmp < 0) {
         int e = errno;
-        pending.pop_back();
+        ix.pending.pop_back();
         errno = e;
     } else {
-        pending.back().made = 1;
+        ix.pending.back().made = 1;
     }
     return tmp;
 }
@@ -261,16 +225,16 @@ FILE* open_index(const std::string& fn) {
     FILE* fp = stream_of_fd(tmp);
     if (!fp) {
         sys_close(tmp);
-        sys_unlink(pending.back().tmp_fn.c_str());
-        pending.pop_back();
+        sys_unlink(ix.pending.back().tmp_fn.c_str());
+        ix.pending.pop_back();
         return nullptr;
     }
-    pending.back().fp = fp;
+    ix.pending.back().fp = fp;
     return fp;
 }
 
 int index_beside(FILE* fp) {
-    for (const pending_index& p : pending)
+    for (const pending_index& p : ix.pending)
         if (fp && p.fp == fp) return 1;
     return 0;
 }
@@ -291,15 +255,15 @@ int put_in_place(const pending_index& p) {
 
 int finish_index(FILE*& fp) {
     signals_held held;
-    for (size_t k = 0; k < pending.size(); k++) {
-        pending_index& p = pending[k];
+    for (size_t k = 0; k < ix.pending.size(); k++) {
+        pending_index& p = ix.pending[k];
         if (!fp || p.fp != fp) continue;
         int ok = fflush(fp) == 0 && !ferror(fp);
         if (fclose(fp) != 0) ok = 0;
         fp = p.fp = nullptr;
         if (!ok) {
             sys_unlink(p.tmp_fn.c_str());
-            pending.erase(pending.begin() + static_cast<long>(k));
+            ix.pending.erase(ix.pending.begin() + static_cast<long>(k));
         }
         return ok;
     }
@@ -308,11 +272,11 @@ int finish_index(FILE*& fp) {
 
 int commit_index(FILE*& fp) {
     signals_held held;
-    for (size_t k = 0; k < pending.size(); k++) {
-        if (!fp || pending[k].fp != fp) continue;
+    for (size_t k = 0; k < ix.pending.size(); k++) {
+        if (!fp || ix.pending[k].fp != fp) continue;
         if (!finish_index(fp)) return 0;
-        pending_index p = pending[k];
-        pending.erase(pending.begin() + static_cast<long>(k));
+        pending_index p = ix.pending[k];
+        ix.pending.erase(ix.pending.begin() + static_cast<long>(k));
         return put_in_place(p);
     }
     return 1;  // written directly: the caller closes it
@@ -321,31 +285,22 @@ int commit_index(FILE*& fp) {
 std::string put_indexes() {
     signals_held held;
     std::string failed;
-    for (const pending_index& p : pending) {
+    for (const pending_index& p : ix.pending) {
         if (p.fp) continue;  // still being written
         if (!put_in_place(p) && failed.empty()) failed = p.name;
     }
     std::vector<pending_index> open;
-    for (pending_index& p : pending)
+    for (pending_index& p : ix.pending)
         if (p.fp) open.push_back(std::move(p));
-    pending.swap(open);
+    ix.pending.swap(open);
     return failed;
 }
 
 void keep_last_indexes() {
     signals_held held;
-    for (const pending_index& p : pending) {
+    for (const pending_index& p : ix.pending) {
         if (p.fp) fclose(p.fp);
         if (p.made) sys_unlink(p.tmp_fn.c_str());
     }
-    pending.clear();
-}
-
-void discard_indexes() {
-    signals_held held;
-    for (const pending_index& p : pending)
-        if (p.made) sys_unlink(p.tmp_fn.c_str());
-    pending.clear();
-    for (in_place_file* f : in_place) f->dropped = 1;
-    in_place.clear();
+    ix.pending.clear();
 }

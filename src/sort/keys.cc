@@ -328,6 +328,30 @@ void clear_prefixes() {
     std::vector<uint32_t>().swap(so.first_rank);
 }
 
+// The ranks stay for the sort's ties where they can answer them (tie_order); they are the
+// prefixes' own, so they are kept and dropped here.
+void open_ties(bool shortcuts) {
+    so.ties_ranked = shortcuts && !so.keys_only;
+    // With fewer bits below the first two ranks than a rank takes, the prefix can cut the
+    // rank of level 2 short, and two entries of one prefix can differ in their levels.
+    so.levels_in_prefix = so.rest_bits >= so.rank_bits;
+    so.spot_ties = so.ties_ranked && so.levels_in_prefix;
+    so.spot_range.clear();
+    if (so.ties_ranked) {
+        so.spot_range.resize(in.page_spots.size());
+        for (size_t k = 0; k < in.page_spots.size(); k++)
+            so.spot_range[k] = is_range_op(static_cast<unsigned char>(*in.page_spots[k].encap()));
+    }
+    if (!so.ties_ranked || so.levels_in_prefix) clear_prefixes();
+}
+
+void close_ties() {
+    std::vector<uint8_t>().swap(so.spot_range);
+    clear_prefixes();
+    so.ties_ranked = false;
+    so.spot_ties = false;
+}
+
 void set_prefixes(sort_item* t, size_t n) {
     rank_prefixes();
     for (size_t i = 0; i < n; i++) t[i].prefix = prefix_of(t[i].entry);

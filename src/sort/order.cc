@@ -151,28 +151,6 @@ int full_order(index_entry* a, index_entry* b) {
     return page_order(a, b);
 }
 
-void open_ties(bool shortcuts) {
-    so.ties_ranked = shortcuts && !so.keys_only;
-    // With fewer bits below the first two ranks than a rank takes, the prefix can cut the
-    // rank of level 2 short, and two entries of one prefix can differ in their levels.
-    so.levels_in_prefix = so.rest_bits >= so.rank_bits;
-    so.spot_ties = so.ties_ranked && so.levels_in_prefix;
-    so.spot_range.clear();
-    if (so.ties_ranked) {
-        so.spot_range.resize(in.page_spots.size());
-        for (size_t k = 0; k < in.page_spots.size(); k++)
-            so.spot_range[k] = is_range_op(static_cast<unsigned char>(*in.page_spots[k].encap()));
-    }
-    if (!so.ties_ranked || so.levels_in_prefix) clear_prefixes();
-}
-
-void close_ties() {
-    std::vector<uint8_t>().swap(so.spot_range);
-    clear_prefixes();
-    so.ties_ranked = false;
-    so.spot_ties = false;
-}
-
 // The levels of two entries by their ranks, as prefix_of packs them.
 static int rank_order(const index_entry* a, const index_entry* b) {
     if (a->top != b->top) {
