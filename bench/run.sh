@@ -174,33 +174,46 @@ for n in "${sizes[@]}"; do
   rm -f "$idx" "$tmp/json-$n.ind" "$tmp/json-$n.json"
 done
 
-# The book-like index sorted as written and with --strip-markup, alternately: keys without
-# markup cost a byte test each, and each distinct key with markup is converted once.
-markup_rows=()
-for n in "${sizes[@]}"; do
-  runs=${BENCH_RUNS:-$(default_runs "$n")}
-  idx=$tmp/markup-$n.idx
-  echo "== $(label "$n") requests, as written and --strip-markup: $runs runs each" >&2
-  "$gen" "$n" "$seed" > "$idx"
-  wt=() st=() pr=() wrc=0 src=0
-  for ((r = 0; r < runs; r++)); do
-    timed "$indexer" -q -o "$tmp/markup-$n.ind" -t "$tmp/markup-$n.ilg" "$idx"
-    wt+=("$wall")
-    pw=$wall
-    if [ "$rc" != 0 ]; then wrc=$rc; fi
-    timed "$indexer" -q --strip-markup -o "$tmp/markup-$n-s.ind" -t "$tmp/markup-$n-s.ilg" "$idx"
-    st+=("$wall")
-    pr+=("$(ratio "$wall" "$pw")")
-    if [ "$rc" != 0 ]; then src=$rc; fi
+# The book-like index run plainly and with OPTIONS, alternately, at each size: fills NAME_rows
+# with a table row a size (the two median times, the median of the runs' ratios, with WARNINGS 1
+# the warnings the options add, and both exit statuses) and NAME_of with the ratio by size.
+paired() {  # NAME WHAT WARNINGS OPTIONS...
+  local name=$1 what=$2 warnings=$3
+  shift 3
+  local -n rows=${name}_rows of=${name}_of
+  rows=()
+  for n in "${sizes[@]}"; do
+    local runs=${BENCH_RUNS:-$(default_runs "$n")} idx=$tmp/$name-$n.idx
+    echo "== $(label "$n") requests, $what: $runs runs each" >&2
+    "$gen" "$n" "$seed" > "$idx"
+    local pt=() ot=() pr=() prc=0 orc=0 pw added=
+    for ((r = 0; r < runs; r++)); do
+      timed "$indexer" -q -o "$tmp/$name-$n.ind" -t "$tmp/$name-$n.ilg" "$idx"
+      pt+=("$wall")
+      pw=$wall
+      if [ "$rc" != 0 ]; then prc=$rc; fi
+      timed "$indexer" -q "$@" -o "$tmp/$name-$n-o.ind" -t "$tmp/$name-$n-o.ilg" "$idx"
+      ot+=("$wall")
+      pr+=("$(ratio "$wall" "$pw")")
+      if [ "$rc" != 0 ]; then orc=$rc; fi
+    done
+    if [ "$warnings" = 1 ]; then
+      added=" $(($(grep -c '^## Warning' "$tmp/$name-$n-o.ilg" || true) - $(grep -c '^## Warning' "$tmp/$name-$n.ilg" || true))) |"
+    fi
+    of[$n]=$(printf '%s\n' "${pr[@]}" | median)
+    rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${pt[@]}" | median)") | $(secs "$(printf '%s\n' "${ot[@]}" | median)") | ${of[$n]} |$added $(status "$prc") | $(status "$orc") |")
+    echo "${rows[-1]}" >&2
+    rm -f "$idx" "$tmp/$name-$n".ind "$tmp/$name-$n".ilg "$tmp/$name-$n-o".ind "$tmp/$name-$n-o".ilg
   done
-  markup_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
-  markup_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${st[@]}" | median)") | ${markup_of[$n]} | $(status "$wrc") | $(status "$src") |")
-  echo "${markup_rows[-1]}" >&2
-  rm -f "$idx" "$tmp/markup-$n.ind" "$tmp/markup-$n-s.ind"
-done
+}
 
-# The book-like index sorted plainly and with five filing rules, alternately: each distinct level
-# is rewritten once, so the rules cost what the distinct keys cost, not the requests.
+# Sorted as written and with --strip-markup: keys without markup cost a byte test each, and each
+# distinct key with markup is converted once.
+markup_rows=()
+paired markup "as written and --strip-markup" 0 --strip-markup
+
+# Plainly and with five filing rules: each distinct level is rewritten once, so the rules cost
+# what the distinct keys cost, not the requests.
 cat > "$tmp/rules.ist" <<'RULES'
 sort_rule "^Mc" "Mac"
 sort_rule "^(The|A|An) " ""
@@ -210,55 +223,13 @@ sort_subrule "^(of|in|and|on) " ""
 RULES
 rules_rows=()
 declare -A rules_of
-for n in "${sizes[@]}"; do
-  runs=${BENCH_RUNS:-$(default_runs "$n")}
-  idx=$tmp/rules-$n.idx
-  echo "== $(label "$n") requests, plain and with five sort rules: $runs runs each" >&2
-  "$gen" "$n" "$seed" > "$idx"
-  wt=() rt=() pr=() wrc=0 rrc=0
-  for ((r = 0; r < runs; r++)); do
-    timed "$indexer" -q -o "$tmp/rules-$n.ind" -t "$tmp/rules-$n.ilg" "$idx"
-    wt+=("$wall")
-    pw=$wall
-    if [ "$rc" != 0 ]; then wrc=$rc; fi
-    timed "$indexer" -q -s "$tmp/rules.ist" -o "$tmp/rules-$n-r.ind" -t "$tmp/rules-$n-r.ilg" "$idx"
-    rt+=("$wall")
-    pr+=("$(ratio "$wall" "$pw")")
-    if [ "$rc" != 0 ]; then rrc=$rc; fi
-  done
-  rules_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
-  rules_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${rt[@]}" | median)") | ${rules_of[$n]} | $(status "$wrc") | $(status "$rrc") |")
-  echo "${rules_rows[-1]}" >&2
-  rm -f "$idx" "$tmp/rules-$n.ind" "$tmp/rules-$n-r.ind"
-done
+paired rules "plain and with five sort rules" 0 -s "$tmp/rules.ist"
 
-# The book-like index written plainly and with --check, alternately: the checks read the items
-# as they are written and warn of what they find once the index is complete.
+# Plainly and with --check: the checks read the items as they are written and warn of what they
+# find once the index is complete.
 check_rows=()
 declare -A check_of
-for n in "${sizes[@]}"; do
-  runs=${BENCH_RUNS:-$(default_runs "$n")}
-  idx=$tmp/check-$n.idx
-  echo "== $(label "$n") requests, plain and with --check: $runs runs each" >&2
-  "$gen" "$n" "$seed" > "$idx"
-  wt=() ct=() pr=() wrc=0 crc=0
-  for ((r = 0; r < runs; r++)); do
-    timed "$indexer" -q -o "$tmp/check-$n.ind" -t "$tmp/check-$n.ilg" "$idx"
-    wt+=("$wall")
-    pw=$wall
-    if [ "$rc" != 0 ]; then wrc=$rc; fi
-    timed "$indexer" -q --check -o "$tmp/check-$n-c.ind" -t "$tmp/check-$n-c.ilg" "$idx"
-    ct+=("$wall")
-    pr+=("$(ratio "$wall" "$pw")")
-    if [ "$rc" != 0 ]; then crc=$rc; fi
-  done
-  warned=$(grep -c '^## Warning' "$tmp/check-$n-c.ilg" || true)
-  plain_warned=$(grep -c '^## Warning' "$tmp/check-$n.ilg" || true)
-  check_of[$n]=$(printf '%s\n' "${pr[@]}" | median)
-  check_rows+=("| $(label "$n") | $(secs "$(printf '%s\n' "${wt[@]}" | median)") | $(secs "$(printf '%s\n' "${ct[@]}" | median)") | ${check_of[$n]} | $((warned - plain_warned)) | $(status "$wrc") | $(status "$crc") |")
-  echo "${check_rows[-1]}" >&2
-  rm -f "$idx" "$tmp/check-$n.ind" "$tmp/check-$n-c.ind" "$tmp/check-$n.ilg" "$tmp/check-$n-c.ilg"
-done
+paired check "plain and with --check" 1 --check
 
 # Three shapes beside the book at 10^6 requests, each run alternately with the yardstick: a
 # book with 19% of its pages too long (gen_idx long-pages), whose messages must cost no more
