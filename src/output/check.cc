@@ -101,9 +101,10 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 // The shortcut: without a locale, a text without markup is hashed as it is read, and eight
 // bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
 // go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
-// Anything else takes the bytes one at a time, and a text with markup the general hash.
+// Anything else takes the bytes one at a time, and a text with markup the general hash. The
+// general path has the general hash alone.
 uint64_t compared_hash(const char* text) {
-    if (bs.locale_sort) return compared_hash_general(text);
+    if (bs.locale_sort || bs.path == PATH_GENERAL) return compared_hash_general(text);
     word_hash w;
     bool blank = false;  // the byte before was a blank
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
