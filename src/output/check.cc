@@ -320,12 +320,8 @@ void check_items() {
     // item's word; the first item of a name wins.
     std::vector<uint32_t> target_item(targets.size(), NO_ITEM);
     if (!targets.empty()) {
-        std::string form;
-        auto as_named = [&](std::string name) {
-            if (bs.strip_keys) {
-                letter_form_text(name, form);
-                name.swap(form);
-            }
+        auto as_named = [](std::string name) {
+            as_target_name(name);
             return name;
         };
         std::unordered_map<std::string, uint32_t> named;

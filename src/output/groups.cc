@@ -283,6 +283,13 @@ std::string xref_target(const xref_parts& x) {
     return std::string(start, group_end(x.target_brace));
 }
 
+void as_target_name(std::string& name) {
+    if (!bs.strip_keys) return;
+    std::string form;
+    letter_form_text(name, form);
+    name.swap(form);
+}
+
 // What tells a cross-reference from the others of its item: a plain one by its name and its
 // text from the brace on (see{x} and see {x} are one), one inside a format by its whole text.
 static std::string xref_identity(const char* encap) {

@@ -75,6 +75,9 @@ xref_parts xref_parse(const char* encap);
 // The text inside a cross-reference's target braces, up to the brace that closes them (or
 // to the end), a brace after a backslash counting as a character.
 std::string xref_target(const xref_parts& x);
+// A target or an item's name as targets are matched with names: under --strip-markup in the
+// letter form of its word, so that any spelling of an item names it; else as it stands.
+void as_target_name(std::string& name);
 
 // Every cross-reference written with a target, checked when the index is complete: the
 // target, the cross-reference's first entry and the output line of its item.

@@ -101,17 +101,11 @@ static void check_xrefs() {
     if (ws.xref_checks.empty()) return;
     std::unordered_set<std::string> wanted, found;
     wanted.reserve(ws.xref_checks.size());
-    std::string form;
-    auto as_named = [&](std::string& name) {
-        if (!bs.strip_keys) return;
-        letter_form_text(name, form);
-        name.swap(form);
-    };
     std::vector<std::string> targets;
     targets.reserve(ws.xref_checks.size());
     for (const xref_check& x : ws.xref_checks) {
         targets.push_back(x.target);
-        as_named(targets.back());
+        as_target_name(targets.back());
         wanted.insert(targets.back());
     }
     std::vector<std::string> names;
@@ -131,7 +125,7 @@ static void check_xrefs() {
         if (from == 3) continue;
         item_names(e, from, names);
         for (std::string& n : names) {
-            as_named(n);
+            as_target_name(n);
             if (wanted.count(n)) found.insert(n);
         }
     }
