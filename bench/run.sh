@@ -35,13 +35,14 @@ fi
 build=$root/build-release
 echo "== building indexer and gen_idx (Release) in $build" >&2
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DINDEXER_TESTS=OFF &&
-       cmake --build "$build" -j "$(nproc)" --target indexer gen_idx; } > "$build.log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target indexer gen_idx floor; } > "$build.log" 2>&1; then
   cat "$build.log" >&2
   exit 1
 fi
 rm -f "$build.log"
 indexer=$build/indexer
 gen=$build/bench/gen_idx
+floor=$build/bench/floor
 
 tmp=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/indexer-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -60,6 +61,8 @@ timed() {
   wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
   rss=$(awk '/Maximum resident set size/ { print $NF }' "$tmp/time.txt" 2> /dev/null || true)
   rss=${rss:-0}
+  cpu=$(awk '/User time|System time/ { s += $NF } END { printf "%.4f", s }' "$tmp/time.txt" 2> /dev/null || true)
+  cpu=${cpu:-0}
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -238,7 +241,7 @@ paired check "plain and with --check" 1 --check
 # two-keys), the counted quicksort's quadratic case, measured against the yardstick's time on
 # the 10^6 book.
 shape_rows=()
-declare -A shape_of
+declare -A shape_of shape_memory_of
 shape() {  # NAME KEY MODE N RUNS
   local name=$1 key=$2 mode=$3 n=$4 runs=$5 idx it st pr irss=0 irc=0 ti ts
   idx=$tmp/$mode-$n.idx
@@ -261,6 +264,7 @@ shape() {  # NAME KEY MODE N RUNS
   if [ "$key" = two-keys ] && [ -n "${sort_time_of[1000000]:-}" ]; then
     shape_of[$key]=$(ratio "$ti" "${sort_time_of[1000000]}")
   fi
+  shape_memory_of[$key]=$(ratio $((irss * 1024)) "$(stat -c %s "$idx")")
   read -r acc rej < <(scanned "$tmp/$mode.ilg")
   shape_rows+=("| $name | $(mb "$(stat -c %s "$idx")") | $(secs "$ti") | $(secs "$ts") | ${shape_of[$key]} | $(mb $((irss * 1024))) | $(comparisons "$tmp/$mode.ilg") | $acc | $rej | $(status "$irc") |")
   echo "${shape_rows[-1]}" >&2
@@ -269,6 +273,40 @@ shape() {  # NAME KEY MODE N RUNS
 shape "10^6 book-like requests, 19% on pages too long" long-pages long-pages 1000000 "${BENCH_RUNS:-5}"
 shape "10^6 distinct keys of 6 to 14 small letters" short-keys short-keys 1000000 "${BENCH_RUNS:-5}"
 shape "10^5 requests alternating two keys on one page" two-keys two-keys 100000 "${BENCH_RUNS:-3}"
+
+# The program's processor time against its floor: bench/floor measures the least the work of a
+# run can take, piece by piece (reading the file's bytes, counting its lines, one probe a request
+# into a table of the distinct keys, the counted quicksort over 8-byte keys that hold the whole
+# order, writing as many bytes as the index has), on the same book; user and system time of each.
+floor_rows=()
+declare -A floor_of
+floor_sizes=(1000000)
+if [ $big = 1 ]; then floor_sizes+=(10000000); fi
+for n in "${floor_sizes[@]}"; do
+  runs=${BENCH_RUNS:-$(default_runs "$n")}
+  idx=$tmp/floor-$n.idx
+  echo "== $(label "$n") requests, processor time and floor: $runs runs each" >&2
+  "$gen" "$n" "$seed" > "$idx"
+  ic=() fc=() pieces=()
+  for ((r = 0; r < runs; r++)); do
+    timed "$indexer" -q -o "$tmp/floor-$n.ind" -t "$tmp/floor-$n.ilg" "$idx"
+    ic+=("$cpu")
+    line=$("$floor" "$idx" "$(stat -c %s "$tmp/floor-$n.ind")" "$tmp/floor-$n.out")
+    fc+=("$(awk '{ for (i = 1; i < NF; i++) if ($i == "total") print $(i + 1) }' <<< "$line")")
+    pieces+=("$line")
+  done
+  ci=$(printf '%s\n' "${ic[@]}" | median)
+  cf=$(printf '%s\n' "${fc[@]}" | median)
+  floor_of[$n]=$(ratio "$ci" "$cf")
+  # the pieces of the run whose total is the median's (or nearest above it)
+  piece=$(for l in "${pieces[@]}"; do echo "$l"; done |
+    awk -v m="$cf" '{ for (i = 1; i < NF; i++) if ($i == "total") t = $(i + 1) } t >= m { print t "\t" $0 }' |
+    sort -g | head -1 | cut -f2)
+  row=$(awk '{ printf "%.3f s | %.3f s | %.3f s | %.3f s | %.3f s", $2, $4, $6, $8, $10 }' <<< "$piece")
+  floor_rows+=("| $(label "$n") | $(secs "$ci") | $row | $(secs "$cf") | ${floor_of[$n]} |")
+  echo "${floor_rows[-1]}" >&2
+  rm -f "$idx" "$tmp/floor-$n.ind" "$tmp/floor-$n.ilg" "$tmp/floor-$n.out"
+done
 
 # The hostile inputs, one run each: what matters is that each ends, in what time and memory.
 hostile_rows=()
@@ -329,18 +367,21 @@ target() {  # WHAT FIGURE BOUND
 accepted() {  # the size's rejected count as the targets' table says it
   case ${rejected_of[$1]:-} in 0) echo "every request accepted" ;; "") echo "not run" ;; *) echo "${rejected_of[$1]} rejected" ;; esac
 }
-target "10^6 book-like requests ($(accepted 1000000)): time / yardstick" "${ratio_of[1000000]:-}" 0.35
+target "10^6 book-like requests ($(accepted 1000000)): time / yardstick" "${ratio_of[1000000]:-}" 0.25
+target "10^6: processor time / floor" "${floor_of[1000000]:-}" 2
 target "10^6: peak memory / input" "${memory_of[1000000]:-}" 1.25
-target "10^7 book-like requests ($(accepted 10000000)): time / yardstick" "${ratio_of[10000000]:-}" 0.30
+target "10^7 book-like requests ($(accepted 10000000)): time / yardstick" "${ratio_of[10000000]:-}" 0.14
+target "10^7: processor time / floor" "${floor_of[10000000]:-}" 2
 target "10^7: peak memory / input" "${memory_of[10000000]:-}" 1.25
 growth_big=-
 if [ -n "${time_of[10000000]:-}" ]; then growth_big=$(ratio "${time_of[10000000]}" "${time_of[1000000]}"); fi
 target "time for 10^7 requests / time for 10^6" "$growth_big" 12
-target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.3
+target "10^6 UTF-8 requests: --locale=fr / no locale" "${locale_of[1000000]:-}" 1.2
 target "10^6 book-like requests: --strip-markup / as written" "${markup_of[1000000]:-}" 1.2
 target "10^6 book-like requests: five sort rules / none" "${rules_of[1000000]:-}" 1.5
 target "10^6 book-like requests: --check / without" "${check_of[1000000]:-}" 1.2
 target "10^6 book-like requests, 19% rejected: time / yardstick" "${shape_of[long-pages]:-}" 0.35
+target "10^6 distinct short keys: peak memory / input" "${shape_memory_of[short-keys]:-}" 2
 target "10^5 requests alternating two keys on one page: time / yardstick's on the 10^6 book" "${shape_of[two-keys]:-}" 5.5
 
 report() {
@@ -445,6 +486,16 @@ against the yardstick's median time on the 10^6 book above.
 | input | size | indexer | yardstick | ratio | indexer memory | comparisons | accepted | rejected | exit |
 |---|---:|---:|---:|---:|---:|---:|---:|---:|---:|
 $(printf '%s\n' "${shape_rows[@]}")
+
+## Processor time against the floor
+
+The 10^6 book (and 10^7 with \`--big\`) again: the program's processor time (user and system,
+median of the runs) against the floor that \`bench/floor\` measures on the same file, piece by
+piece, in the same runs; ratio is the program's median over the floor's.
+
+| N | indexer | read | lines | probes | sort | write | floor | ratio |
+|---:|---:|---:|---:|---:|---:|---:|---:|---:|
+$(printf '%s\n' "${floor_rows[@]}")
 
 ## Hostile inputs (one run each)
 
