@@ -69,7 +69,7 @@ static void put_number(text_sink& out, long long v) {
     out.put(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
-static void append_number(std::string& out, long long v) {
+void append_number(std::string& out, long long v) {
     text_sink s(out);
     put_number(s, v);
     s.flush();
@@ -117,7 +117,7 @@ static bool append_own(std::string& to, const char* fmt, va_list ap) {
 
 // Appends fmt formatted with ap to out; a text that append_own does not take goes to
 // vsnprintf whole.
-static void append_formatted(std::string& out, const char* fmt, va_list ap) {
+void append_formatted(std::string& out, const char* fmt, va_list ap) {
     va_list again;
     va_copy(again, ap);
     size_t at = out.size();
@@ -206,21 +206,29 @@ static void write_diagnostic(const char* kind, const char* file, long long line,
     bs.err_line_open = 0;
 }
 
-void report(const char* kind, const char* file, long long line, const std::string& head,
-            const char* fmt, va_list ap) {
+bool report_open() {
     bs.diag_count++;
     if (bs.idx_dot) {
         if (bs.ilg_fp) fputc('\n', bs.ilg_fp);
         bs.idx_dot = 0;
     }
-    if (!bs.ilg_fp && !bs.file_line_error) return;
-    bs.message = head;
-    append_formatted(bs.message, fmt, ap);
+    return bs.ilg_fp || bs.file_line_error;
+}
+
+void report_close(const char* kind, const char* file, long long line, size_t head_len) {
     if (bs.ilg_fp) {
         write_message(bs.ilg_fp);
         if (bs.ilg_fp == stderr) note_err_line();
     }
-    if (bs.file_line_error) write_diagnostic(kind, file, line, head.size());
+    if (bs.file_line_error) write_diagnostic(kind, file, line, head_len);
+}
+
+void report(const char* kind, const char* file, long long line, const std::string& head,
+            const char* fmt, va_list ap) {
+    if (!report_open()) return;
+    bs.message = head;
+    append_formatted(bs.message, fmt, ap);
+    report_close(kind, file, line, head.size());
 }
 
 const std::string& format_kept(const char* fmt, ...) {

@@ -26,6 +26,8 @@ int named_keyword(const char* keyword, size_t len);
 // Reports an input error with the line-break rule and the "!! Input index error" prefix
 // (idx_fn, idx_lc) and counts the request as rejected in idx_ec.
 void idx_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for a page number of more than five digits, the n bytes of its text at t.
+void arabic_too_big(const char* t, size_t n);
 
 // Key parsing.
 int parse_key(entry_draft& e);

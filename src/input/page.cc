@@ -70,7 +70,7 @@ int parse_arabic(const char* t, int32_t* page_num, int16_t& page_cnt) {
         if (++i == 6) break;
     }
     if (i >= 6) {
-        idx_error("Arabic page number %s too big (max %d digits).\n", t, 5);
+        arabic_too_big(t, strlen(t));
         return 0;
     }
     if (page_cnt >= PAGE_FIELDS_MAX) return too_many_fields(t);
