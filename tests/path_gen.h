@@ -209,7 +209,7 @@ inline std::string key_piece(draw& d, const chars& ch) {
 inline std::string page_text(draw& d, const chars& ch) {
     static const char* const simple[] = {"1", "2", "3", "9", "10", "12", "99999", "100000",
                                          "0", "007", "iv", "xii", "XIV", "mcm", "a", "b", "Z",
-                                         "C", "-3", "", " 4", "4 ", "1 2", "xvq", "ivi",
+                                         "C", "-3", "", " 4", "4 ", "1 2", "xvq", "ivi", "1234567",
                                          "123456789012345", "1234567890123456", "\xc3\xa9"};
     std::string p = d.of(simple);
     // composite pages of two and three fields, with and without the compositor

@@ -445,6 +445,10 @@ TEST_P(ScanPathTest, ShortcutReadsAsTheGeneralReading) {
         "\\indexentry{a@b@c}{1}\n\\indexentry{a|b|c}{1}\n\\indexentry{a|b!c}{1}\n"
         "\\indexentry{@b}{1}\n\\indexentry{a@}{1}\n\\indexentry{a|}{1}\n"
         "\\indexentry{x}{123456789012345}\n\\indexentry{x}{1234567890123456}\n"
+        // pages too long among the requests, alone and in a row, after the page they follow
+        "\\indexentry{p}{1234567}\n\\indexentry{p}{12}\n\\indexentry{q}{12}\n\\indexentry{q}{0000012}\n"
+        "\\indexentry{r}{12}\n\\indexentry{r}{123456}\n\\indexentry{r}{654321} \n\\indexentry{r}{12}\n"
+        "\\indexentry{s}{123456x}\n\\indexentry{s@S|e}{1234567}\n\\indexentry{s}{1234567}x\n"
         "\\indexentry{x}{}\n\\indexentry{x}{1}{2}\n\\indexentry{x} {1}\n\\indexentry {x}{1}\n"
         "\\indexentry{x}{1}  \t\n\\indexentry{x}{1}\r\n\\indexentry{x\r}{1}\n"
         "\\indexentry[vol]{n}{1}\n\\indexentry[]{n}{1}\n\\indexentry{a\\}{1}\n"

@@ -260,10 +260,12 @@ inline const unsigned char* cut_by_masks(const unsigned char* arg, const part_ma
 // end are cut in place, into what the general reading would append. Gives the byte after the
 // line end, or null for any other line, which is left to the general reading. The masks cut
 // most first arguments where the way has them; the loop over their bytes with a part takes the
-// others.
+// others. A request the general reading would reject for its page alone, one of six digits or
+// more, is taken too, with its page in too_big (null for a request taken whole); its view is
+// not one to append.
 template <class Way>
 const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_vectors& pv,
-                              const mask_vectors& mv) {
+                              const mask_vectors& mv, const unsigned char*& too_big) {
     const size_t kw = sp.idx_keyword.size();
     if (static_cast<size_t>(in.in_end - p) <= kw || !same_bytes(p, sp.idx_keyword.data(), kw) ||
         p[kw] != sp.idx_aopen)
@@ -288,6 +290,8 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     int32_t value = 0;
     int nd = Way::digits_at(pg);
     bool digits = nd > 0 && nd <= 5 && pg[nd] == sp.idx_aclose && in.fast_digits;
+    // the first field of such a page would be more than five digits, whatever follows them
+    bool long_digits = nd > 5 && nd < PAGE_ARG_MAX && pg[nd] == sp.idx_aclose && in.fast_digits;
     if (digits) {
         // the digits as one word, first digit lowest and zeros before it up to eight digits,
         // joined in pairs, then fours, then eights (the bytes after them are shifted out)
@@ -323,10 +327,14 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     r.page_text = reinterpret_cast<const char*>(pg);
     r.page_len = static_cast<size_t>(pe - pg);
     r.page_num = c.num;
+    too_big = nullptr;
     if (digits) {
         c.num[0] = value + sp.page_offset[arabic];
         r.page_cnt = 1;
         r.page_type = arabic;
+    } else if (long_digits) {
+        too_big = pg;
+        return nl + 1;
     } else {
         char text[PAGE_ARG_MAX];
         memcpy(text, pg, r.page_len);
@@ -374,26 +382,58 @@ void make_rows() {
     for (int k = 0; k < 7; k++) memset(mv.one[k], one[k], sizeof mv.one[k]);
 }
 
-// Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
-// after the other, and appends their entries in order. Gives false, with nothing read, when
-// the line at p is not such a request; else the input stands at the first line not taken.
-template <class Way>
-bool take_run(const unsigned char* p) {
-    request_ahead batch[AHEAD];
-    int n = 0;
-    const unsigned char* next;
-    while (n < AHEAD && (next = cut_line<Way>(p, batch[n], rows.parts, rows.masks)) != nullptr) {
-        hash_ahead<true>(batch[n], n ? &batch[n - 1] : nullptr);
-        n++;
-        p = next;
-    }
-    if (n == 0) return false;
-    in.request_index = 0;
-    append_batch(batch, n);
+// The requests cut_line took whole from the batch's requests from on, to before to, appended
+// with their counts: their lines follow in.idx_lc.
+void append_taken(request_ahead* batch, int from, int to) {
+    int n = to - from;
+    if (n <= 0) return;
+    append_batch(batch + from, n);
     in.idx_tc += n;
     in.idx_lc += n;
     for (int i = 0; i < n; i++) progress_tick(ENTRIES_PER_DOT);
-    in.fast_count += static_cast<size_t>(n);
+}
+
+// Takes the run of requests from p, the first byte of a line, that cut_line takes, one line
+// after the other, and appends their entries in order, each rejected one's message in its
+// place among them. Gives false, with nothing read, when the line at p is not such a request;
+// else the input stands at the first line not taken.
+template <class Way>
+bool take_run(const unsigned char* p) {
+    request_ahead batch[AHEAD];
+    // the requests rejected for their pages: how many taken whole come before each, its page
+    struct rejected {
+        int after;
+        const unsigned char* page;
+        size_t len;
+    } rejects[AHEAD];
+    int n = 0, lines = 0, nr = 0;
+    const unsigned char* next;
+    const unsigned char* too_big;
+    while (lines < AHEAD &&
+           (next = cut_line<Way>(p, batch[n], rows.parts, rows.masks, too_big)) != nullptr) {
+        lines++;
+        p = next;
+        if (too_big) {
+            rejects[nr++] = {n, too_big, batch[n].r.page_len};
+            continue;
+        }
+        // the requests after a rejected one are appended apart, the first with its page found
+        bool follows = n > 0 && !(nr > 0 && rejects[nr - 1].after == n);
+        hash_ahead<true>(batch[n], follows ? &batch[n - 1] : nullptr);
+        n++;
+    }
+    if (lines == 0) return false;
+    in.request_index = 0;
+    int from = 0;
+    for (int k = 0; k < nr; k++) {
+        append_taken(batch, from, rejects[k].after);
+        from = rejects[k].after;
+        in.idx_tc++;
+        in.idx_lc++;
+        arabic_too_big(reinterpret_cast<const char*>(rejects[k].page), rejects[k].len);
+    }
+    append_taken(batch, from, n);
+    in.fast_count += static_cast<size_t>(lines);
     in.in_pos = p;
     return true;
 }

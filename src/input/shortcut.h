@@ -4,9 +4,11 @@
 //
 // The contract. The shortcut takes a line only when the general reading (read_key_arg,
 // read_page_arg, parse_key, parse_page) would accept it and append exactly the entry it
-// appends, with the same counts and without a message; for any other line, and for any line
-// it is unsure of, it gives null and the general reading reads the line from its first byte,
-// as if the shortcut had not looked at it. It may assume:
+// appends, with the same counts and without a message, or would reject it for its page alone,
+// a first field of more than five digits, which the shortcut reports with the same message in
+// its place among the entries; for any other line, and for any line it is unsure of, it gives
+// null and the general reading reads the line from its first byte, as if the shortcut had not
+// looked at it. It may assume:
 //   - the whole line, its line end included, lies in the input block, and READ_PAST bytes after
 //     the block's last byte may be read (the line feed after it stops every walk);
 //   - set_fast_class has made the classes from the parameters of the file being read, and
