@@ -172,6 +172,14 @@ void create_outputs(int ind_named, int ilg_named) {
     } else {
         ds.ilg_file.reset(open_file(bs.ilg_fn.c_str(), "w"));
         if (!(bs.ilg_fp = ds.ilg_file.get())) fatal(ilg_refused, bs.ilg_fn.c_str());
+        // A transcript can take a message for every request: a file gets it in large writes.
+        // A terminal or a pipe keeps the stream's own buffering, so a reader sees lines as
+        // they come. One buffer serves every run, since each run closes its transcript before
+        // the next opens one.
+        static char ilg_buffer[1 << 16];
+        sys_file_info st;
+        if (sys_fstat(fileno(bs.ilg_fp), st) && st.regular)
+            setvbuf(bs.ilg_fp, ilg_buffer, _IOFBF, sizeof ilg_buffer);
     }
 }
 
