@@ -194,9 +194,10 @@ void report(const char* kind, const char* file, long long line, const std::strin
 // bs.message, and report_close writes it, head_len bytes of it the head.
 bool report_open();
 void report_close(const char* kind, const char* file, long long line, size_t head_len);
-// fmt formatted with ap, appended to out; and a number in decimal.
+// fmt formatted with ap, appended to out; and v in decimal at out, at most 20 bytes, giving
+// how many.
 void append_formatted(std::string& out, const char* fmt, va_list ap);
-void append_number(std::string& out, long long v);
+size_t put_decimal(char* out, long long v);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same into one text kept for the run, valid until the next call: a message's head costs no

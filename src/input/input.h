@@ -238,6 +238,8 @@ struct input_state {
     // Set while the shortcut tries a page number: a page the parser rejects is left to the
     // general reading, which reports it, so the errors are neither written nor counted.
     bool errors_held = false;
+    // The head of an input error up to its line number, for the file being read.
+    std::string error_head;
     // The bytes that no rule of the first argument touches, set for each file from the
     // parameters; all clear until then, so that every byte takes the general path.
     bool key_plain[256] = {};

@@ -254,6 +254,7 @@ void scan_idx() {
 
 void scan_lines() {
     reset_reader();
+    in.error_head.clear();
     set_key_plain();
     set_fast_class();
 
