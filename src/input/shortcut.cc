@@ -261,8 +261,8 @@ inline const unsigned char* cut_by_masks(const unsigned char* arg, const part_ma
 // line end, or null for any other line, which is left to the general reading. The masks cut
 // most first arguments where the way has them; the loop over their bytes with a part takes the
 // others. A request the general reading would reject for its page alone, one of six digits or
-// more, is taken too, with its page in too_big (null for a request taken whole); its view is
-// not one to append.
+// more, is taken too, with its page set in too_big (left as it is for a request taken whole);
+// its view is not one to append.
 template <class Way>
 const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const part_vectors& pv,
                               const mask_vectors& mv, const unsigned char*& too_big) {
@@ -290,8 +290,7 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     int32_t value = 0;
     int nd = Way::digits_at(pg);
     bool digits = nd > 0 && nd <= 5 && pg[nd] == sp.idx_aclose && in.fast_digits;
-    // the first field of such a page would be more than five digits, whatever follows them
-    bool long_digits = nd > 5 && nd < PAGE_ARG_MAX && pg[nd] == sp.idx_aclose && in.fast_digits;
+    bool long_digits = false;
     if (digits) {
         // the digits as one word, first digit lowest and zeros before it up to eight digits,
         // joined in pairs, then fours, then eights (the bytes after them are shifted out)
@@ -302,6 +301,8 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
         pe = pg + nd;
     }
     if (!digits) {
+        // the first field of such a page would be more than five digits, whatever follows them
+        long_digits = nd > 5 && nd < PAGE_ARG_MAX && pg[nd] == sp.idx_aclose && in.fast_digits;
         while (pe - pg < PAGE_ARG_MAX && *pe && *pe != sp.idx_aclose && *pe != '\n' &&
                !is_blank(*pe))
             pe++;
@@ -327,7 +328,6 @@ const unsigned char* cut_line(const unsigned char* p, request_ahead& c, const pa
     r.page_text = reinterpret_cast<const char*>(pg);
     r.page_len = static_cast<size_t>(pe - pg);
     r.page_num = c.num;
-    too_big = nullptr;
     if (digits) {
         c.num[0] = value + sp.page_offset[arabic];
         r.page_cnt = 1;
@@ -408,18 +408,22 @@ bool take_run(const unsigned char* p) {
     } rejects[AHEAD];
     int n = 0, lines = 0, nr = 0;
     const unsigned char* next;
-    const unsigned char* too_big;
+    const unsigned char* too_big = nullptr;
+    // the request before, whose page the next one may have; none after a rejected one, since
+    // the requests after it are appended apart, the first with its page found
+    const request_ahead* before = nullptr;
     while (lines < AHEAD &&
            (next = cut_line<Way>(p, batch[n], rows.parts, rows.masks, too_big)) != nullptr) {
         lines++;
         p = next;
         if (too_big) {
             rejects[nr++] = {n, too_big, batch[n].r.page_len};
+            too_big = nullptr;
+            before = nullptr;
             continue;
         }
-        // the requests after a rejected one are appended apart, the first with its page found
-        bool follows = n > 0 && !(nr > 0 && rejects[nr - 1].after == n);
-        hash_ahead<true>(batch[n], follows ? &batch[n - 1] : nullptr);
+        hash_ahead<true>(batch[n], before);
+        before = &batch[n];
         n++;
     }
     if (lines == 0) return false;
