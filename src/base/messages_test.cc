@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "base/base.h"
 
@@ -29,4 +31,53 @@ TEST(FormatKept, LongTexts) {
     EXPECT_EQ(format_kept("<%s>", big.c_str()), "<" + big + ">");
     EXPECT_EQ(format_kept("<%-3s>", big.c_str()), "<" + big + ">");
     EXPECT_EQ(format_kept("<%s|%-3s>", big.c_str(), "x"), "<" + big + "|x  >");
+}
+
+static void report_formatted(const char* head, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    report("warning", "f.idx", 12, head, fmt, ap);
+    va_end(ap);
+}
+
+// A message handed over whole reaches the transcript and the standard error stream as the
+// same message formatted by report would, after the line the progress dots left open, and
+// counts as one.
+TEST(ReportText, SameAsFormatted) {
+    auto run = [](bool whole) {
+        reset_base();
+        FILE* transcript = tmpfile();
+        bs.ilg_fp = transcript;
+        bs.file_line_error = 1;
+        bs.idx_dot = 1;
+        std::string head = "## Warning (line = 12):\n   -- ";
+        testing::internal::CaptureStderr();
+        if (whole)
+            report_text("warning", "f.idx", 12, head + "Item a, b has 3 groups.\n", head.size());
+        else
+            report_formatted(head.c_str(), "Item %s has %d groups.\n", "a, b", 3);
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string text(256, '\0');
+        rewind(transcript);
+        text.resize(fread(&text[0], 1, text.size(), transcript));
+        fclose(transcript);
+        long long count = bs.diag_count;
+        reset_base();
+        return std::make_tuple(text, err, count);
+    };
+    auto want =
+        std::make_tuple(std::string("\n## Warning (line = 12):\n   -- Item a, b has 3 groups.\n"),
+                        std::string("f.idx:12: warning: Item a, b has 3 groups.\n"), 1LL);
+    EXPECT_EQ(run(false), want);
+    EXPECT_EQ(run(true), want);
+}
+
+TEST(AppendNumber, Extremes) {
+    std::string s = "n=";
+    append_number(s, LLONG_MIN);
+    s += ' ';
+    append_number(s, 0);
+    s += ' ';
+    append_number(s, LLONG_MAX);
+    EXPECT_EQ(s, "n=-9223372036854775808 0 9223372036854775807");
 }

@@ -208,6 +208,63 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
     return name + it.text;
 }
 
+// The item's name appended to out, the same text as item_name without a text of its own for
+// each level.
+void append_name(std::string& out, const grow_vector<checked_item>& items, uint32_t i) {
+    uint32_t chain[3];
+    int k = 0;
+    for (uint32_t j = i; j != NO_ITEM && k < 3; j = items[j].parent) chain[k++] = j;
+    while (k-- > 0) {
+        out += items[chain[k]].text;
+        if (k > 0) out += ", ";
+    }
+}
+
+// A warning of item it, the message fmt naming item a (%s), then item b (a second %s) or the
+// number (%d). The shortcut formats it in one pass, the head as ind_warning_at puts it and the
+// names written straight in; the general path names the items as texts and formats them there.
+void item_warning(const grow_vector<checked_item>& items, const checked_item& it, const char* fmt,
+                  uint32_t a, uint32_t b, int number) {
+    const index_entry* e = it.first;
+    if (bs.path == PATH_GENERAL) {
+        std::string first = item_name(items, a);
+        if (b != NO_ITEM)
+            ind_warning_at(e, it.line, fmt, first.c_str(), item_name(items, b).c_str());
+        else
+            ind_warning_at(e, it.line, fmt, first.c_str(), number);
+        return;
+    }
+    std::string& m = ws.check.message;
+    m.assign("## Warning (input = ");
+    m += e->fn();
+    m += ", line = ";
+    append_number(m, e->lc());
+    m += "; output = ";
+    m += bs.ind_fn;
+    m += ", line = ";
+    append_number(m, it.line);
+    m += "):\n   -- ";
+    size_t head_len = m.size();
+    bool named = false;
+    for (const char* p = fmt; *p;) {
+        const char* q = strchr(p, '%');
+        if (!q) {
+            m.append(p);
+            break;
+        }
+        m.append(p, static_cast<size_t>(q - p));
+        if (q[1] == 'd') {
+            append_number(m, number);
+        } else {
+            append_name(m, items, named ? b : a);
+            named = true;
+        }
+        p = q + 2;
+    }
+    report_text("warning", e->fn(), e->lc(), m, head_len);
+    ws.ind_wc++;
+}
+
 // An item of one hash with its text as compared.
 struct compared_item {
     uint32_t item;
@@ -404,40 +461,33 @@ void check_items() {
             __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];
-        std::string own;
-        auto own_name = [&]() {
-            if (own.empty()) own = name(i);
-            return own.c_str();
-        };
         if (twin[i] != NO_ITEM)
-            ind_warning_at(it.first, it.line,
-                           "Items %s and %s differ only in case, blanks or markup.\n",
-                           name(twin[i]).c_str(), own_name());
+            item_warning(items, it, "Items %s and %s differ only in case, blanks or markup.\n",
+                         twin[i], i, 0);
         if (it.see && it.page_groups > 0)
-            ind_warning_at(it.first, it.line,
-                           "Item %s has pages and a see cross-reference; see also is meant.\n",
-                           own_name());
+            item_warning(items, it,
+                         "Item %s has pages and a see cross-reference; see also is meant.\n", i,
+                         NO_ITEM, 0);
         bool any_targets = !targets.empty();
         if (any_targets && circle[i] == NO_ITEM) {
             for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
                 uint32_t to = target_item[t];
                 if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
                 named_from[to] = i;
-                ind_warning_at(it.first, it.line,
-                               "Cross-reference from %s to %s, which only refers on.\n", own_name(),
-                               name(to).c_str());
+                item_warning(items, it, "Cross-reference from %s to %s, which only refers on.\n",
+                             i, to, 0);
             }
         } else if (any_targets && circle[i] == i) {
             uint32_t second = i + 1;
             while (circle[second] != i) second++;
-            ind_warning_at(it.first, it.line, "Cross-references of %s and %s refer to each other.\n",
-                           own_name(), name(second).c_str());
+            item_warning(items, it, "Cross-references of %s and %s refer to each other.\n", i,
+                         second, 0);
         }
         if (sp.check_max_pages > 0 && it.sub_items == 0 &&
             it.page_groups > static_cast<uint32_t>(sp.check_max_pages))
-            ind_warning_at(it.first, it.line, "Item %s has %d page groups and no sub-items.\n",
-                           own_name(), static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
+            item_warning(items, it, "Item %s has %d page groups and no sub-items.\n", i, NO_ITEM,
+                         static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
         if (it.page_groups == 0 && it.sub_items == 1)
-            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", own_name());
+            item_warning(items, it, "Item %s has a single sub-item.\n", i, NO_ITEM, 0);
     }
 }

@@ -113,8 +113,9 @@ struct check_state {
     grow_vector<uint64_t> hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
-    // Kept between items, so that comparing them costs no allocation.
-    std::string plain, compared;
+    // Kept between items, so that comparing them costs no allocation; and the warning being
+    // formatted.
+    std::string plain, compared, message;
 };
 
 // An entry of an item with its place among the item's entries.
