@@ -101,10 +101,9 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 // The shortcut: without a locale, a text without markup is hashed as it is read, and eight
 // bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
 // go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
-// Anything else takes the bytes one at a time, and a text with markup the general hash. The
-// general path has the general hash alone.
-uint64_t compared_hash(const char* text) {
-    if (bs.locale_sort || bs.path == PATH_GENERAL) return compared_hash_general(text);
+// Anything else takes the bytes one at a time; a text with markup is left to the general hash
+// (false). The general path has the general hash alone.
+static bool plain_hash(const char* text, uint64_t& hash) {
     word_hash w;
     bool blank = false;  // the byte before was a blank
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -131,7 +130,7 @@ uint64_t compared_hash(const char* text) {
             }
         }
         unsigned char c = hashed_bytes.to[*p];
-        if (c == 0) return compared_hash_general(text);
+        if (c == 0) return false;
         p++;
         if (c == ' ') {
             if (blank) continue;
@@ -141,7 +140,29 @@ uint64_t compared_hash(const char* text) {
         }
         w.add(c);
     }
-    return w.end();
+    hash = w.end();
+    return true;
+}
+
+uint64_t compared_hash(const char* text) {
+    uint64_t h;
+    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, h))
+        return compared_hash_general(text);
+    return h;
+}
+
+// The hash of an item's shown text, the text of its level. A text that only the general hash
+// takes (one with markup, or any under a locale) is hashed once for each level on the
+// shortcut, and kept: a sub-item's text recurs under many headings.
+static uint64_t level_hash(uint32_t number, const char* text) {
+    uint64_t h;
+    if (bs.path == PATH_GENERAL) return compared_hash_general(text);
+    if (!bs.locale_sort && plain_hash(text, h)) return h;
+    std::vector<uint64_t>& kept = ws.check.level_hashes;
+    if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
+    // a text whose hash is 0 is hashed again each time
+    if (kept[number] == 0) kept[number] = compared_hash_general(text);
+    return kept[number];
 }
 
 // The deepest level of an entry's item, as the writer opens its levels.
@@ -160,7 +181,7 @@ static uint32_t new_item(const index_entry* e, int level) {
     it.number = e->level(level);
     it.text = shown_text(it.number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    c.hashes.push_back(compared_hash(it.text) ^
+    c.hashes.push_back(level_hash(it.number, it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;

@@ -111,6 +111,9 @@ struct check_state {
     // left out) and of its parent, taken while the item's texts are at hand; apart from the
     // items, so that the search for near-duplicates reads no more than these.
     grow_vector<uint64_t> hashes;
+    // By level number, the hash of its shown text where only the general hash takes it, 0
+    // until it is taken.
+    std::vector<uint64_t> level_hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
     // Kept between items, so that comparing them costs no allocation; and the warning being
