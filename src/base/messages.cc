@@ -234,9 +234,16 @@ void report(const char* kind, const char* file, long long line, const std::strin
     send_report(kind, file, line, bs.message.data(), bs.message.size(), head.size());
 }
 
-void report_text(const char* kind, const char* file, long long line, const std::string& text,
+void report_text(const char* kind, const char* file, long long line, const char* text, size_t len,
                  size_t head_len) {
-    if (begin_report()) send_report(kind, file, line, text.data(), text.size(), head_len);
+    if (begin_report()) send_report(kind, file, line, text, len, head_len);
+}
+
+void report_texts(const char* texts, size_t len, long long count) {
+    if (count == 0) return;
+    begin_report();
+    bs.diag_count += count - 1;
+    if (bs.ilg_fp) fwrite(texts, 1, len, bs.ilg_fp);
 }
 
 const std::string& format_kept(const char* fmt, ...) {

@@ -229,16 +229,42 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
     return name + it.text;
 }
 
-// The item's name appended to out, the same text as item_name without a text of its own for
-// each level.
-void append_name(std::string& out, const grow_vector<checked_item>& items, uint32_t i) {
+// The warnings of the shortcut are formatted one after another into ws.check.messages and
+// reported together, as many as fill a block, where none goes to the standard error stream
+// (which the transcript's lines would then have to alternate with); else each once formatted.
+constexpr size_t MESSAGES_FULL = 1 << 16;
+
+void put_text(const char* s, size_t n) {
+    check_state& c = ws.check;
+    if (c.message_len + n > c.messages.size())
+        c.messages.resize(std::max(2 * c.messages.size(), c.message_len + n + MESSAGES_FULL));
+    memcpy(c.messages.data() + c.message_len, s, n);
+    c.message_len += n;
+}
+void put_text(const char* s) { put_text(s, strlen(s)); }
+
+void put_number(long long v) {
+    std::string digits;
+    append_number(digits, v);
+    put_text(digits.data(), digits.size());
+}
+
+// The item's name: its levels' texts joined by ", ", as item_name makes it.
+void put_name(const grow_vector<checked_item>& items, uint32_t i) {
     uint32_t chain[3];
     int k = 0;
     for (uint32_t j = i; j != NO_ITEM && k < 3; j = items[j].parent) chain[k++] = j;
     while (k-- > 0) {
-        out += items[chain[k]].text;
-        if (k > 0) out += ", ";
+        put_text(items[chain[k]].text);
+        if (k > 0) put_text(", ", 2);
     }
+}
+
+void report_messages() {
+    check_state& c = ws.check;
+    report_texts(c.messages.data(), c.message_len, c.message_count);
+    c.message_len = 0;
+    c.message_count = 0;
 }
 
 // A warning of item it, the message fmt naming item a (%s), then item b (a second %s) or the
@@ -255,35 +281,43 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
             ind_warning_at(e, it.line, fmt, first.c_str(), number);
         return;
     }
-    std::string& m = ws.check.message;
-    m.assign("## Warning (input = ");
-    m += e->fn();
-    m += ", line = ";
-    append_number(m, e->lc());
-    m += "; output = ";
-    m += bs.ind_fn;
-    m += ", line = ";
-    append_number(m, it.line);
-    m += "):\n   -- ";
-    size_t head_len = m.size();
+    check_state& c = ws.check;
+    size_t from = c.message_len;
+    put_text("## Warning (input = ");
+    put_text(e->fn());
+    put_text(", line = ");
+    put_number(e->lc());
+    put_text("; output = ");
+    put_text(bs.ind_fn.data(), bs.ind_fn.size());
+    put_text(", line = ");
+    put_number(it.line);
+    put_text("):\n   -- ");
+    size_t head_len = c.message_len - from;
     bool named = false;
     for (const char* p = fmt; *p;) {
         const char* q = strchr(p, '%');
         if (!q) {
-            m.append(p);
+            put_text(p);
             break;
         }
-        m.append(p, static_cast<size_t>(q - p));
+        put_text(p, static_cast<size_t>(q - p));
         if (q[1] == 'd') {
-            append_number(m, number);
+            put_number(number);
         } else {
-            append_name(m, items, named ? b : a);
+            put_name(items, named ? b : a);
             named = true;
         }
         p = q + 2;
     }
-    report_text("warning", e->fn(), e->lc(), m, head_len);
     ws.ind_wc++;
+    c.message_count++;
+    if (bs.file_line_error || bs.ilg_fp == stderr) {
+        report_text("warning", e->fn(), e->lc(), c.messages.data(), c.message_len, head_len);
+        c.message_len = 0;
+        c.message_count = 0;
+    } else if (c.message_len >= MESSAGES_FULL) {
+        report_messages();
+    }
 }
 
 // An item of one hash with its text as compared.
@@ -511,4 +545,5 @@ void check_items() {
         if (it.page_groups == 0 && it.sub_items == 1)
             item_warning(items, it, "Item %s has a single sub-item.\n", i, NO_ITEM, 0);
     }
+    report_messages();
 }

@@ -116,9 +116,13 @@ struct check_state {
     std::vector<uint64_t> level_hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
-    // Kept between items, so that comparing them costs no allocation; and the warning being
-    // formatted.
-    std::string plain, compared, message;
+    // Kept between items, so that comparing them costs no allocation.
+    std::string plain, compared;
+    // The warnings formatted and not yet reported: message_len bytes of messages, messages of
+    // them.
+    std::vector<char> messages;
+    size_t message_len = 0;
+    long long message_count = 0;
 };
 
 // An entry of an item with its place among the item's entries.
