@@ -234,19 +234,31 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
 // (which the transcript's lines would then have to alternate with); else each once formatted.
 constexpr size_t MESSAGES_FULL = 1 << 16;
 
-void put_text(const char* s, size_t n) {
+inline void put_text(const char* s, size_t n) {
     check_state& c = ws.check;
     if (c.message_len + n > c.messages.size())
         c.messages.resize(std::max(2 * c.messages.size(), c.message_len + n + MESSAGES_FULL));
     memcpy(c.messages.data() + c.message_len, s, n);
     c.message_len += n;
 }
-void put_text(const char* s) { put_text(s, strlen(s)); }
+inline void put_text(const char* s) { put_text(s, strlen(s)); }
 
+// A line number, which is never negative.
 void put_number(long long v) {
-    std::string digits;
-    append_number(digits, v);
-    put_text(digits.data(), digits.size());
+    if (v < 0) {
+        std::string digits;
+        append_number(digits, v);
+        put_text(digits.data(), digits.size());
+        return;
+    }
+    char digits[24];
+    char* at = digits + sizeof digits;
+    unsigned long long m = static_cast<unsigned long long>(v);
+    do {
+        *--at = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    put_text(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
 // The item's name: its levels' texts joined by ", ", as item_name makes it.
@@ -283,13 +295,15 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
     }
     check_state& c = ws.check;
     size_t from = c.message_len;
-    put_text("## Warning (input = ");
-    put_text(e->fn());
-    put_text(", line = ");
+    const char* fn = e->fn();
+    if (fn != c.head_fn) {
+        c.head_fn = fn;
+        c.head_input = std::string("## Warning (input = ") + fn + ", line = ";
+        c.head_output = "; output = " + bs.ind_fn + ", line = ";
+    }
+    put_text(c.head_input.data(), c.head_input.size());
     put_number(e->lc());
-    put_text("; output = ");
-    put_text(bs.ind_fn.data(), bs.ind_fn.size());
-    put_text(", line = ");
+    put_text(c.head_output.data(), c.head_output.size());
     put_number(it.line);
     put_text("):\n   -- ");
     size_t head_len = c.message_len - from;

@@ -123,6 +123,10 @@ struct check_state {
     std::vector<char> messages;
     size_t message_len = 0;
     long long message_count = 0;
+    // The head of a warning up to its input line and from there to its output line, for the
+    // input named head_fn.
+    const char* head_fn = nullptr;
+    std::string head_input, head_output;
 };
 
 // An entry of an item with its place among the item's entries.
