@@ -88,87 +88,125 @@ struct level_order {
     }
 };
 
-// A level's prefix and number, as the ranking sorts them.
-struct level_item {
-    uint64_t prefix;
-    uint64_t number;
-};
-using level_items = std::vector<level_item, big_allocator<level_item>>;
+int bit_width(uint32_t v) {
+    int w = 0;
+    for (; v; v >>= 1) w++;
+    return w;
+}
 
-// Sorts the items by their prefixes, a byte at a time from the lowest, with room for as many
-// beside them; a byte that every prefix shares takes no pass. The ranking's comparisons are
-// not counted, so any sort that orders the prefixes serves, and this one makes no comparison.
-void sort_by_prefix(level_items& items, level_items& room) {
-    size_t n = items.size();
+// A level's prefix and number, as the ranking sorts them: the prefix's high bits with the
+// number in the bits below, one word a level, so that the ranking takes no more room than
+// twice a word a level beside the ranks.
+using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
+
+// Sorts the words, a byte at a time from the lowest, with room for as many beside them; a
+// byte that every word shares takes no pass. The ranking's comparisons are not counted, so any
+// sort that orders the words serves, and this one makes no comparison.
+void sort_words(level_words& words, level_words& room) {
+    size_t n = words.size();
     std::vector<uint32_t> counts(8 * 256, 0);
-    for (const level_item& it : items)
-        for (int d = 0; d < 8; d++) counts[d * 256 + (it.prefix >> (8 * d) & 0xff)]++;
+    for (uint64_t w : words)
+        for (int d = 0; d < 8; d++) counts[d * 256 + (w >> (8 * d) & 0xff)]++;
     for (int d = 0; d < 8; d++) {
         uint32_t* c = counts.data() + d * 256;
-        if (c[items[0].prefix >> (8 * d) & 0xff] == n) continue;
+        if (c[words[0] >> (8 * d) & 0xff] == n) continue;
         uint32_t at = 0;
         for (int b = 0; b < 256; b++) {
             uint32_t k = c[b];
             c[b] = at;
             at += k;
         }
-        for (const level_item& it : items) room[c[it.prefix >> (8 * d) & 0xff]++] = it;
-        items.swap(room);
+        for (uint64_t w : words) room[c[w >> (8 * d) & 0xff]++] = w;
+        words.swap(room);
     }
 }
+
+// The prefix of level k's key and its next word. Under a locale a symbol or letter key's
+// prefix takes the first bytes of its sort key; the ranking compares the rest of the sort
+// keys, and those of the display texts, for the few levels whose prefixes tie, and makes them
+// then. bucket, where given, gets the key's bucket while the key is at hand if it holds -2.
+uint64_t level_prefix(size_t k, uint64_t* next, int32_t* bucket) {
+    const level_text& lt = in.level_texts[k];
+    int key_cls = lt.key_cls;
+    if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
+        char head[17];
+        collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
+        if (bucket && *bucket == -2 && !so.buckets_in_order) *bucket = keyed_bucket();
+        return sort_key_prefix(key_cls, head, next);
+    }
+    return text_prefix(lt.key, key_cls, next);
+}
+
+// A level of a stretch of equal high bits: its whole prefix, its next word and its number.
+struct level_item {
+    uint64_t prefix;
+    uint64_t next;
+    uint32_t number;
+};
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
 // while the key is at hand.
 uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
-    level_items items(n);
-    std::vector<uint64_t, big_allocator<uint64_t>> next(n);
-    for (size_t k = 0; k < n; k++) {
-        const level_text& lt = in.level_texts[k];
-        int key_cls = lt.key_cls;
-        uint64_t prefix;
-        if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
-            // The prefix takes the first bytes of the key's sort key; the ranking compares
-            // the rest of the sort keys, and those of the display texts, for the few levels
-            // whose prefixes tie, and makes them then.
-            char head[17];
-            collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
-            if (bucket[k] == -2 && !so.buckets_in_order) bucket[k] = keyed_bucket();
-            prefix = sort_key_prefix(key_cls, head, &next[k]);
-        } else {
-            prefix = text_prefix(lt.key, key_cls, &next[k]);
-        }
-        items[k] = {prefix, k};
-    }
     rank.assign(n, 0);
+    if (!n) return 0;
+    const int low = bit_width(static_cast<uint32_t>(n - 1));
+    const uint64_t low_mask = (uint64_t(1) << low) - 1;
+    // the high bits that every prefix has clear (the class's place takes few) make way for
+    // more of the texts' bits
+    level_words words(n);
+    uint64_t any = 0;
+    for (size_t k = 0; k < n; k++) {
+        words[k] = level_prefix(k, nullptr, bs.locale_sort ? &bucket[k] : nullptr);
+        any |= words[k];
+    }
+    int clear = 0;
+    while (clear < 63 && !(any >> (63 - clear) & 1)) clear++;
+    for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
+    {
+        level_words room(n);
+        sort_words(words, room);
+    }
+    // The levels of one stretch of high bits by their whole prefixes, then by the next words
+    // of their keys, then by their texts. The counted quicksort rather than a library sort for
+    // the last: it stays within the table whatever the order says, and its keyed partition
+    // compares texts only where the next words are equal.
     uint32_t r = 0;
-    if (n) {
-        level_items room(n);
-        sort_by_prefix(items, room);
-        // The levels of one prefix by the next words of their keys, then by their texts. The
-        // counted quicksort rather than a library sort: it stays within the table whatever the
-        // order says, and its keyed partition compares texts only where the next words are
-        // equal.
-        size_t longest = 0;
-        for (size_t k = 0, from = 0; k < n; k++) {
-            if (items[k].prefix != items[from].prefix) from = k;
-            if (k + 1 - from > longest) longest = k + 1 - from;
+    std::vector<level_item> run;
+    std::vector<uint64_t> run_next;
+    std::vector<uint32_t> run_number;
+    for (size_t k = 0; k < n;) {
+        size_t end = k + 1;
+        while (end < n && ((words[end] ^ words[k]) & ~low_mask) == 0) end++;
+        if (end - k == 1) {
+            rank[words[k] & low_mask] = ++r;
+            k = end;
+            continue;
         }
-        std::vector<uint64_t> run_next(longest);
-        std::vector<uint32_t> run_number(longest);
-        for (size_t k = 0; k < n;) {
-            size_t end = k + 1;
-            while (end < n && items[end].prefix == items[k].prefix) end++;
-            if (end - k == 1) {
-                rank[items[k].number] = ++r;
-                k = end;
+        run.resize(end - k);
+        for (size_t m = 0; m < run.size(); m++) {
+            uint32_t number = static_cast<uint32_t>(words[k + m] & low_mask);
+            run[m].number = number;
+            run[m].prefix = level_prefix(number, &run[m].next, nullptr);
+        }
+        std::sort(run.begin(), run.end(), [](const level_item& x, const level_item& y) {
+            return x.prefix < y.prefix;
+        });
+        for (size_t j = 0; j < run.size();) {
+            size_t to = j + 1;
+            while (to < run.size() && run[to].prefix == run[j].prefix) to++;
+            size_t len = to - j;
+            if (len == 1) {
+                rank[run[j].number] = ++r;
+                j = to;
                 continue;
             }
-            size_t len = end - k;
+            run_next.resize(len);
+            run_number.resize(len);
             for (size_t m = 0; m < len; m++) {
-                run_number[m] = static_cast<uint32_t>(items[k + m].number);
-                run_next[m] = next[run_number[m]];
+                run_number[m] = run[j + m].number;
+                run_next[m] = run[j + m].next;
             }
             qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
             qq::sort(levels, len);
@@ -176,18 +214,13 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
                 if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
                 rank[run_number[m]] = r;
             }
-            k = end;
+            j = to;
         }
+        k = end;
     }
     std::unordered_map<size_t, const char*>().swap(so.level_keys);
     std::vector<std::vector<char>>().swap(so.store);
     return r;
-}
-
-int bit_width(uint32_t v) {
-    int w = 0;
-    for (; v; v >>= 1) w++;
-    return w;
 }
 
 // Two ranks must leave a bit for the page: beyond this many levels the prefixes are those of
