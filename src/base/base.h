@@ -189,15 +189,15 @@ void ilg_vprintf(const char* fmt, va_list ap);
 // file_line_error also written to the standard error stream as "file:line: kind: message".
 void report(const char* kind, const char* file, long long line, const std::string& head,
             const char* fmt, va_list ap);
-// The same in two steps, for a message made from its pieces: report_open does the first steps
-// and gives whether the message is wanted at all; the caller then puts its head and text into
-// bs.message, and report_close writes it, head_len bytes of it the head.
-bool report_open();
-void report_close(const char* kind, const char* file, long long line, size_t head_len);
-// fmt formatted with ap, appended to out; and v in decimal at out, at most 20 bytes, giving
-// how many.
-void append_formatted(std::string& out, const char* fmt, va_list ap);
-size_t put_decimal(char* out, long long v);
+// The same for a message already formatted whole, its first head_len bytes the head.
+void report_text(const char* kind, const char* file, long long line, const char* text, size_t len,
+                 size_t head_len);
+// count messages formatted whole, one after another in texts, reported as report_text would
+// report each, where none goes to the standard error stream: without file_line_error, and with
+// a transcript that is not that stream.
+void report_texts(const char* texts, size_t len, long long count);
+// The decimal digits of v, a '-' before them when it is negative, appended to out.
+void append_number(std::string& out, long long v);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same into one text kept for the run, valid until the next call: a message's head costs no

@@ -23,17 +23,29 @@ constexpr int16_t DUPLICATE = 9999;
 
 // One distinct level of the run's entries: a sort key and its display text, stored once
 // however many entries share them, with what the run derives from them worked out once: the
-// classes of both texts and the class value of the key. Level 0 is the level that is not given
-// (both texts empty). Anything else made from a level's texts belongs here too, once a level.
+// classes of both texts. Level 0 is the level that is not given (both texts empty). Anything
+// else made from a level's texts belongs here too, once a level. A run can hold as many
+// levels as entries, so the record is packed into 12 bytes: its class value (group) follows
+// from the key's class but for a number, which is read again from its digits.
+#pragma pack(push, 4)
 struct level_text {
-    const char* key;     // the display text follows the key's NUL; in the table's texts the
-                         // two lengths stand before the key, 16 bits each, for the searches
-    int32_t group;       // group_type(key)
+    const char* key;     // the display text follows the key's NUL
     uint16_t key_len;
     uint8_t key_cls;     // TEXT_*
     uint8_t actual_cls;
     const char* actual() const { return key + key_len + 1; }
+    // group_type(key): a key that is no number is a symbol or a letter by its class
+    int32_t group() const {
+        switch (key_cls) {
+        case TEXT_LETTER: return -2;
+        case TEXT_SYMBOL: return -1;
+        case TEXT_EMPTY: return 0;
+        default: return group_type(key);
+        }
+    }
 };
+#pragma pack(pop)
+static_assert(sizeof(level_text) == 12, "level_text grew");
 
 // A level's display text as the order compares it under --strip-markup: its letter form, or
 // the empty text where that is the level's sort key, as for a level without markup.
@@ -254,7 +266,7 @@ struct input_state {
     grow_vector<level_text> level_texts;
     grow_vector<page_spot> page_spots;
     grow_vector<sub_levels> sub_pairs;
-    number_table level_table{2};
+    number_table level_table{1};
     number_table spot_table{1};
     number_table sub_table{2};
     uint64_t hash_key[2] = {};
@@ -331,7 +343,7 @@ struct index_entry {
     // Class of key[0..2] (i = 0..2) and actual[0..2] (3..5), TEXT_*.
     int cls(int i) const { return i < LEVELS ? lv(i).key_cls : lv(i - LEVELS).actual_cls; }
     // Class of key[0]: -1 symbol, -2 letter, 0 or more number (saturated).
-    int32_t group() const { return lv(0).group; }
+    int32_t group() const { return lv(0).group(); }
     const int32_t* page_num() const { return pg().num; }
     int16_t page_cnt() const { return pg().cnt; }
     // Page kind of the first field, or 9999 for a duplicate.

@@ -611,3 +611,23 @@ TEST_F(ScanTest, TextsReadPastTheirEndHashAndCompareAsReadWithin) {
         }
     }
 }
+
+// A level is found again by its texts alone, however they run on: display texts that begin
+// the same way, the one longer than the other, short or past sixteen bytes, are levels apart.
+TEST_F(ScanTest, DisplayTextsThatBeginAlikeAreLevelsApart) {
+    const std::string long_text(40, 'q');
+    const std::vector<std::string> actuals = {"", "a", "ab", "abc", long_text, long_text + "r",
+                                              long_text.substr(0, 17), long_text.substr(0, 16)};
+    std::string bytes;
+    for (int round = 0; round < 2; round++)
+        for (const std::string& a : actuals)
+            bytes += "\\indexentry{key" + (a.empty() ? "" : "@" + a) + "}{1}\n";
+    scan(bytes);
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 2 * actuals.size());
+    for (size_t i = 0; i < actuals.size(); i++) {
+        EXPECT_STREQ(v[i]->actual(0), actuals[i].c_str());
+        EXPECT_EQ(v[i]->top, v[i + actuals.size()]->top) << actuals[i];
+        for (size_t j = 0; j < i; j++) EXPECT_NE(v[i]->top, v[j]->top) << actuals[i];
+    }
+}

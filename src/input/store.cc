@@ -83,22 +83,25 @@ namespace {
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
-// A stored level's texts against the bytes of a request: the lengths before the key first, so
-// that a text which is not the one is told apart without reading it. With read_past, the
-// request's texts lie in the input block.
+// A stored level's texts against the bytes of a request: the key's length first, so that a
+// level which is not the one is told apart without reading its texts. With read_past, the
+// request's texts lie in the input block. The stored display text is known by its NUL: its
+// bytes are compared no further than the first that differs, and the blocks of the texts can
+// be read sixteen bytes past any NUL in them.
 template <bool read_past>
-inline bool same_level(const char* t, const char* key, size_t key_len, const char* actual,
+inline bool same_level(const level_text& t, const char* key, size_t key_len, const char* actual,
                        size_t actual_len) {
-    uint16_t len[2];
-    memcpy(len, t - sizeof len, sizeof len);
-    if (len[0] != key_len || len[1] != actual_len) return false;
+    if (t.key_len != key_len) return false;
+    const char* a = t.actual();
     if (read_past) {
-        // both halves asked, joined without a branch
-        bool same_key = same_read_past(t, key, key_len);
-        bool same_actual = actual_len == 0 || same_read_past(t + key_len + 1, actual, actual_len);
+        bool same_key = same_read_past(t.key, key, key_len);
+        bool same_actual = actual_len == 0 ? a[0] == '\0'
+                                           : same_read_past(a, actual, actual_len) &&
+                                                 a[actual_len] == '\0';
         return same_key & same_actual;
     }
-    return same_bytes(t, key, key_len) && same_bytes(t + key_len + 1, actual, actual_len);
+    return same_bytes(t.key, key, key_len) && strncmp(a, actual, actual_len) == 0 &&
+           a[actual_len] == '\0';
 }
 
 uint32_t new_level(const char* key, size_t key_len, const char* actual, size_t actual_len,
@@ -109,9 +112,8 @@ template <bool read_past = false>
 inline uint32_t level_number(const char* key, size_t key_len, const char* actual,
                              size_t actual_len, uint32_t h) {
     if (!key_len && !actual_len) return 0;
-    size_t i = in.level_table.find(h, [&](uint32_t, uint64_t word) {
-        return same_level<read_past>(reinterpret_cast<const char*>(word), key, key_len, actual,
-                                     actual_len);
+    size_t i = in.level_table.find(h, [&](uint32_t k, uint64_t) {
+        return same_level<read_past>(in.level_texts[k], key, key_len, actual, actual_len);
     });
     if (!in.level_table.taken(i)) return new_level(key, key_len, actual, actual_len, h, i);
     return in.level_table.number_at(i);
@@ -137,19 +139,16 @@ __attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, co
     }
     if (in.level_texts.size() >= NUMBERS_MAX) out_of_core();
 
-    uint16_t len[2] = {static_cast<uint16_t>(key_len), static_cast<uint16_t>(actual_len)};
-    char* stored = static_cast<char*>(arena_alloc(sizeof len + key_len + actual_len + 2, 1));
-    memcpy(stored, len, sizeof len);
-    char* text = stored + sizeof len;
+    char* text = static_cast<char*>(arena_alloc(key_len + actual_len + 2, 1));
     memcpy(text, key, key_len);
     text[key_len] = '\0';
     memcpy(text + key_len + 1, actual, actual_len);
     text[key_len + 1 + actual_len] = '\0';
-    level_text t{text, group_type(text), len[0], static_cast<uint8_t>(text_class(text)),
+    level_text t{text, static_cast<uint16_t>(key_len), static_cast<uint8_t>(text_class(text)),
                  static_cast<uint8_t>(text_class(text + key_len + 1))};
     uint32_t number = static_cast<uint32_t>(in.level_texts.size());
     in.level_texts.push_back(t);
-    in.level_table.put(i, h, number, reinterpret_cast<uintptr_t>(text));
+    in.level_table.put(i, h, number);
     return number;
 }
 
@@ -275,20 +274,31 @@ namespace {
 inline void add_level_zero() {
     if (in.level_texts.empty()) {
         // level 0, the level not given
-        in.level_texts.push_back(level_text{"\0", group_type(""), 0, TEXT_EMPTY, TEXT_EMPTY});
+        in.level_texts.push_back(level_text{"\0", 0, TEXT_EMPTY, TEXT_EMPTY});
     }
 }
 
 // The steps of finding a request's levels, pair and page, each taking what the one before
-// fetched: first the texts its level slots most likely name, and the page its spot slot names.
-inline void fetch_records(const request_ahead& a) {
+// fetched: first the records its level slots most likely name, and the page its spot slot
+// names; then the texts of those records.
+inline void fetch_records(request_ahead& a) {
     for (int l = 0; l < LEVELS; l++) {
+        a.level_n[l] = UINT32_MAX;
         if (!a.level_h[l]) continue;
-        __builtin_prefetch(reinterpret_cast<const void*>(in.level_table.likely_word(a.level_h[l])));
+        uint32_t k = in.level_table.likely_number(a.level_h[l]);
+        a.level_n[l] = k;
+        if (k < in.level_texts.size()) __builtin_prefetch(&in.level_texts[k]);
     }
     if (a.spot_hashed) {
         uint32_t k = in.spot_table.likely_number(a.spot_h);
         if (k < in.page_spots.size()) __builtin_prefetch(&in.page_spots[k]);
+    }
+}
+
+inline void fetch_texts(const request_ahead& a) {
+    for (int l = 0; l < LEVELS; l++) {
+        uint32_t k = a.level_n[l];
+        if (k < in.level_texts.size()) __builtin_prefetch(in.level_texts[k].key);
     }
 }
 
@@ -372,11 +382,12 @@ index_entry* append_request(const request_view& r) {
     return append_ahead(a, spot_number<false>(a.r, a.spot_h), in.idx_lc, idx_fn_file());
 }
 
-// The batch in three passes over its requests, each pass taking what the one before fetched,
+// The batch in four passes over its requests, each pass taking what the one before fetched,
 // the requests in order in each, so the levels, pairs and pages are numbered as they are met.
 void append_batch(request_ahead* a, int n) {
     add_level_zero();
     for (int i = 0; i < n; i++) fetch_records(a[i]);
+    for (int i = 0; i < n; i++) fetch_texts(a[i]);
     for (int i = 0; i < n; i++) number_levels<true>(a[i]);
     uint16_t file = idx_fn_file();
     uint32_t spot = 0;

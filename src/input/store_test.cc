@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "input/input_internal.h"
 #include "style/style.h"
@@ -70,6 +71,17 @@ TEST_F(EntryTest, EqualLevelsShareOneNumber) {
     EXPECT_STREQ(c->key(0), "alpha");
     EXPECT_STREQ(c->actual(0), "\\emph{alpha}");
     EXPECT_STREQ(e->key(1), "bc");
+    // display texts that begin alike, short or past sixteen bytes, are levels apart
+    const std::string q(20, 'q');
+    const std::string shown[] = {"a", "ab", q, q + "r", q.substr(0, 17)};
+    std::vector<uint32_t> numbers;
+    for (const std::string& t : shown)
+        numbers.push_back(Draft("alpha").actual(0, t.c_str()).add()->top);
+    for (size_t i = 0; i < numbers.size(); i++) {
+        EXPECT_EQ(Draft("alpha").actual(0, shown[i].c_str()).add()->top, numbers[i]) << shown[i];
+        EXPECT_NE(numbers[i], a->top) << shown[i];
+        for (size_t j = 0; j < i; j++) EXPECT_NE(numbers[i], numbers[j]) << shown[i];
+    }
 }
 
 TEST_F(EntryTest, ClassesWorkedOutOnce) {

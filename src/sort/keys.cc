@@ -88,87 +88,151 @@ struct level_order {
     }
 };
 
-// A level's prefix and number, as the ranking sorts them.
-struct level_item {
-    uint64_t prefix;
-    uint64_t number;
-};
-using level_items = std::vector<level_item, big_allocator<level_item>>;
+int bit_width(uint32_t v) {
+    int w = 0;
+    for (; v; v >>= 1) w++;
+    return w;
+}
 
-// Sorts the items by their prefixes, a byte at a time from the lowest, with room for as many
-// beside them; a byte that every prefix shares takes no pass. The ranking's comparisons are
-// not counted, so any sort that orders the prefixes serves, and this one makes no comparison.
-void sort_by_prefix(level_items& items, level_items& room) {
-    size_t n = items.size();
-    std::vector<uint32_t> counts(8 * 256, 0);
-    for (const level_item& it : items)
-        for (int d = 0; d < 8; d++) counts[d * 256 + (it.prefix >> (8 * d) & 0xff)]++;
-    for (int d = 0; d < 8; d++) {
-        uint32_t* c = counts.data() + d * 256;
-        if (c[items[0].prefix >> (8 * d) & 0xff] == n) continue;
+// A level's prefix and number, as the ranking sorts them: the prefix's high bits with the
+// number in the bits below, one word a level, so that the ranking takes no more room than
+// twice a word a level beside the ranks.
+using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
+
+// Sorts the words by their bits from bit `from` up, eleven bits at a time from the lowest, with
+// room for as many beside them; a digit that every word shares takes no pass. The ranking's
+// comparisons are not counted, so any sort that orders the words serves, and this one makes
+// no comparison; the bits below `from` are left in any order.
+void sort_words(level_words& words, level_words& room, int from) {
+    constexpr int DIGIT = 11;
+    constexpr uint64_t DIGITS = uint64_t(1) << DIGIT;
+    const int passes = (64 - from + DIGIT - 1) / DIGIT;
+    size_t n = words.size();
+    std::vector<uint32_t> counts(static_cast<size_t>(passes) * DIGITS, 0);
+    auto digit = [from](uint64_t w, int d) { return (w >> (from + DIGIT * d)) & (DIGITS - 1); };
+    for (uint64_t w : words)
+        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(w, d)]++;
+    for (int d = 0; d < passes; d++) {
+        uint32_t* c = counts.data() + d * DIGITS;
+        if (c[digit(words[0], d)] == n) continue;
         uint32_t at = 0;
-        for (int b = 0; b < 256; b++) {
+        for (uint64_t b = 0; b < DIGITS; b++) {
             uint32_t k = c[b];
             c[b] = at;
             at += k;
         }
-        for (const level_item& it : items) room[c[it.prefix >> (8 * d) & 0xff]++] = it;
-        items.swap(room);
+        for (uint64_t w : words) room[c[digit(w, d)]++] = w;
+        words.swap(room);
     }
 }
+
+// The prefix of level k's key and its next word. Under a locale a symbol or letter key's
+// prefix takes the first bytes of its sort key; the ranking compares the rest of the sort
+// keys, and those of the display texts, for the few levels whose prefixes tie, and makes them
+// then. bucket, where given, gets the key's bucket while the key is at hand if it holds -2.
+uint64_t level_prefix(size_t k, uint64_t* next, int32_t* bucket) {
+    const level_text& lt = in.level_texts[k];
+    int key_cls = lt.key_cls;
+    if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
+        char head[17];
+        collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
+        if (bucket && *bucket == -2 && !so.buckets_in_order) *bucket = keyed_bucket();
+        return sort_key_prefix(key_cls, head, next);
+    }
+    return text_prefix(lt.key, key_cls, next);
+}
+
+// A level of a stretch of equal high bits: its whole prefix, its next word and its number.
+struct level_item {
+    uint64_t prefix;
+    uint64_t next;
+    uint32_t number;
+};
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
 // while the key is at hand.
-uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) {
+uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
-    level_items items(n);
-    std::vector<uint64_t, big_allocator<uint64_t>> next(n);
+    rank.clear();
+    if (!n) return 0;
+    const int low = bit_width(static_cast<uint32_t>(n - 1));
+    const uint64_t low_mask = (uint64_t(1) << low) - 1;
+    // the high bits that every prefix has clear (the class's place takes few) make way for
+    // more of the texts' bits
+    level_words words(n);
+    uint64_t any = 0;
     for (size_t k = 0; k < n; k++) {
-        const level_text& lt = in.level_texts[k];
-        int key_cls = lt.key_cls;
-        uint64_t prefix;
-        if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
-            // The prefix takes the first bytes of the key's sort key; the ranking compares
-            // the rest of the sort keys, and those of the display texts, for the few levels
-            // whose prefixes tie, and makes them then.
-            char head[17];
-            collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
-            if (bucket[k] == -2 && !so.buckets_in_order) bucket[k] = keyed_bucket();
-            prefix = sort_key_prefix(key_cls, head, &next[k]);
-        } else {
-            prefix = text_prefix(lt.key, key_cls, &next[k]);
-        }
-        items[k] = {prefix, k};
+        words[k] = level_prefix(k, nullptr, bs.locale_sort ? &bucket[k] : nullptr);
+        any |= words[k];
     }
+    int clear = 0;
+    while (clear < 63 && !(any >> (63 - clear) & 1)) clear++;
+    for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
+    {
+        level_words room(n);
+        sort_words(words, room, low);
+    }
+    // the ranks take the room's place
     rank.assign(n, 0);
-    uint32_t r = 0;
-    if (n) {
-        level_items room(n);
-        sort_by_prefix(items, room);
-        // The levels of one prefix by the next words of their keys, then by their texts. The
-        // counted quicksort rather than a library sort: it stays within the table whatever the
-        // order says, and its keyed partition compares texts only where the next words are
-        // equal.
-        size_t longest = 0;
-        for (size_t k = 0, from = 0; k < n; k++) {
-            if (items[k].prefix != items[from].prefix) from = k;
-            if (k + 1 - from > longest) longest = k + 1 - from;
+    // The levels whose words tie get their whole prefixes and next words, made in the order
+    // of their numbers, so that their records and texts are read in the order they lie, and
+    // then sorted by them: the stretches of words that tie are those of the sorted levels, in
+    // the same order.
+    std::vector<uint64_t> tied((n + 63) / 64, 0);
+    size_t tied_count = 0;
+    for (size_t k = 0; k + 1 < n; k++) {
+        if ((words[k] ^ words[k + 1]) & ~low_mask) continue;
+        for (size_t j : {k, k + 1}) {
+            uint64_t number = words[j] & low_mask, bit = uint64_t(1) << (number % 64);
+            tied_count += !(tied[number / 64] & bit);
+            tied[number / 64] |= bit;
         }
-        std::vector<uint64_t> run_next(longest);
-        std::vector<uint32_t> run_number(longest);
-        for (size_t k = 0; k < n;) {
-            size_t end = k + 1;
-            while (end < n && items[end].prefix == items[k].prefix) end++;
-            if (end - k == 1) {
-                rank[items[k].number] = ++r;
-                k = end;
+    }
+    std::vector<level_item> whole;
+    whole.reserve(tied_count);
+    for (size_t w = 0; w < tied.size(); w++)
+        for (uint64_t bits = tied[w]; bits; bits &= bits - 1) {
+            level_item it;
+            it.number = static_cast<uint32_t>(64 * w + static_cast<size_t>(__builtin_ctzll(bits)));
+            it.prefix = level_prefix(it.number, &it.next, nullptr);
+            whole.push_back(it);
+        }
+    std::vector<uint64_t>().swap(tied);
+    std::sort(whole.begin(), whole.end(),
+              [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; });
+
+    // The levels of one stretch of high bits by their whole prefixes, then by the next words
+    // of their keys, then by their texts. The counted quicksort rather than a library sort for
+    // the last: it stays within the table whatever the order says, and its keyed partition
+    // compares texts only where the next words are equal.
+    uint32_t r = 0;
+    std::vector<uint64_t> run_next;
+    std::vector<uint32_t> run_number;
+    const level_item* run = whole.data();
+    for (size_t k = 0; k < n;) {
+        size_t end = k + 1;
+        while (end < n && ((words[end] ^ words[k]) & ~low_mask) == 0) end++;
+        if (end - k == 1) {
+            rank[words[k] & low_mask] = ++r;
+            k = end;
+            continue;
+        }
+        const size_t run_len = end - k;
+        for (size_t j = 0; j < run_len;) {
+            size_t to = j + 1;
+            while (to < run_len && run[to].prefix == run[j].prefix) to++;
+            size_t len = to - j;
+            if (len == 1) {
+                rank[run[j].number] = ++r;
+                j = to;
                 continue;
             }
-            size_t len = end - k;
+            run_next.resize(len);
+            run_number.resize(len);
             for (size_t m = 0; m < len; m++) {
-                run_number[m] = static_cast<uint32_t>(items[k + m].number);
-                run_next[m] = next[run_number[m]];
+                run_number[m] = run[j + m].number;
+                run_next[m] = run[j + m].next;
             }
             qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
             qq::sort(levels, len);
@@ -176,18 +240,14 @@ uint32_t rank_levels(std::vector<uint32_t>& rank, std::vector<int32_t>& bucket) 
                 if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
                 rank[run_number[m]] = r;
             }
-            k = end;
+            j = to;
         }
+        run += run_len;
+        k = end;
     }
     std::unordered_map<size_t, const char*>().swap(so.level_keys);
     std::vector<std::vector<char>>().swap(so.store);
     return r;
-}
-
-int bit_width(uint32_t v) {
-    int w = 0;
-    for (; v; v >>= 1) w++;
-    return w;
 }
 
 // Two ranks must leave a bit for the page: beyond this many levels the prefixes are those of
@@ -217,9 +277,9 @@ void mark_first_levels(std::vector<uint8_t>& first, std::vector<int32_t>& bucket
 // Under a locale the ranks of the levels that stand first in an entry, ordered as
 // first_key_order orders their keys: by class, by the letter group of a letter key (bucket,
 // by level number, -1 for the others), then by their rank. The ranks stay within those given.
-void rank_first_levels(const std::vector<uint32_t>& rank, uint32_t top,
+void rank_first_levels(const level_ranks& rank, uint32_t top,
                        const std::vector<uint8_t>& first, std::vector<int32_t>& bucket,
-                       std::vector<uint32_t>& first_rank) {
+                       level_ranks& first_rank) {
     size_t n = in.level_texts.size();
     // the first levels in the order of their ranks, which puts the classes in their order
     std::vector<uint32_t> at(top + 2, 0);
@@ -324,8 +384,8 @@ uint64_t prefix_of(const index_entry* e) {
 }
 
 void clear_prefixes() {
-    std::vector<uint32_t>().swap(so.rank);
-    std::vector<uint32_t>().swap(so.first_rank);
+    level_ranks().swap(so.rank);
+    level_ranks().swap(so.first_rank);
 }
 
 // The ranks stay for the sort's ties where they can answer them (tie_order); they are the

@@ -154,7 +154,7 @@ int full_order(index_entry* a, index_entry* b) {
 // The levels of two entries by their ranks, as prefix_of packs them.
 static int rank_order(const index_entry* a, const index_entry* b) {
     if (a->top != b->top) {
-        const std::vector<uint32_t>& first = bs.locale_sort ? so.first_rank : so.rank;
+        const level_ranks& first = bs.locale_sort ? so.first_rank : so.rank;
         if (first[a->top] != first[b->top]) return first[a->top] < first[b->top] ? -1 : 1;
     }
     if (a->sub == b->sub) return 0;

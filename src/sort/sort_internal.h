@@ -19,6 +19,10 @@
 #include "input/input.h"
 #include "sort.h"
 
+// The ranks of the levels by number, in the room of the run's large tables, which the
+// ranking's own tables leave behind.
+using level_ranks = std::vector<uint32_t, big_allocator<uint32_t>>;
+
 // The sort state: the comparisons counted, the open locale with its collator and alphabetic
 // index, the texts and keys of the collation, and the ranks of the levels for the prefixes.
 struct sort_state {
@@ -63,8 +67,8 @@ struct sort_state {
     // The ranks by level number and the widths of the prefix's parts; keys_only when the
     // prefixes are the first bytes of key[0] alone. Under a locale a level that stands first
     // takes its rank there from first_rank.
-    std::vector<uint32_t> rank;
-    std::vector<uint32_t> first_rank;
+    level_ranks rank;
+    level_ranks first_rank;
     int rank_bits = 0;
     int rest_bits = 0;
     // The bits the first page field has below the rank of a level 2, and the shift that fits
