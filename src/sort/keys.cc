@@ -79,10 +79,10 @@ struct level_order {
         level_form fs = compared_display(x);
         level_form ft = compared_display(y);
         if (!bs.locale_sort) {
-            int r = text_order(s.key, s.key_cls, t.key, t.key_cls);
+            int r = text_order(s.key(), s.key_cls, t.key(), t.key_cls);
             return r ? r : text_order(fs.text, fs.cls, ft.text, ft.cls);
         }
-        int r = keyed_text_order(s.key, s.key_cls, 2 * x, t.key, t.key_cls, 2 * y);
+        int r = keyed_text_order(s.key(), s.key_cls, 2 * x, t.key(), t.key_cls, 2 * y);
         if (r) return r;
         return keyed_text_order(fs.text, fs.cls, 2 * x + 1, ft.text, ft.cls, 2 * y + 1);
     }
@@ -135,11 +135,11 @@ uint64_t level_prefix(size_t k, uint64_t* next, int32_t* bucket) {
     int key_cls = lt.key_cls;
     if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
         char head[17];
-        collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
+        collate_key_head(lt.key(), bs.letter_ordering, head, sizeof head - 1);
         if (bucket && *bucket == -2 && !so.buckets_in_order) *bucket = keyed_bucket();
         return sort_key_prefix(key_cls, head, next);
     }
-    return text_prefix(lt.key, key_cls, next);
+    return text_prefix(lt.key(), key_cls, next);
 }
 
 // A level of a stretch of equal high bits: its whole prefix, its next word and its number.
@@ -158,14 +158,23 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     if (!n) return 0;
     const int low = bit_width(static_cast<uint32_t>(n - 1));
     const uint64_t low_mask = (uint64_t(1) << low) - 1;
-    // the high bits that every prefix has clear (the class's place takes few) make way for
-    // more of the texts' bits
+    // Where the levels are few beside the entries, each keeps its whole prefix and next word
+    // from the start, in no more room than the sort's items take after.
     level_words words(n);
+    std::vector<level_item> kept(n * sizeof(level_item) <= 16 * in.list_len ? n : 0);
     uint64_t any = 0;
     for (size_t k = 0; k < n; k++) {
-        words[k] = level_prefix(k, nullptr, bs.locale_sort ? &bucket[k] : nullptr);
+        int32_t* b = bs.locale_sort ? &bucket[k] : nullptr;
+        if (kept.empty()) {
+            words[k] = level_prefix(k, nullptr, b);
+        } else {
+            kept[k].prefix = words[k] = level_prefix(k, &kept[k].next, b);
+            kept[k].number = static_cast<uint32_t>(k);
+        }
         any |= words[k];
     }
+    // the high bits that every prefix has clear (the class's place takes few) make way for
+    // more of the texts' bits
     int clear = 0;
     while (clear < 63 && !(any >> (63 - clear) & 1)) clear++;
     for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
@@ -179,9 +188,9 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     // of their numbers, so that their records and texts are read in the order they lie, and
     // then sorted by them: the stretches of words that tie are those of the sorted levels, in
     // the same order.
-    std::vector<uint64_t> tied((n + 63) / 64, 0);
+    std::vector<uint64_t> tied(kept.empty() ? (n + 63) / 64 : 0, 0);
     size_t tied_count = 0;
-    for (size_t k = 0; k + 1 < n; k++) {
+    for (size_t k = 0; k + 1 < n && !tied.empty(); k++) {
         if ((words[k] ^ words[k + 1]) & ~low_mask) continue;
         for (size_t j : {k, k + 1}) {
             uint64_t number = words[j] & low_mask, bit = uint64_t(1) << (number % 64);
@@ -199,8 +208,8 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
             whole.push_back(it);
         }
     std::vector<uint64_t>().swap(tied);
-    std::sort(whole.begin(), whole.end(),
-              [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; });
+    auto by_prefix = [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; };
+    std::sort(whole.begin(), whole.end(), by_prefix);
 
     // The levels of one stretch of high bits by their whole prefixes, then by the next words
     // of their keys, then by their texts. The counted quicksort rather than a library sort for
@@ -219,6 +228,12 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
             continue;
         }
         const size_t run_len = end - k;
+        if (!kept.empty()) {
+            whole.resize(run_len);
+            for (size_t m = 0; m < run_len; m++) whole[m] = kept[words[k + m] & low_mask];
+            std::sort(whole.begin(), whole.end(), by_prefix);
+            run = whole.data();
+        }
         for (size_t j = 0; j < run_len;) {
             size_t to = j + 1;
             while (to < run_len && run[to].prefix == run[j].prefix) to++;
@@ -242,7 +257,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
             }
             j = to;
         }
-        run += run_len;
+        if (kept.empty()) run += run_len;
         k = end;
     }
     std::unordered_map<size_t, const char*>().swap(so.level_keys);
@@ -300,7 +315,7 @@ void rank_first_levels(const level_ranks& rank, uint32_t top,
         while (from < to && bucket[by_rank[from]] != -2) from++;
         while (to > from && bucket[by_rank[to - 1]] != -2) to--;
         ordered_buckets(
-            to - from, [&](size_t i) { return in.level_texts[by_rank[from + i]].key; },
+            to - from, [&](size_t i) { return in.level_texts[by_rank[from + i]].key(); },
             [&](size_t i) -> int32_t& { return bucket[by_rank[from + i]]; }, bs.letter_ordering);
     }
     size_t letters_from = by_rank.size(), letters_to = 0;

@@ -189,11 +189,11 @@ TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
             for (size_t y = 0; y < n; y++) {
                 const level_text& s = in.level_texts[x];
                 const level_text& t = in.level_texts[y];
-                int want = text_order(s.key, s.key_cls, t.key, t.key_cls);
+                int want = text_order(s.key(), s.key_cls, t.key(), t.key_cls);
                 if (!want) want = text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
                 ASSERT_EQ(sign(want), (so.rank[x] > so.rank[y]) - (so.rank[x] < so.rank[y]))
-                    << "mode " << mode << ": \"" << s.key << "\" @ \"" << s.actual()
-                    << "\" vs \"" << t.key << "\" @ \"" << t.actual() << "\"";
+                    << "mode " << mode << ": \"" << s.key() << "\" @ \"" << s.actual()
+                    << "\" vs \"" << t.key() << "\" @ \"" << t.actual() << "\"";
             }
         }
         clear_prefixes();
