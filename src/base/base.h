@@ -189,6 +189,15 @@ void ilg_vprintf(const char* fmt, va_list ap);
 // file_line_error also written to the standard error stream as "file:line: kind: message".
 void report(const char* kind, const char* file, long long line, const std::string& head,
             const char* fmt, va_list ap);
+// The same for a message already formatted whole, its first head_len bytes the head.
+void report_text(const char* kind, const char* file, long long line, const char* text, size_t len,
+                 size_t head_len);
+// count messages formatted whole, one after another in texts, reported as report_text would
+// report each, where none goes to the standard error stream: without file_line_error, and with
+// a transcript that is not that stream.
+void report_texts(const char* texts, size_t len, long long count);
+// The decimal digits of v, a '-' before them when it is negative, appended to out.
+void append_number(std::string& out, long long v);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same into one text kept for the run, valid until the next call: a message's head costs no

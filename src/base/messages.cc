@@ -69,7 +69,7 @@ static void put_number(text_sink& out, long long v) {
     out.put(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
-static void append_number(std::string& out, long long v) {
+void append_number(std::string& out, long long v) {
     text_sink s(out);
     put_number(s, v);
     s.flush();
@@ -189,7 +189,8 @@ void ilg_printf(const char* fmt, ...) {
 
 // The message after its head as one line on the standard error stream: its line breaks become
 // blanks, and the line break that ends it, where it has one, ends the line.
-static void write_diagnostic(const char* kind, const char* file, long long line, size_t head_len) {
+static void write_diagnostic(const char* kind, const char* file, long long line, const char* text,
+                             size_t len, size_t head_len) {
     bs.diag.clear();
     if (bs.err_line_open) bs.diag += '\n';
     bs.diag += file;
@@ -198,29 +199,51 @@ static void write_diagnostic(const char* kind, const char* file, long long line,
     bs.diag += ": ";
     bs.diag += kind;
     bs.diag += ": ";
-    size_t end = bs.message.size();
-    if (end > head_len && bs.message[end - 1] == '\n') end--;
-    for (size_t i = head_len; i < end; i++) bs.diag += bs.message[i] == '\n' ? ' ' : bs.message[i];
+    size_t end = len;
+    if (end > head_len && text[end - 1] == '\n') end--;
+    for (size_t i = head_len; i < end; i++) bs.diag += text[i] == '\n' ? ' ' : text[i];
     bs.diag += '\n';
     fwrite(bs.diag.data(), 1, bs.diag.size(), stderr);
     bs.err_line_open = 0;
 }
 
-void report(const char* kind, const char* file, long long line, const std::string& head,
-            const char* fmt, va_list ap) {
+// A report's count and the line the progress dots left open; whether it is written anywhere.
+static bool begin_report() {
     bs.diag_count++;
     if (bs.idx_dot) {
         if (bs.ilg_fp) fputc('\n', bs.ilg_fp);
         bs.idx_dot = 0;
     }
-    if (!bs.ilg_fp && !bs.file_line_error) return;
+    return bs.ilg_fp || bs.file_line_error;
+}
+
+static void send_report(const char* kind, const char* file, long long line, const char* text,
+                        size_t len, size_t head_len) {
+    if (bs.ilg_fp) {
+        fwrite(text, 1, len, bs.ilg_fp);
+        if (bs.ilg_fp == stderr) bs.err_line_open = len > 0 && text[len - 1] != '\n';
+    }
+    if (bs.file_line_error) write_diagnostic(kind, file, line, text, len, head_len);
+}
+
+void report(const char* kind, const char* file, long long line, const std::string& head,
+            const char* fmt, va_list ap) {
+    if (!begin_report()) return;
     bs.message = head;
     append_formatted(bs.message, fmt, ap);
-    if (bs.ilg_fp) {
-        write_message(bs.ilg_fp);
-        if (bs.ilg_fp == stderr) note_err_line();
-    }
-    if (bs.file_line_error) write_diagnostic(kind, file, line, head.size());
+    send_report(kind, file, line, bs.message.data(), bs.message.size(), head.size());
+}
+
+void report_text(const char* kind, const char* file, long long line, const char* text, size_t len,
+                 size_t head_len) {
+    if (begin_report()) send_report(kind, file, line, text, len, head_len);
+}
+
+void report_texts(const char* texts, size_t len, long long count) {
+    if (count == 0) return;
+    begin_report();
+    bs.diag_count += count - 1;
+    if (bs.ilg_fp) fwrite(texts, 1, len, bs.ilg_fp);
 }
 
 const std::string& format_kept(const char* fmt, ...) {

@@ -2,6 +2,7 @@
 // \'Ecole as École), and the letter forms that make two spellings of one word one item.
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,10 +62,16 @@ const letter_word letter_words[] = {
     {"textpsi", "ψ"}, {"textomega", "ω"},
 };
 
+// Looked up by name in a table made once: a text with markup asks for each of its control
+// words, and the list is long.
 const char* letter_of(const std::string& name) {
-    for (const letter_word& w : letter_words)
-        if (name == w.name) return w.letter;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const char*> by_name = [] {
+        std::unordered_map<std::string_view, const char*> m;
+        for (const letter_word& w : letter_words) m.emplace(w.name, w.letter);
+        return m;
+    }();
+    auto got = by_name.find(name);
+    return got != by_name.end() ? got->second : nullptr;
 }
 
 // The combining mark an accent command puts on its argument: the control symbols \' \` \^ \"

@@ -101,10 +101,9 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 // The shortcut: without a locale, a text without markup is hashed as it is read, and eight
 // bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
 // go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
-// Anything else takes the bytes one at a time, and a text with markup the general hash. The
-// general path has the general hash alone.
-uint64_t compared_hash(const char* text) {
-    if (bs.locale_sort || bs.path == PATH_GENERAL) return compared_hash_general(text);
+// Anything else takes the bytes one at a time; a text with markup is left to the general hash
+// (false). The general path has the general hash alone.
+static bool plain_hash(const char* text, uint64_t& hash) {
     word_hash w;
     bool blank = false;  // the byte before was a blank
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -131,7 +130,7 @@ uint64_t compared_hash(const char* text) {
             }
         }
         unsigned char c = hashed_bytes.to[*p];
-        if (c == 0) return compared_hash_general(text);
+        if (c == 0) return false;
         p++;
         if (c == ' ') {
             if (blank) continue;
@@ -141,7 +140,29 @@ uint64_t compared_hash(const char* text) {
         }
         w.add(c);
     }
-    return w.end();
+    hash = w.end();
+    return true;
+}
+
+uint64_t compared_hash(const char* text) {
+    uint64_t h;
+    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, h))
+        return compared_hash_general(text);
+    return h;
+}
+
+// The hash of an item's shown text, the text of its level. A text that only the general hash
+// takes (one with markup, or any under a locale) is hashed once for each level on the
+// shortcut, and kept: a sub-item's text recurs under many headings.
+static uint64_t level_hash(uint32_t number, const char* text) {
+    uint64_t h;
+    if (bs.path == PATH_GENERAL) return compared_hash_general(text);
+    if (!bs.locale_sort && plain_hash(text, h)) return h;
+    std::vector<uint64_t>& kept = ws.check.level_hashes;
+    if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
+    // a text whose hash is 0 is hashed again each time
+    if (kept[number] == 0) kept[number] = compared_hash_general(text);
+    return kept[number];
 }
 
 // The deepest level of an entry's item, as the writer opens its levels.
@@ -160,7 +181,7 @@ static uint32_t new_item(const index_entry* e, int level) {
     it.number = e->level(level);
     it.text = shown_text(it.number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    c.hashes.push_back(compared_hash(it.text) ^
+    c.hashes.push_back(level_hash(it.number, it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
@@ -206,6 +227,111 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
     const checked_item& it = items[i];
     std::string name = it.parent != NO_ITEM ? item_name(items, it.parent) + ", " : std::string();
     return name + it.text;
+}
+
+// The warnings of the shortcut are formatted one after another into ws.check.messages and
+// reported together, as many as fill a block, where none goes to the standard error stream
+// (which the transcript's lines would then have to alternate with); else each once formatted.
+constexpr size_t MESSAGES_FULL = 1 << 16;
+
+inline void put_text(const char* s, size_t n) {
+    check_state& c = ws.check;
+    if (c.message_len + n > c.messages.size())
+        c.messages.resize(std::max(2 * c.messages.size(), c.message_len + n + MESSAGES_FULL));
+    memcpy(c.messages.data() + c.message_len, s, n);
+    c.message_len += n;
+}
+inline void put_text(const char* s) { put_text(s, strlen(s)); }
+
+// A line number, which is never negative.
+void put_number(long long v) {
+    if (v < 0) {
+        std::string digits;
+        append_number(digits, v);
+        put_text(digits.data(), digits.size());
+        return;
+    }
+    char digits[24];
+    char* at = digits + sizeof digits;
+    unsigned long long m = static_cast<unsigned long long>(v);
+    do {
+        *--at = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    put_text(at, static_cast<size_t>(digits + sizeof digits - at));
+}
+
+// The item's name: its levels' texts joined by ", ", as item_name makes it.
+void put_name(const grow_vector<checked_item>& items, uint32_t i) {
+    uint32_t chain[3];
+    int k = 0;
+    for (uint32_t j = i; j != NO_ITEM && k < 3; j = items[j].parent) chain[k++] = j;
+    while (k-- > 0) {
+        put_text(items[chain[k]].text);
+        if (k > 0) put_text(", ", 2);
+    }
+}
+
+void report_messages() {
+    check_state& c = ws.check;
+    report_texts(c.messages.data(), c.message_len, c.message_count);
+    c.message_len = 0;
+    c.message_count = 0;
+}
+
+// A warning of item it, the message fmt naming item a (%s), then item b (a second %s) or the
+// number (%d). The shortcut formats it in one pass, the head as ind_warning_at puts it and the
+// names written straight in; the general path names the items as texts and formats them there.
+void item_warning(const grow_vector<checked_item>& items, const checked_item& it, const char* fmt,
+                  uint32_t a, uint32_t b, int number) {
+    const index_entry* e = it.first;
+    if (bs.path == PATH_GENERAL) {
+        std::string first = item_name(items, a);
+        if (b != NO_ITEM)
+            ind_warning_at(e, it.line, fmt, first.c_str(), item_name(items, b).c_str());
+        else
+            ind_warning_at(e, it.line, fmt, first.c_str(), number);
+        return;
+    }
+    check_state& c = ws.check;
+    size_t from = c.message_len;
+    const char* fn = e->fn();
+    if (fn != c.head_fn) {
+        c.head_fn = fn;
+        c.head_input = std::string("## Warning (input = ") + fn + ", line = ";
+        c.head_output = "; output = " + bs.ind_fn + ", line = ";
+    }
+    put_text(c.head_input.data(), c.head_input.size());
+    put_number(e->lc());
+    put_text(c.head_output.data(), c.head_output.size());
+    put_number(it.line);
+    put_text("):\n   -- ");
+    size_t head_len = c.message_len - from;
+    bool named = false;
+    for (const char* p = fmt; *p;) {
+        const char* q = strchr(p, '%');
+        if (!q) {
+            put_text(p);
+            break;
+        }
+        put_text(p, static_cast<size_t>(q - p));
+        if (q[1] == 'd') {
+            put_number(number);
+        } else {
+            put_name(items, named ? b : a);
+            named = true;
+        }
+        p = q + 2;
+    }
+    ws.ind_wc++;
+    c.message_count++;
+    if (bs.file_line_error || bs.ilg_fp == stderr) {
+        report_text("warning", e->fn(), e->lc(), c.messages.data(), c.message_len, head_len);
+        c.message_len = 0;
+        c.message_count = 0;
+    } else if (c.message_len >= MESSAGES_FULL) {
+        report_messages();
+    }
 }
 
 // An item of one hash with its text as compared.
@@ -404,40 +530,34 @@ void check_items() {
             __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];
-        std::string own;
-        auto own_name = [&]() {
-            if (own.empty()) own = name(i);
-            return own.c_str();
-        };
         if (twin[i] != NO_ITEM)
-            ind_warning_at(it.first, it.line,
-                           "Items %s and %s differ only in case, blanks or markup.\n",
-                           name(twin[i]).c_str(), own_name());
+            item_warning(items, it, "Items %s and %s differ only in case, blanks or markup.\n",
+                         twin[i], i, 0);
         if (it.see && it.page_groups > 0)
-            ind_warning_at(it.first, it.line,
-                           "Item %s has pages and a see cross-reference; see also is meant.\n",
-                           own_name());
+            item_warning(items, it,
+                         "Item %s has pages and a see cross-reference; see also is meant.\n", i,
+                         NO_ITEM, 0);
         bool any_targets = !targets.empty();
         if (any_targets && circle[i] == NO_ITEM) {
             for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
                 uint32_t to = target_item[t];
                 if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
                 named_from[to] = i;
-                ind_warning_at(it.first, it.line,
-                               "Cross-reference from %s to %s, which only refers on.\n", own_name(),
-                               name(to).c_str());
+                item_warning(items, it, "Cross-reference from %s to %s, which only refers on.\n",
+                             i, to, 0);
             }
         } else if (any_targets && circle[i] == i) {
             uint32_t second = i + 1;
             while (circle[second] != i) second++;
-            ind_warning_at(it.first, it.line, "Cross-references of %s and %s refer to each other.\n",
-                           own_name(), name(second).c_str());
+            item_warning(items, it, "Cross-references of %s and %s refer to each other.\n", i,
+                         second, 0);
         }
         if (sp.check_max_pages > 0 && it.sub_items == 0 &&
             it.page_groups > static_cast<uint32_t>(sp.check_max_pages))
-            ind_warning_at(it.first, it.line, "Item %s has %d page groups and no sub-items.\n",
-                           own_name(), static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
+            item_warning(items, it, "Item %s has %d page groups and no sub-items.\n", i, NO_ITEM,
+                         static_cast<int>(std::min<uint32_t>(it.page_groups, INT32_MAX)));
         if (it.page_groups == 0 && it.sub_items == 1)
-            ind_warning_at(it.first, it.line, "Item %s has a single sub-item.\n", own_name());
+            item_warning(items, it, "Item %s has a single sub-item.\n", i, NO_ITEM, 0);
     }
+    report_messages();
 }

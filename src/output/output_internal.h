@@ -111,10 +111,22 @@ struct check_state {
     // left out) and of its parent, taken while the item's texts are at hand; apart from the
     // items, so that the search for near-duplicates reads no more than these.
     grow_vector<uint64_t> hashes;
+    // By level number, the hash of its shown text where only the general hash takes it, 0
+    // until it is taken.
+    std::vector<uint64_t> level_hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
     // Kept between items, so that comparing them costs no allocation.
     std::string plain, compared;
+    // The warnings formatted and not yet reported: message_len bytes of messages, messages of
+    // them.
+    std::vector<char> messages;
+    size_t message_len = 0;
+    long long message_count = 0;
+    // The head of a warning up to its input line and from there to its output line, for the
+    // input named head_fn.
+    const char* head_fn = nullptr;
+    std::string head_input, head_output;
 };
 
 // An entry of an item with its place among the item's entries.
