@@ -99,30 +99,33 @@ int bit_width(uint32_t v) {
 // twice a word a level beside the ranks.
 using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
 
-// Sorts the words by their bits from bit `from` up, eleven bits at a time from the lowest, with
-// room for as many beside them; a digit that every word shares takes no pass. The ranking's
-// comparisons are not counted, so any sort that orders the words serves, and this one makes
-// no comparison; the bits below `from` are left in any order.
-void sort_words(level_words& words, level_words& room, int from) {
+// Sorts the items by the bits of their keys (key(item)) from bit `from` up, eleven bits at a
+// time from the lowest, with room for as many beside them; a digit that every key shares takes
+// no pass. The ranking's comparisons are not counted, so any sort that orders the keys serves,
+// and this one makes no comparison; the bits below `from` are left in any order.
+template <class Items, class Key>
+void sort_by_bits(Items& items, Items& room, int from, Key key) {
     constexpr int DIGIT = 11;
     constexpr uint64_t DIGITS = uint64_t(1) << DIGIT;
     const int passes = (64 - from + DIGIT - 1) / DIGIT;
-    size_t n = words.size();
+    size_t n = items.size();
     std::vector<uint32_t> counts(static_cast<size_t>(passes) * DIGITS, 0);
-    auto digit = [from](uint64_t w, int d) { return (w >> (from + DIGIT * d)) & (DIGITS - 1); };
-    for (uint64_t w : words)
-        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(w, d)]++;
+    auto digit = [&](const typename Items::value_type& it, int d) {
+        return (key(it) >> (from + DIGIT * d)) & (DIGITS - 1);
+    };
+    for (const auto& it : items)
+        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(it, d)]++;
     for (int d = 0; d < passes; d++) {
         uint32_t* c = counts.data() + d * DIGITS;
-        if (c[digit(words[0], d)] == n) continue;
+        if (c[digit(items[0], d)] == n) continue;
         uint32_t at = 0;
         for (uint64_t b = 0; b < DIGITS; b++) {
             uint32_t k = c[b];
             c[b] = at;
             at += k;
         }
-        for (uint64_t w : words) room[c[digit(w, d)]++] = w;
-        words.swap(room);
+        for (const auto& it : items) room[c[digit(it, d)]++] = it;
+        items.swap(room);
     }
 }
 
@@ -148,6 +151,7 @@ struct level_item {
     uint64_t next;
     uint32_t number;
 };
+using level_item_table = std::vector<level_item, big_allocator<level_item>>;
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
@@ -156,31 +160,74 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
     rank.clear();
     if (!n) return 0;
+    uint32_t r = 0;
+    // The levels of one whole prefix by the next words of their keys, then by their texts. The
+    // counted quicksort rather than a library sort: it stays within the table whatever the
+    // order says, and its keyed partition compares texts only where the next words are equal.
+    std::vector<uint64_t> run_next;
+    std::vector<uint32_t> run_number;
+    auto rank_prefix = [&](const level_item* run, size_t len) {
+        if (len == 1) {
+            rank[run[0].number] = ++r;
+            return;
+        }
+        run_next.resize(len);
+        run_number.resize(len);
+        for (size_t m = 0; m < len; m++) {
+            run_number[m] = run[m].number;
+            run_next[m] = run[m].next;
+        }
+        qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
+        qq::sort(levels, len);
+        for (size_t m = 0; m < len; m++) {
+            if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
+            rank[run_number[m]] = r;
+        }
+    };
+    // each stretch of items of one whole prefix, the items sorted by their prefixes
+    auto rank_items = [&](const level_item* items, size_t len) {
+        for (size_t j = 0; j < len;) {
+            size_t to = j + 1;
+            while (to < len && items[to].prefix == items[j].prefix) to++;
+            rank_prefix(items + j, to - j);
+            j = to;
+        }
+    };
+
+    // Where the levels are few beside the entries, each is an item of its whole prefix, next
+    // word and number from the start, sorted by the prefixes, in no more room than the sort's
+    // items take after.
+    if (2 * n * sizeof(level_item) <= 16 * in.list_len) {
+        level_item_table items(n);
+        for (size_t k = 0; k < n; k++) {
+            items[k].prefix = level_prefix(k, &items[k].next, bs.locale_sort ? &bucket[k] : nullptr);
+            items[k].number = static_cast<uint32_t>(k);
+        }
+        {
+            level_item_table room(n);
+            sort_by_bits(items, room, 0, [](const level_item& it) { return it.prefix; });
+        }
+        rank.assign(n, 0);
+        rank_items(items.data(), n);
+        return r;
+    }
+
+    // Else each level is a word, its prefix's high bits over its number. The high bits that
+    // every prefix has clear (the class's place takes few) make way for more of the texts'.
     const int low = bit_width(static_cast<uint32_t>(n - 1));
     const uint64_t low_mask = (uint64_t(1) << low) - 1;
-    // Where the levels are few beside the entries, each keeps its whole prefix and next word
-    // from the start, in no more room than the sort's items take after.
     level_words words(n);
-    std::vector<level_item> kept(n * sizeof(level_item) <= 16 * in.list_len ? n : 0);
     uint64_t any = 0;
     for (size_t k = 0; k < n; k++) {
-        int32_t* b = bs.locale_sort ? &bucket[k] : nullptr;
-        if (kept.empty()) {
-            words[k] = level_prefix(k, nullptr, b);
-        } else {
-            kept[k].prefix = words[k] = level_prefix(k, &kept[k].next, b);
-            kept[k].number = static_cast<uint32_t>(k);
-        }
+        words[k] = level_prefix(k, nullptr, bs.locale_sort ? &bucket[k] : nullptr);
         any |= words[k];
     }
-    // the high bits that every prefix has clear (the class's place takes few) make way for
-    // more of the texts' bits
     int clear = 0;
     while (clear < 63 && !(any >> (63 - clear) & 1)) clear++;
     for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
     {
         level_words room(n);
-        sort_words(words, room, low);
+        sort_by_bits(words, room, low, [](uint64_t w) { return w; });
     }
     // the ranks take the room's place
     rank.assign(n, 0);
@@ -188,9 +235,9 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     // of their numbers, so that their records and texts are read in the order they lie, and
     // then sorted by them: the stretches of words that tie are those of the sorted levels, in
     // the same order.
-    std::vector<uint64_t> tied(kept.empty() ? (n + 63) / 64 : 0, 0);
+    std::vector<uint64_t> tied((n + 63) / 64, 0);
     size_t tied_count = 0;
-    for (size_t k = 0; k + 1 < n && !tied.empty(); k++) {
+    for (size_t k = 0; k + 1 < n; k++) {
         if ((words[k] ^ words[k + 1]) & ~low_mask) continue;
         for (size_t j : {k, k + 1}) {
             uint64_t number = words[j] & low_mask, bit = uint64_t(1) << (number % 64);
@@ -208,60 +255,20 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
             whole.push_back(it);
         }
     std::vector<uint64_t>().swap(tied);
-    auto by_prefix = [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; };
-    std::sort(whole.begin(), whole.end(), by_prefix);
-
-    // The levels of one stretch of high bits by their whole prefixes, then by the next words
-    // of their keys, then by their texts. The counted quicksort rather than a library sort for
-    // the last: it stays within the table whatever the order says, and its keyed partition
-    // compares texts only where the next words are equal.
-    uint32_t r = 0;
-    std::vector<uint64_t> run_next;
-    std::vector<uint32_t> run_number;
+    std::sort(whole.begin(), whole.end(),
+              [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; });
     const level_item* run = whole.data();
     for (size_t k = 0; k < n;) {
         size_t end = k + 1;
         while (end < n && ((words[end] ^ words[k]) & ~low_mask) == 0) end++;
         if (end - k == 1) {
             rank[words[k] & low_mask] = ++r;
-            k = end;
-            continue;
+        } else {
+            rank_items(run, end - k);
+            run += end - k;
         }
-        const size_t run_len = end - k;
-        if (!kept.empty()) {
-            whole.resize(run_len);
-            for (size_t m = 0; m < run_len; m++) whole[m] = kept[words[k + m] & low_mask];
-            std::sort(whole.begin(), whole.end(), by_prefix);
-            run = whole.data();
-        }
-        for (size_t j = 0; j < run_len;) {
-            size_t to = j + 1;
-            while (to < run_len && run[to].prefix == run[j].prefix) to++;
-            size_t len = to - j;
-            if (len == 1) {
-                rank[run[j].number] = ++r;
-                j = to;
-                continue;
-            }
-            run_next.resize(len);
-            run_number.resize(len);
-            for (size_t m = 0; m < len; m++) {
-                run_number[m] = run[j + m].number;
-                run_next[m] = run[j + m].next;
-            }
-            qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
-            qq::sort(levels, len);
-            for (size_t m = 0; m < len; m++) {
-                if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
-                rank[run_number[m]] = r;
-            }
-            j = to;
-        }
-        if (kept.empty()) run += run_len;
         k = end;
     }
-    std::unordered_map<size_t, const char*>().swap(so.level_keys);
-    std::vector<std::vector<char>>().swap(so.store);
     return r;
 }
 
@@ -362,6 +369,8 @@ void rank_prefixes() {
     std::vector<int32_t> bucket;
     if (bs.locale_sort) mark_first_levels(first, bucket);
     uint32_t top = rank_levels(so.rank, bucket);
+    std::unordered_map<size_t, const char*>().swap(so.level_keys);
+    std::vector<std::vector<char>>().swap(so.store);
     so.rank_bits = bit_width(top);
     so.rest_bits = 63 - 2 * so.rank_bits;
     if (bs.locale_sort) rank_first_levels(so.rank, top, first, bucket, so.first_rank);
