@@ -25,27 +25,32 @@ constexpr int16_t DUPLICATE = 9999;
 // however many entries share them, with what the run derives from them worked out once: the
 // classes of both texts. Level 0 is the level that is not given (both texts empty). Anything
 // else made from a level's texts belongs here too, once a level. A run can hold as many
-// levels as entries, so the record is packed into 12 bytes: its class value (group) follows
-// from the key's class but for a number, which is read again from its digits.
-#pragma pack(push, 4)
+// levels as entries, so the record is one word: the place of its texts as the block of the
+// stores they lie in and the offset there (texts_at), the key's length and the two classes.
+// Its class value (group) follows from the key's class but for a number, which is read again
+// from its digits.
+constexpr int TEXT_OFFSET_BITS = 20;  // a level's texts begin in the first 1 MiB of a block
 struct level_text {
-    const char* key;     // the display text follows the key's NUL
-    uint16_t key_len;
-    uint8_t key_cls;     // TEXT_*
-    uint8_t actual_cls;
-    const char* actual() const { return key + key_len + 1; }
+    uint64_t where : 40;
+    uint64_t key_len : 16;
+    uint64_t key_cls : 4;     // TEXT_*
+    uint64_t actual_cls : 4;
+    inline const char* key() const;
+    // The display text follows the key's NUL; an empty one is the key's NUL itself.
+    const char* actual() const {
+        return key() + key_len + (actual_cls != TEXT_EMPTY);
+    }
     // group_type(key): a key that is no number is a symbol or a letter by its class
     int32_t group() const {
         switch (key_cls) {
         case TEXT_LETTER: return -2;
         case TEXT_SYMBOL: return -1;
         case TEXT_EMPTY: return 0;
-        default: return group_type(key);
+        default: return group_type(key());
         }
     }
 };
-#pragma pack(pop)
-static_assert(sizeof(level_text) == 12, "level_text grew");
+static_assert(sizeof(level_text) == 8, "level_text grew");
 
 // A level's display text as the order compares it under --strip-markup: its letter form, or
 // the empty text where that is the level's sort key, as for a level without markup.
@@ -113,14 +118,18 @@ struct free_deleter {
 // high half and its number + 1 in its low half, 0 when free, and with `stride` 2 a second word
 // the search can compare without a look into the store (the text's place, a pair of numbers).
 // At most seven slots in ten are taken, so a search ends after a few steps. Only the reading
-// of the input uses the tables.
+// of the input uses the tables. A table whose second words are a copy of what the store holds
+// (wide_most bytes set) drops them once its slots would take more: its searches then look into
+// the store, and it stays as small as its contents allow.
 struct number_table {
     size_t stride;
+    size_t made_stride;
     std::unique_ptr<uint64_t, free_deleter> room;  // the slots, all 0 when made
     size_t used = 0;
     size_t mask = 0;  // the number of slots - 1
+    size_t wide_most = SIZE_MAX;
 
-    explicit number_table(size_t words) : stride(words) {}
+    explicit number_table(size_t words) : stride(words), made_stride(words) {}
     size_t count() const { return mask + 1; }
     uint64_t* slots() const { return room.get(); }
 
@@ -180,10 +189,11 @@ struct number_table {
     void grow() {
         std::unique_ptr<uint64_t, free_deleter> old = std::move(room);
         const uint64_t* from = old.get();
-        size_t n = count();
+        size_t n = count(), from_stride = stride;
+        if (stride > 1 && 2 * n * stride * sizeof(uint64_t) > wide_most) stride = 1;
         make(2 * n);
         uint64_t* t = slots();
-        for (size_t k = 0; k < n * stride; k += stride) {
+        for (size_t k = 0; k < n * from_stride; k += from_stride) {
             if (!from[k]) continue;
             size_t i = static_cast<uint32_t>(from[k] >> 32) & mask;
             while (t[i * stride]) i = (i + 1) & mask;
@@ -194,6 +204,7 @@ struct number_table {
         room.reset();
         used = 0;
         mask = 0;
+        stride = made_stride;
     }
 };
 
@@ -266,7 +277,7 @@ struct input_state {
     grow_vector<level_text> level_texts;
     grow_vector<page_spot> page_spots;
     grow_vector<sub_levels> sub_pairs;
-    number_table level_table{1};
+    number_table level_table{2};
     number_table spot_table{1};
     number_table sub_table{2};
     uint64_t hash_key[2] = {};
@@ -319,6 +330,10 @@ struct input_state {
 };
 extern input_state in;
 
+inline const char* level_text::key() const {
+    return in.blocks[where >> TEXT_OFFSET_BITS].get() + (where & ((1u << TEXT_OFFSET_BITS) - 1));
+}
+
 // One accepted request. Ten million entries are held at once, so the record is 20 bytes: the
 // number of its first level, of its pair of lower levels and of its page, and the input line
 // with the input's place in input_names. The texts are the levels' and the page's, shared by
@@ -338,7 +353,7 @@ struct index_entry {
     uint32_t level(int l) const { return l == 0 ? top : in.sub_pairs[sub].level[l - 1]; }
     const level_text& lv(int l) const { return in.level_texts[level(l)]; }
     const page_spot& pg() const { return in.page_spots[spot]; }
-    const char* key(int l) const { return lv(l).key; }
+    const char* key(int l) const { return lv(l).key(); }
     const char* actual(int l) const { return lv(l).actual(); }
     // Class of key[0..2] (i = 0..2) and actual[0..2] (3..5), TEXT_*.
     int cls(int i) const { return i < LEVELS ? lv(i).key_cls : lv(i - LEVELS).actual_cls; }
@@ -369,7 +384,7 @@ int text_class(const char* s);
 inline level_form compared_display(uint32_t n) {
     if (n < in.level_forms.size()) return in.level_forms[n];
     const level_text& t = in.level_texts[n];
-    return {t.actual(), t.actual_cls};
+    return {t.actual(), static_cast<uint8_t>(t.actual_cls)};
 }
 
 constexpr int ENTRY_BLOCK_BITS = 16;

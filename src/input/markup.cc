@@ -419,7 +419,7 @@ namespace {
 // The letter form of a level's display text (the sort key where it has none), kept in the
 // stores' blocks; the empty text where it is the sort key.
 level_form level_letter_form(const level_text& t, std::string& form) {
-    const char* display = t.actual()[0] ? t.actual() : t.key;
+    const char* display = t.actual()[0] ? t.actual() : t.key();
     size_t len = strlen(display);
     const char* text = display;
     if (memchr(display, '\\', len) || memchr(display, '{', len) || !nfc_composed(display, len)) {
@@ -428,7 +428,7 @@ level_form level_letter_form(const level_text& t, std::string& form) {
         memcpy(stored, form.c_str(), form.size() + 1);
         text = stored;
     }
-    if (strcmp(text, t.key) == 0) text = "";
+    if (strcmp(text, t.key()) == 0) text = "";
     return {text, static_cast<uint8_t>(text_class(text))};
 }
 
@@ -462,9 +462,9 @@ void join_spellings() {
         number_table first{1};
         for (size_t k = 0; k < n; k++) {
             const level_text& t = in.level_texts[k];
-            uint32_t h = level_hash(t.key, t.key_len, nullptr, 0);
+            uint32_t h = level_hash(t.key(), t.key_len, nullptr, 0);
             size_t i = first.find(h, [&](uint32_t m, uint64_t) {
-                return strcmp(in.level_texts[m].key, t.key) == 0;
+                return strcmp(in.level_texts[m].key(), t.key()) == 0;
             });
             // a put may move the slots
             key_first[k] = first.taken(i) ? first.number_at(i) : static_cast<uint32_t>(k);
@@ -483,15 +483,15 @@ void join_spellings() {
             const level_text& t = in.level_texts[k];
             spelling[k] = static_cast<uint32_t>(k);
             if (key_count[key_first[k]] == 1 && t.key_cls != TEXT_NUMBER) {
-                in.level_forms[k] = {t.actual(), t.actual_cls};
+                in.level_forms[k] = {t.actual(), static_cast<uint8_t>(t.actual_cls)};
                 shared[k]++;
                 continue;
             }
             level_form f = level_letter_form(t, form);
             in.level_forms[k] = f;
-            uint32_t h = level_hash(t.key, t.key_len, f.text, strlen(f.text));
+            uint32_t h = level_hash(t.key(), t.key_len, f.text, strlen(f.text));
             size_t i = first.find(h, [&](uint32_t m, uint64_t) {
-                return strcmp(in.level_texts[m].key, t.key) == 0 &&
+                return strcmp(in.level_texts[m].key(), t.key()) == 0 &&
                        strcmp(in.level_forms[m].text, f.text) == 0;
             });
             if (first.taken(i)) {

@@ -631,3 +631,18 @@ TEST_F(ScanTest, DisplayTextsThatBeginAlikeAreLevelsApart) {
         for (size_t j = 0; j < i; j++) EXPECT_NE(v[i]->top, v[j]->top) << actuals[i];
     }
 }
+
+// Many distinct keys: the table of levels drops the copies of the records from its slots as it
+// grows, and every level is still found again as the one it was.
+TEST_F(ScanTest, LevelsAreFoundAgainOnceTheTableGrowsCompact) {
+    std::string bytes;
+    for (int round = 0; round < 2; round++)
+        for (int i = 0; i < 100000; i++)
+            bytes += "\\indexentry{k" + std::to_string(i * 7919 % 100000) + "}{1}\n";
+    scan(bytes);
+    EXPECT_EQ(in.level_table.stride, 1u);
+    std::vector<index_entry*> v = entries();
+    ASSERT_EQ(v.size(), 200000u);
+    EXPECT_EQ(in.level_texts.size(), 100001u);
+    for (size_t i = 0; i < 100000; i++) ASSERT_EQ(v[i]->top, v[i + 100000]->top) << i;
+}

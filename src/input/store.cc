@@ -83,6 +83,44 @@ namespace {
 // A number fits 32 bits with one value to spare for the free slot.
 constexpr size_t NUMBERS_MAX = 0xfffffffe;
 
+// Room for a level's texts in the stores' blocks, and its place there: the block's number and
+// the offset, which is below 1 MiB (a block made for a larger text holds it first).
+char* level_room(size_t size, uint64_t& where) {
+    char* p = static_cast<char*>(arena_alloc(size, 1));
+    size_t offset = static_cast<size_t>(p - in.blocks.back().get());
+    if (offset >> TEXT_OFFSET_BITS) {
+        in.block_left = 0;
+        p = static_cast<char*>(arena_alloc(size, 1));
+        offset = static_cast<size_t>(p - in.blocks.back().get());
+    }
+    if ((in.blocks.size() - 1) >> (40 - TEXT_OFFSET_BITS)) out_of_core();
+    where = uint64_t(in.blocks.size() - 1) << TEXT_OFFSET_BITS | offset;
+    return p;
+}
+
+level_text stored_level(uint64_t where, size_t key_len, int key_cls, int actual_cls) {
+    level_text t;
+    t.where = where;
+    t.key_len = static_cast<uint16_t>(key_len);
+    t.key_cls = static_cast<unsigned>(key_cls);
+    t.actual_cls = static_cast<unsigned>(actual_cls);
+    return t;
+}
+
+// A level's record as the second word of its slot in the table of levels, and the record of
+// number k, from the word where the slots hold one.
+inline uint64_t record_word(const level_text& t) {
+    uint64_t w;
+    memcpy(&w, &t, sizeof w);
+    return w;
+}
+inline level_text slot_level(uint32_t k, uint64_t word) {
+    if (in.level_table.stride < 2) return in.level_texts[k];
+    level_text t;
+    memcpy(&t, &word, sizeof t);
+    return t;
+}
+
 // A stored level's texts against the bytes of a request: the key's length first, so that a
 // level which is not the one is told apart without reading its texts. With read_past, the
 // request's texts lie in the input block. The stored display text is known by its NUL: its
@@ -92,16 +130,17 @@ template <bool read_past>
 inline bool same_level(const level_text& t, const char* key, size_t key_len, const char* actual,
                        size_t actual_len) {
     if (t.key_len != key_len) return false;
-    const char* a = t.actual();
+    if ((actual_len == 0) != (t.actual_cls == TEXT_EMPTY)) return false;
+    const char* k = t.key();
+    const char* a = k + key_len + 1;
     if (read_past) {
-        bool same_key = same_read_past(t.key, key, key_len);
-        bool same_actual = actual_len == 0 ? a[0] == '\0'
-                                           : same_read_past(a, actual, actual_len) &&
-                                                 a[actual_len] == '\0';
+        bool same_key = same_read_past(k, key, key_len);
+        bool same_actual =
+            actual_len == 0 || (same_read_past(a, actual, actual_len) && a[actual_len] == '\0');
         return same_key & same_actual;
     }
-    return same_bytes(t.key, key, key_len) && strncmp(a, actual, actual_len) == 0 &&
-           a[actual_len] == '\0';
+    return same_bytes(k, key, key_len) &&
+           (actual_len == 0 || (strncmp(a, actual, actual_len) == 0 && a[actual_len] == '\0'));
 }
 
 uint32_t new_level(const char* key, size_t key_len, const char* actual, size_t actual_len,
@@ -112,8 +151,8 @@ template <bool read_past = false>
 inline uint32_t level_number(const char* key, size_t key_len, const char* actual,
                              size_t actual_len, uint32_t h) {
     if (!key_len && !actual_len) return 0;
-    size_t i = in.level_table.find(h, [&](uint32_t k, uint64_t) {
-        return same_level<read_past>(in.level_texts[k], key, key_len, actual, actual_len);
+    size_t i = in.level_table.find(h, [&](uint32_t k, uint64_t word) {
+        return same_level<read_past>(slot_level(k, word), key, key_len, actual, actual_len);
     });
     if (!in.level_table.taken(i)) return new_level(key, key_len, actual, actual_len, h, i);
     return in.level_table.number_at(i);
@@ -139,16 +178,23 @@ __attribute__((noinline)) uint32_t new_level(const char* key, size_t key_len, co
     }
     if (in.level_texts.size() >= NUMBERS_MAX) out_of_core();
 
-    char* text = static_cast<char*>(arena_alloc(key_len + actual_len + 2, 1));
+    // an empty display text is the key's NUL
+    uint64_t where;
+    char* text = level_room(key_len + 1 + (actual_len ? actual_len + 1 : 0), where);
     memcpy(text, key, key_len);
     text[key_len] = '\0';
-    memcpy(text + key_len + 1, actual, actual_len);
-    text[key_len + 1 + actual_len] = '\0';
-    level_text t{text, static_cast<uint16_t>(key_len), static_cast<uint8_t>(text_class(text)),
-                 static_cast<uint8_t>(text_class(text + key_len + 1))};
+    if (actual_len) {
+        memcpy(text + key_len + 1, actual, actual_len);
+        text[key_len + 1 + actual_len] = '\0';
+    }
+    level_text t = stored_level(where, key_len, text_class(text),
+                                actual_len ? text_class(text + key_len + 1) : TEXT_EMPTY);
     uint32_t number = static_cast<uint32_t>(in.level_texts.size());
     in.level_texts.push_back(t);
-    in.level_table.put(i, h, number);
+    // while the table's slots take no more room than the sort's items will, each holds a
+    // copy of its level's record, so that a search does not wait on the records
+    in.level_table.wide_most = (size_t(1) << 20) + in.list_len * 16;
+    in.level_table.put(i, h, number, record_word(t));
     return number;
 }
 
@@ -274,17 +320,25 @@ namespace {
 inline void add_level_zero() {
     if (in.level_texts.empty()) {
         // level 0, the level not given
-        in.level_texts.push_back(level_text{"\0", 0, TEXT_EMPTY, TEXT_EMPTY});
+        uint64_t where;
+        *level_room(1, where) = '\0';
+        in.level_texts.push_back(stored_level(where, 0, TEXT_EMPTY, TEXT_EMPTY));
     }
 }
 
 // The steps of finding a request's levels, pair and page, each taking what the one before
-// fetched: first the records its level slots most likely name, and the page its spot slot
-// names; then the texts of those records.
+// fetched: first the texts its level slots most likely name, where the slots hold the
+// records, else those records, and the page its spot slot names; then the texts of those
+// records.
 inline void fetch_records(request_ahead& a) {
     for (int l = 0; l < LEVELS; l++) {
         a.level_n[l] = UINT32_MAX;
         if (!a.level_h[l]) continue;
+        if (in.level_table.stride > 1) {
+            if (uint64_t word = in.level_table.likely_word(a.level_h[l]))
+                __builtin_prefetch(slot_level(0, word).key());
+            continue;
+        }
         uint32_t k = in.level_table.likely_number(a.level_h[l]);
         a.level_n[l] = k;
         if (k < in.level_texts.size()) __builtin_prefetch(&in.level_texts[k]);
@@ -298,7 +352,7 @@ inline void fetch_records(request_ahead& a) {
 inline void fetch_texts(const request_ahead& a) {
     for (int l = 0; l < LEVELS; l++) {
         uint32_t k = a.level_n[l];
-        if (k < in.level_texts.size()) __builtin_prefetch(in.level_texts[k].key);
+        if (k < in.level_texts.size()) __builtin_prefetch(in.level_texts[k].key());
     }
 }
 
@@ -309,7 +363,7 @@ __attribute__((noinline)) uint32_t filed_level(uint32_t n, int sub) {
     std::vector<uint32_t>& as = in.ruled_as[sub];
     if (n < as.size() && as[n] != UINT32_MAX) return as[n];
     const level_text t = in.level_texts[n];
-    std::string key(t.key, t.key_len), actual(t.actual()), filed;
+    std::string key(t.key(), t.key_len), actual(t.actual()), filed;
     std::vector<std::string> limited;
     bool changed = rewrite_key(key, sub != 0, filed, limited);
     if (bs.german_sort && filed.find('"') != std::string::npos) {
@@ -387,7 +441,8 @@ index_entry* append_request(const request_view& r) {
 void append_batch(request_ahead* a, int n) {
     add_level_zero();
     for (int i = 0; i < n; i++) fetch_records(a[i]);
-    for (int i = 0; i < n; i++) fetch_texts(a[i]);
+    if (in.level_table.stride < 2)
+        for (int i = 0; i < n; i++) fetch_texts(a[i]);
     for (int i = 0; i < n; i++) number_levels<true>(a[i]);
     uint16_t file = idx_fn_file();
     uint32_t spot = 0;

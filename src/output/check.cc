@@ -19,7 +19,7 @@
 static const char* shown_text(uint32_t number) {
     const level_text& t = in.level_texts[number];
     const char* a = t.actual();
-    return a[0] != '\0' ? a : t.key;
+    return a[0] != '\0' ? a : t.key();
 }
 
 // The text an item's sibling is compared with: markup taken out, runs of blanks made one

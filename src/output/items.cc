@@ -15,7 +15,7 @@ static void add_item_text(const level_text& t) {
     if (a[0] != '\0')
         line_add(a, strlen(a));
     else
-        line_add(t.key, t.key_len);
+        line_add(t.key(), t.key_len);
 }
 
 void put_setpage() {
@@ -61,7 +61,7 @@ static void start_item(const std::string& prefix) {
         const level_text& t = e->lv(L);
         const char* text = t.actual();
         size_t text_len = text[0] != '\0' ? strlen(text) : t.key_len;
-        if (text[0] == '\0') text = t.key;
+        if (text[0] == '\0') text = t.key();
         const std::string& delim = sp.delim_p[L];
         size_t len = prefix.size() + item.size() + text_len + delim.size();
         char* out = ind_room(len);

@@ -245,7 +245,7 @@ static void json_items() {
     for (int l = L + 1; l <= 2; l++) {
         const level_text* t = opened_level(e, l);
         if (!t) break;
-        json_item(l, item_text(e, l), t->key, e);
+        json_item(l, item_text(e, l), t->key(), e);
         ws.level_line[l] = ws.ind_lc + 1;
         ws.cur_level = l;
     }

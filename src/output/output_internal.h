@@ -317,7 +317,7 @@ inline const level_text* opened_level(const index_entry* e, int l) {
     uint32_t number = in.sub_pairs[e->sub].level[l - 1];
     if (number == 0) return nullptr;
     const level_text& t = in.level_texts[number];
-    return t.key[0] != '\0' ? &t : nullptr;
+    return t.key()[0] != '\0' ? &t : nullptr;
 }
 
 // --check: an item once its pages are formed, from its steps, or with steps null from the

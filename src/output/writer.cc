@@ -213,7 +213,7 @@ static long long walk() {
             for (long long j = 0; j < BRIEF_STRETCH && i + j < n; j++) {
                 const page_spot& pg = spots[stretch[j].spot];
                 __builtin_prefetch(pg.num);
-                __builtin_prefetch(levels[stretch[j].top].key);
+                __builtin_prefetch(levels[stretch[j].top].key());
             }
         }
         index_entry* e = table[i];

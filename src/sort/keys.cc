@@ -79,10 +79,10 @@ struct level_order {
         level_form fs = compared_display(x);
         level_form ft = compared_display(y);
         if (!bs.locale_sort) {
-            int r = text_order(s.key, s.key_cls, t.key, t.key_cls);
+            int r = text_order(s.key(), s.key_cls, t.key(), t.key_cls);
             return r ? r : text_order(fs.text, fs.cls, ft.text, ft.cls);
         }
-        int r = keyed_text_order(s.key, s.key_cls, 2 * x, t.key, t.key_cls, 2 * y);
+        int r = keyed_text_order(s.key(), s.key_cls, 2 * x, t.key(), t.key_cls, 2 * y);
         if (r) return r;
         return keyed_text_order(fs.text, fs.cls, 2 * x + 1, ft.text, ft.cls, 2 * y + 1);
     }
@@ -99,30 +99,33 @@ int bit_width(uint32_t v) {
 // twice a word a level beside the ranks.
 using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
 
-// Sorts the words by their bits from bit `from` up, eleven bits at a time from the lowest, with
-// room for as many beside them; a digit that every word shares takes no pass. The ranking's
-// comparisons are not counted, so any sort that orders the words serves, and this one makes
-// no comparison; the bits below `from` are left in any order.
-void sort_words(level_words& words, level_words& room, int from) {
+// Sorts the items by the bits of their keys (key(item)) from bit `from` up, eleven bits at a
+// time from the lowest, with room for as many beside them; a digit that every key shares takes
+// no pass. The ranking's comparisons are not counted, so any sort that orders the keys serves,
+// and this one makes no comparison; the bits below `from` are left in any order.
+template <class Items, class Key>
+void sort_by_bits(Items& items, Items& room, int from, Key key) {
     constexpr int DIGIT = 11;
     constexpr uint64_t DIGITS = uint64_t(1) << DIGIT;
     const int passes = (64 - from + DIGIT - 1) / DIGIT;
-    size_t n = words.size();
+    size_t n = items.size();
     std::vector<uint32_t> counts(static_cast<size_t>(passes) * DIGITS, 0);
-    auto digit = [from](uint64_t w, int d) { return (w >> (from + DIGIT * d)) & (DIGITS - 1); };
-    for (uint64_t w : words)
-        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(w, d)]++;
+    auto digit = [&](const typename Items::value_type& it, int d) {
+        return (key(it) >> (from + DIGIT * d)) & (DIGITS - 1);
+    };
+    for (const auto& it : items)
+        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(it, d)]++;
     for (int d = 0; d < passes; d++) {
         uint32_t* c = counts.data() + d * DIGITS;
-        if (c[digit(words[0], d)] == n) continue;
+        if (c[digit(items[0], d)] == n) continue;
         uint32_t at = 0;
         for (uint64_t b = 0; b < DIGITS; b++) {
             uint32_t k = c[b];
             c[b] = at;
             at += k;
         }
-        for (uint64_t w : words) room[c[digit(w, d)]++] = w;
-        words.swap(room);
+        for (const auto& it : items) room[c[digit(it, d)]++] = it;
+        items.swap(room);
     }
 }
 
@@ -135,11 +138,11 @@ uint64_t level_prefix(size_t k, uint64_t* next, int32_t* bucket) {
     int key_cls = lt.key_cls;
     if (bs.locale_sort && (key_cls == TEXT_SYMBOL || key_cls == TEXT_LETTER)) {
         char head[17];
-        collate_key_head(lt.key, bs.letter_ordering, head, sizeof head - 1);
+        collate_key_head(lt.key(), bs.letter_ordering, head, sizeof head - 1);
         if (bucket && *bucket == -2 && !so.buckets_in_order) *bucket = keyed_bucket();
         return sort_key_prefix(key_cls, head, next);
     }
-    return text_prefix(lt.key, key_cls, next);
+    return text_prefix(lt.key(), key_cls, next);
 }
 
 // A level of a stretch of equal high bits: its whole prefix, its next word and its number.
@@ -148,6 +151,7 @@ struct level_item {
     uint64_t next;
     uint32_t number;
 };
+using level_item_table = std::vector<level_item, big_allocator<level_item>>;
 
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
@@ -156,10 +160,62 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     size_t n = in.level_texts.size();
     rank.clear();
     if (!n) return 0;
+    uint32_t r = 0;
+    // The levels of one whole prefix by the next words of their keys, then by their texts. The
+    // counted quicksort rather than a library sort: it stays within the table whatever the
+    // order says, and its keyed partition compares texts only where the next words are equal.
+    std::vector<uint64_t> run_next;
+    std::vector<uint32_t> run_number;
+    auto rank_prefix = [&](const level_item* run, size_t len) {
+        if (len == 1) {
+            rank[run[0].number] = ++r;
+            return;
+        }
+        run_next.resize(len);
+        run_number.resize(len);
+        for (size_t m = 0; m < len; m++) {
+            run_number[m] = run[m].number;
+            run_next[m] = run[m].next;
+        }
+        qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
+        qq::sort(levels, len);
+        for (size_t m = 0; m < len; m++) {
+            if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
+            rank[run_number[m]] = r;
+        }
+    };
+    // each stretch of items of one whole prefix, the items sorted by their prefixes
+    auto rank_items = [&](const level_item* items, size_t len) {
+        for (size_t j = 0; j < len;) {
+            size_t to = j + 1;
+            while (to < len && items[to].prefix == items[j].prefix) to++;
+            rank_prefix(items + j, to - j);
+            j = to;
+        }
+    };
+
+    // Where the levels are few beside the entries, each is an item of its whole prefix, next
+    // word and number from the start, sorted by the prefixes, in no more room than the sort's
+    // items take after.
+    if (2 * n * sizeof(level_item) <= 16 * in.list_len) {
+        level_item_table items(n);
+        for (size_t k = 0; k < n; k++) {
+            items[k].prefix = level_prefix(k, &items[k].next, bs.locale_sort ? &bucket[k] : nullptr);
+            items[k].number = static_cast<uint32_t>(k);
+        }
+        {
+            level_item_table room(n);
+            sort_by_bits(items, room, 0, [](const level_item& it) { return it.prefix; });
+        }
+        rank.assign(n, 0);
+        rank_items(items.data(), n);
+        return r;
+    }
+
+    // Else each level is a word, its prefix's high bits over its number. The high bits that
+    // every prefix has clear (the class's place takes few) make way for more of the texts'.
     const int low = bit_width(static_cast<uint32_t>(n - 1));
     const uint64_t low_mask = (uint64_t(1) << low) - 1;
-    // the high bits that every prefix has clear (the class's place takes few) make way for
-    // more of the texts' bits
     level_words words(n);
     uint64_t any = 0;
     for (size_t k = 0; k < n; k++) {
@@ -171,7 +227,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
     {
         level_words room(n);
-        sort_words(words, room, low);
+        sort_by_bits(words, room, low, [](uint64_t w) { return w; });
     }
     // the ranks take the room's place
     rank.assign(n, 0);
@@ -201,52 +257,18 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     std::vector<uint64_t>().swap(tied);
     std::sort(whole.begin(), whole.end(),
               [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; });
-
-    // The levels of one stretch of high bits by their whole prefixes, then by the next words
-    // of their keys, then by their texts. The counted quicksort rather than a library sort for
-    // the last: it stays within the table whatever the order says, and its keyed partition
-    // compares texts only where the next words are equal.
-    uint32_t r = 0;
-    std::vector<uint64_t> run_next;
-    std::vector<uint32_t> run_number;
     const level_item* run = whole.data();
     for (size_t k = 0; k < n;) {
         size_t end = k + 1;
         while (end < n && ((words[end] ^ words[k]) & ~low_mask) == 0) end++;
         if (end - k == 1) {
             rank[words[k] & low_mask] = ++r;
-            k = end;
-            continue;
+        } else {
+            rank_items(run, end - k);
+            run += end - k;
         }
-        const size_t run_len = end - k;
-        for (size_t j = 0; j < run_len;) {
-            size_t to = j + 1;
-            while (to < run_len && run[to].prefix == run[j].prefix) to++;
-            size_t len = to - j;
-            if (len == 1) {
-                rank[run[j].number] = ++r;
-                j = to;
-                continue;
-            }
-            run_next.resize(len);
-            run_number.resize(len);
-            for (size_t m = 0; m < len; m++) {
-                run_number[m] = run[j + m].number;
-                run_next[m] = run[j + m].next;
-            }
-            qq::keyed_table<level_order> levels{run_next.data(), run_number.data(), level_order{}};
-            qq::sort(levels, len);
-            for (size_t m = 0; m < len; m++) {
-                if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
-                rank[run_number[m]] = r;
-            }
-            j = to;
-        }
-        run += run_len;
         k = end;
     }
-    std::unordered_map<size_t, const char*>().swap(so.level_keys);
-    std::vector<std::vector<char>>().swap(so.store);
     return r;
 }
 
@@ -300,7 +322,7 @@ void rank_first_levels(const level_ranks& rank, uint32_t top,
         while (from < to && bucket[by_rank[from]] != -2) from++;
         while (to > from && bucket[by_rank[to - 1]] != -2) to--;
         ordered_buckets(
-            to - from, [&](size_t i) { return in.level_texts[by_rank[from + i]].key; },
+            to - from, [&](size_t i) { return in.level_texts[by_rank[from + i]].key(); },
             [&](size_t i) -> int32_t& { return bucket[by_rank[from + i]]; }, bs.letter_ordering);
     }
     size_t letters_from = by_rank.size(), letters_to = 0;
@@ -347,6 +369,8 @@ void rank_prefixes() {
     std::vector<int32_t> bucket;
     if (bs.locale_sort) mark_first_levels(first, bucket);
     uint32_t top = rank_levels(so.rank, bucket);
+    std::unordered_map<size_t, const char*>().swap(so.level_keys);
+    std::vector<std::vector<char>>().swap(so.store);
     so.rank_bits = bit_width(top);
     so.rest_bits = 63 - 2 * so.rank_bits;
     if (bs.locale_sort) rank_first_levels(so.rank, top, first, bucket, so.first_rank);

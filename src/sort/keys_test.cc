@@ -170,9 +170,11 @@ TEST_F(PrefixTest, LetterFormsAgreeWithTheFullOrder) {
 // The ranks of the distinct levels against text_order over their keys, then their display
 // texts: a rank shared by two levels that differ, or ranks in the wrong order, would slip past
 // the sort as long as the full comparison is asked. Many texts share their first bytes, and
-// many their next eight as well.
+// many their next eight as well. With copies of each entry the levels are few beside the
+// entries, which the ranking takes another way.
 TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
     // -l and -g together rank nothing
+    for (int copies : {1, 4})
     for (int mode : {0, 1, 2, 4, 5, 8}) {
         ASSERT_TRUE(set_mode(mode));
         reset_input();
@@ -180,7 +182,7 @@ TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
         for (int i = 0; i < 600; i++) {
             E e(text(rng).c_str());
             if (i % 4 == 0) e.d.actual[0] = text(rng);
-            e.add();
+            for (int c = 0; c < copies; c++) e.add();
         }
         rank_prefixes();
         size_t n = in.level_texts.size();
@@ -189,11 +191,12 @@ TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
             for (size_t y = 0; y < n; y++) {
                 const level_text& s = in.level_texts[x];
                 const level_text& t = in.level_texts[y];
-                int want = text_order(s.key, s.key_cls, t.key, t.key_cls);
+                int want = text_order(s.key(), s.key_cls, t.key(), t.key_cls);
                 if (!want) want = text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
                 ASSERT_EQ(sign(want), (so.rank[x] > so.rank[y]) - (so.rank[x] < so.rank[y]))
-                    << "mode " << mode << ": \"" << s.key << "\" @ \"" << s.actual()
-                    << "\" vs \"" << t.key << "\" @ \"" << t.actual() << "\"";
+                    << "mode " << mode << " copies " << copies << ": \"" << s.key() << "\" @ \""
+                    << s.actual()
+                    << "\" vs \"" << t.key() << "\" @ \"" << t.actual() << "\"";
             }
         }
         clear_prefixes();
