@@ -103,11 +103,11 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 // go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
 // Anything else takes the bytes one at a time; a text with markup is left to the general hash
 // (false). The general path has the general hash alone.
-static bool plain_hash(const char* text, uint64_t& hash) {
+static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     word_hash w;
     bool blank = false;  // the byte before was a blank
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + strlen(text);
+    const unsigned char* end = p + len;
     const uint64_t high = 0x8080808080808080u;
     while (p != end) {
         if (w.bytes == 0 && end - p >= 8) {
@@ -146,7 +146,7 @@ static bool plain_hash(const char* text, uint64_t& hash) {
 
 uint64_t compared_hash(const char* text) {
     uint64_t h;
-    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, h))
+    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, strlen(text), h))
         return compared_hash_general(text);
     return h;
 }
@@ -157,7 +157,10 @@ uint64_t compared_hash(const char* text) {
 static uint64_t level_hash(uint32_t number, const char* text) {
     uint64_t h;
     if (bs.path == PATH_GENERAL) return compared_hash_general(text);
-    if (!bs.locale_sort && plain_hash(text, h)) return h;
+    // a key's length is known
+    const level_text& t = in.level_texts[number];
+    size_t len = text == t.key ? t.key_len : strlen(text);
+    if (!bs.locale_sort && plain_hash(text, len, h)) return h;
     std::vector<uint64_t>& kept = ws.check.level_hashes;
     if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
     // a text whose hash is 0 is hashed again each time
