@@ -103,11 +103,11 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 // go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
 // Anything else takes the bytes one at a time; a text with markup is left to the general hash
 // (false). The general path has the general hash alone.
-static bool plain_hash(const char* text, uint64_t& hash) {
+static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     word_hash w;
     bool blank = false;  // the byte before was a blank
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + strlen(text);
+    const unsigned char* end = p + len;
     const uint64_t high = 0x8080808080808080u;
     while (p != end) {
         if (w.bytes == 0 && end - p >= 8) {
@@ -146,7 +146,7 @@ static bool plain_hash(const char* text, uint64_t& hash) {
 
 uint64_t compared_hash(const char* text) {
     uint64_t h;
-    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, h))
+    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, strlen(text), h))
         return compared_hash_general(text);
     return h;
 }
@@ -157,7 +157,10 @@ uint64_t compared_hash(const char* text) {
 static uint64_t level_hash(uint32_t number, const char* text) {
     uint64_t h;
     if (bs.path == PATH_GENERAL) return compared_hash_general(text);
-    if (!bs.locale_sort && plain_hash(text, h)) return h;
+    // a key's length is known
+    const level_text& t = in.level_texts[number];
+    size_t len = text == t.key ? t.key_len : strlen(text);
+    if (!bs.locale_sort && plain_hash(text, len, h)) return h;
     std::vector<uint64_t>& kept = ws.check.level_hashes;
     if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
     // a text whose hash is 0 is hashed again each time
@@ -177,17 +180,17 @@ static uint32_t new_item(const index_entry* e, int level) {
     checked_item it = {};
     it.first = e;
     it.line = ws.level_line[level];
-    it.level = level;
-    it.number = e->level(level);
-    it.text = shown_text(it.number);
+    uint32_t number = e->level(level);
+    it.text = shown_text(number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
-    c.hashes.push_back(level_hash(it.number, it.text) ^
+    c.hashes.push_back(level_hash(number, it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
     it.targets_from = static_cast<uint32_t>(c.targets.size());
-    if (it.parent != NO_ITEM) c.items[it.parent].sub_items++;
+    if (it.parent != NO_ITEM && c.items[it.parent].sub_items < 2) c.items[it.parent].sub_items++;
     uint32_t n = static_cast<uint32_t>(c.items.size());
     c.items.push_back(it);
     c.open[level] = n;
+    c.open_number[level] = number;
     for (int l = level + 1; l < 3; l++) c.open[l] = NO_ITEM;
     return n;
 }
@@ -200,7 +203,7 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
     bool shared = true;
     for (int l = 0; l < level; l++) {
         uint32_t p = c.open[l];
-        shared = shared && p != NO_ITEM && c.items[p].number == e->level(l);
+        shared = shared && p != NO_ITEM && c.open_number[l] == e->level(l);
         if (!shared) new_item(e, l);
     }
     checked_item& it = c.items[new_item(e, level)];
@@ -212,7 +215,7 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
     for (const page_step& s : *steps) {
         if (s.what == STEP_PAGES) it.page_groups++;
         if (s.what != STEP_XREF) continue;
-        it.xrefs++;
+        it.refers = true;
         // named as crossref_encaps lists it, inside a format or not
         xref_parts x = xref_parse(s.encap);
         if (x.rank >= 0 && ws.crossref_names[x.rank] == "see") it.see = true;
@@ -358,31 +361,32 @@ void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) 
     }
 }
 
-using word_list = std::vector<uint64_t, big_allocator<uint64_t>>;
-
-// One stable pass of counting and spreading by the 11 bits of each word from shift up: its
-// 2048 places stay in the cache, so the spread costs about what a copy costs.
-void spread(const word_list& from, word_list& to, int shift) {
+// One stable pass of counting and spreading the n words of from by the 11 bits of each word
+// from shift up: its 2048 places stay in the cache, so the spread costs about what a copy
+// costs.
+void spread(const uint64_t* from, uint64_t* to, uint32_t n, int shift) {
     std::vector<uint32_t> place(2049, 0);
-    for (uint64_t w : from) place[((w >> shift) & 2047) + 1]++;
+    for (uint32_t i = 0; i < n; i++) place[((from[i] >> shift) & 2047) + 1]++;
     for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
-    for (uint64_t w : from) to[place[(w >> shift) & 2047]++] = w;
+    for (uint32_t i = 0; i < n; i++) to[place[(from[i] >> shift) & 2047]++] = from[i];
 }
 
 // For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
+// The items' hashes are used up.
 std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
     std::vector<uint32_t> twin(n, NO_ITEM);
-    const grow_vector<uint64_t>& hashes = ws.check.hashes;
-    // Each item as the high half of its hash and its number in one word, put in order of the
-    // top 22 bits of the hash by two passes: the items of one hash, in index order, then lie
-    // together, among few others. The lists take room the run's earlier tables gave back,
-    // whose pages need no faulting in.
-    word_list words(n), other(n);
-    for (uint32_t i = 0; i < n; i++) words[i] = (hashes[i] & 0xffffffff00000000u) | i;
-    spread(words, other, 42);
-    spread(other, words, 53);
-    std::vector<std::pair<uint64_t, uint32_t>> group;
+    // Each item as the high half of its hash and its number in one word, in the hash's place,
+    // put in order of the top 22 bits of the hash by two passes: the items of one hash, in
+    // index order, then lie together, among few others. The second list takes room the run's
+    // earlier tables gave back where there is any, whose pages need no faulting in, and is
+    // written before it is read.
+    uint64_t* words = ws.check.hashes.data();
+    for (uint32_t i = 0; i < n; i++) words[i] = (words[i] & 0xffffffff00000000u) | i;
+    uint64_t* other = static_cast<uint64_t*>(big_alloc(size_t(n) * sizeof(uint64_t)));
+    spread(words, other, n, 42);
+    spread(other, words, n, 53);
+    big_free(other);
     std::vector<compared_item> run_texts;
     for (uint32_t from = 0; from < n;) {
         uint32_t to = from + 1;
@@ -393,20 +397,16 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
             for (uint32_t j = from; j < k && !shared; j++)
                 shared = (words[j] >> 32) == (words[k] >> 32);
         if (shared) {
-            group.clear();
-            for (uint32_t k = from; k < to; k++) {
-                uint32_t i = static_cast<uint32_t>(words[k]);
-                group.push_back({hashes[i], i});
-            }
-            std::sort(group.begin(), group.end());
-            for (size_t run = 0; run < group.size();) {
-                size_t end = run + 1;
-                while (end < group.size() && group[end].first == group[run].first) end++;
+            // the items of one half hash together, in index order; their texts tell the rest
+            std::sort(words + from, words + to);
+            for (uint32_t run = from; run < to;) {
+                uint32_t end = run + 1;
+                while (end < to && (words[end] >> 32) == (words[run] >> 32)) end++;
                 if (end - run > 1) {
                     run_texts.resize(end - run);
-                    for (size_t k = run; k < end; k++) {
+                    for (uint32_t k = run; k < end; k++) {
                         compared_item& c = run_texts[k - run];
-                        c.item = group[k].second;
+                        c.item = static_cast<uint32_t>(words[k]);
                         c.parent = items[c.item].parent;
                         compared_text(items[c.item].text, c.plain, c.text);
                     }
@@ -423,7 +423,7 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
 // An item that sends the reader on and nowhere else: no pages, no sub-items, only
 // cross-references.
 bool only_refers(const checked_item& it) {
-    return it.page_groups == 0 && it.sub_items == 0 && it.xrefs > 0;
+    return it.page_groups == 0 && it.sub_items == 0 && it.refers;
 }
 
 }  // namespace

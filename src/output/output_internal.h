@@ -89,17 +89,17 @@ struct xref_check {
 
 // What --check needs to know of an item of the index, taken as the item is written: a parent
 // that only its sub-items make is an item too. Items are numbered in index order.
+// Every item has one, so it is kept small: the checks ask of the sub-items only whether there
+// are none, one or more, and of the cross-references only whether there are any.
 struct checked_item {
     const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
     long long line;            // the output line the item begins on
-    uint32_t parent;           // NO_ITEM for an item of level 0
     const char* text;          // the text it shows: its display text, or else its key
-    uint32_t number;           // the number of the item's level, which holds its texts
+    uint32_t parent;           // NO_ITEM for an item of level 0
     uint32_t page_groups;
-    uint32_t sub_items;
-    uint32_t xrefs;            // its cross-references, with a target or not
     uint32_t targets_from;     // its targets in check_state.targets, up to the next item's
-    uint8_t level;
+    uint8_t sub_items;         // 0, 1, or 2 for two or more
+    bool refers;               // it has cross-references, with a target or not
     bool see;                  // one of its cross-references is named see
 };
 constexpr uint32_t NO_ITEM = UINT32_MAX;
@@ -116,6 +116,7 @@ struct check_state {
     std::vector<uint64_t> level_hashes;
     std::vector<std::string> targets;
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
+    uint32_t open_number[3] = {};  // the numbers of their levels, which hold their texts
     // Kept between items, so that comparing them costs no allocation.
     std::string plain, compared;
     // The warnings formatted and not yet reported: message_len bytes of messages, messages of
