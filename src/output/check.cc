@@ -159,7 +159,7 @@ static uint64_t level_hash(uint32_t number, const char* text) {
     if (bs.path == PATH_GENERAL) return compared_hash_general(text);
     // a key's length is known
     const level_text& t = in.level_texts[number];
-    size_t len = text == t.key ? t.key_len : strlen(text);
+    size_t len = text == t.key() ? t.key_len : strlen(text);
     if (!bs.locale_sort && plain_hash(text, len, h)) return h;
     std::vector<uint64_t>& kept = ws.check.level_hashes;
     if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
