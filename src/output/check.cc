@@ -144,9 +144,73 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     return true;
 }
 
+// The shortcut for a text with the common kinds of markup, without a locale: math shifts,
+// braces with no control word just inside, ties, and control words that stand for no letter
+// or accent, taken out as stripping markup takes them out, into a buffer of its own, then
+// folded and hashed as the compared text is. False, for the general hash, at any other markup:
+// a control symbol, an accent, a letter's control word, a declaration inside a group.
+static bool stripped_hash(const char* text, size_t len, uint64_t& hash) {
+    char plain[2048];
+    if (len > sizeof plain) return false;
+    auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    size_t n = 0;
+    const char* p = text;
+    const char* end = text + len;
+    while (p < end) {
+        char c = *p++;
+        switch (c) {
+        case '\\': {
+            if (p == end || !letter(*p)) return false;
+            const char* name = p;
+            while (p < end && letter(*p)) p++;
+            size_t name_len = static_cast<size_t>(p - name);
+            // the accents' control words have one letter
+            if (name_len == 1 || letter_of(std::string_view(name, name_len))) return false;
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) p++;
+            // a group after the word stands for it, and an empty group only ends it
+            if (p < end && *p == '{') {
+                if (end - p < 2 || p[1] != '}') break;
+                p += 2;
+            }
+            memcpy(plain + n, name, name_len);
+            n += name_len;
+            break;
+        }
+        case '{':
+            if (end - p >= 2 && p[0] == '\\' && letter(p[1])) return false;
+            break;
+        case '}':
+        case '$':
+            break;
+        case '~':
+            plain[n++] = ' ';
+            break;
+        default:
+            plain[n++] = c;
+        }
+    }
+    word_hash w;
+    bool blank = false;  // the byte before was a blank
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(plain[i]);
+        if (is_blank(c)) {
+            if (blank) continue;
+            blank = true;
+            c = ' ';
+        } else {
+            blank = false;
+        }
+        w.add(fold(c));
+    }
+    hash = w.end();
+    return true;
+}
+
 uint64_t compared_hash(const char* text) {
     uint64_t h;
-    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, strlen(text), h))
+    size_t len = strlen(text);
+    if (bs.locale_sort || bs.path == PATH_GENERAL ||
+        !(plain_hash(text, len, h) || stripped_hash(text, len, h)))
         return compared_hash_general(text);
     return h;
 }
@@ -160,7 +224,7 @@ static uint64_t level_hash(uint32_t number, const char* text) {
     // a key's length is known
     const level_text& t = in.level_texts[number];
     size_t len = text == t.key ? t.key_len : strlen(text);
-    if (!bs.locale_sort && plain_hash(text, len, h)) return h;
+    if (!bs.locale_sort && (plain_hash(text, len, h) || stripped_hash(text, len, h))) return h;
     std::vector<uint64_t>& kept = ws.check.level_hashes;
     if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
     // a text whose hash is 0 is hashed again each time
