@@ -408,20 +408,28 @@ struct compared_item {
     std::string plain, text;
 };
 
-// Each item of texts whose parent and compared text are an earlier one's gets the first of
-// those. They are put in order of parent, text and place, so that texts that only share a
+// An item whose text reads as an earlier sibling's, and the first of those siblings.
+struct twin_pair {
+    uint32_t item, first;
+};
+
+// Each item of texts whose parent and compared text are an earlier one's is paired with the
+// first of those. They are put in order of parent, text and place, so that texts that only share a
 // hash cost a sort, never a comparison of each with every other.
-void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) {
+void pair_twins(std::vector<compared_item>& texts, std::vector<twin_pair>& twins) {
     std::sort(texts.begin(), texts.end(), [](const compared_item& a, const compared_item& b) {
         if (a.parent != b.parent) return a.parent < b.parent;
         int c = a.text.compare(b.text);
         return c != 0 ? c < 0 : a.item < b.item;
     });
+    uint32_t first = texts[0].item;
     for (size_t k = 1; k < texts.size(); k++) {
         const compared_item& a = texts[k - 1];
         const compared_item& b = texts[k];
         if (a.parent == b.parent && a.text == b.text)
-            twin[b.item] = twin[a.item] != NO_ITEM ? twin[a.item] : a.item;
+            twins.push_back({b.item, first});
+        else
+            first = b.item;
     }
 }
 
@@ -435,11 +443,11 @@ void spread(const uint64_t* from, uint64_t* to, uint32_t n, int shift) {
     for (uint32_t i = 0; i < n; i++) to[place[(from[i] >> shift) & 2047]++] = from[i];
 }
 
-// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
-// The items' hashes are used up.
-std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
+// Each item that has an earlier sibling whose text compares equal to its own, with the first
+// of them, in index order. The items' hashes are used up.
+std::vector<twin_pair> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
-    std::vector<uint32_t> twin(n, NO_ITEM);
+    std::vector<twin_pair> twins;
     // Each item as the high half of its hash and its number in one word, in the hash's place,
     // put in order of the top 22 bits of the hash by two passes: the items of one hash, in
     // index order, then lie together, among few others. The second list takes room the run's
@@ -474,14 +482,16 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
                         c.parent = items[c.item].parent;
                         compared_text(items[c.item].text, c.plain, c.text);
                     }
-                    pair_twins(run_texts, twin);
+                    pair_twins(run_texts, twins);
                 }
                 run = end;
             }
         }
         from = to;
     }
-    return twin;
+    std::sort(twins.begin(), twins.end(),
+              [](const twin_pair& a, const twin_pair& b) { return a.item < b.item; });
+    return twins;
 }
 
 // An item that sends the reader on and nowhere else: no pages, no sub-items, only
@@ -503,7 +513,8 @@ void check_items() {
 
     // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
     // first of them.
-    std::vector<uint32_t> twin = find_twins(items);
+    std::vector<twin_pair> twins = find_twins(items);
+    size_t next_twin = 0;
 
     // The targets' items, looked up as the target check finds them: by the levels' texts
     // joined by the level character or by ", ", under --strip-markup in any spelling of the
@@ -594,9 +605,9 @@ void check_items() {
             __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];
-        if (twin[i] != NO_ITEM)
+        if (next_twin < twins.size() && twins[next_twin].item == i)
             item_warning(items, it, "Items %s and %s differ only in case, blanks or markup.\n",
-                         twin[i], i, 0);
+                         twins[next_twin++].first, i, 0);
         if (it.see && it.page_groups > 0)
             item_warning(items, it,
                          "Item %s has pages and a see cross-reference; see also is meant.\n", i,
