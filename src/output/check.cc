@@ -298,7 +298,7 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
 
 // The warnings of the shortcut are formatted one after another into ws.check.messages and
 // reported together, as many as fill a block, where none goes to the standard error stream
-// (which the transcript's lines would then have to alternate with); else each once formatted.
+// (whose lines would have to come between the transcript's); else each as it is formatted.
 constexpr size_t MESSAGES_FULL = 1 << 16;
 
 inline void put_text(const char* s, size_t n) {
@@ -310,7 +310,8 @@ inline void put_text(const char* s, size_t n) {
 }
 inline void put_text(const char* s) { put_text(s, strlen(s)); }
 
-// A line number, which is never negative.
+// A number of a warning, a line or a count, which is never negative: its digits straight into
+// the block, and any other as append_number writes it.
 void put_number(long long v) {
     if (v < 0) {
         std::string digits;
@@ -414,8 +415,8 @@ struct twin_pair {
 };
 
 // Each item of texts whose parent and compared text are an earlier one's is paired with the
-// first of those. They are put in order of parent, text and place, so that texts that only share a
-// hash cost a sort, never a comparison of each with every other.
+// first of those. They are put in order of parent, text and place, so that texts that only
+// share a hash cost a sort, never a comparison of each with every other.
 void pair_twins(std::vector<compared_item>& texts, std::vector<twin_pair>& twins) {
     std::sort(texts.begin(), texts.end(), [](const compared_item& a, const compared_item& b) {
         if (a.parent != b.parent) return a.parent < b.parent;

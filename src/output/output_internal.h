@@ -109,7 +109,7 @@ struct check_state {
     grow_vector<checked_item> items;
     // By item, a hash of its text as siblings are compared (markup, case and runs of blanks
     // left out) and of its parent, taken while the item's texts are at hand; apart from the
-    // items, so that the search for near-duplicates reads no more than these.
+    // items, so that the search for near-duplicates reads no more than these (and uses them up).
     grow_vector<uint64_t> hashes;
     // By level number, the hash of its shown text where only the general hash takes it, 0
     // until it is taken.
