@@ -100,7 +100,8 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 
 // The shortcut: without a locale, a text without markup is hashed as it is read, and eight
 // bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
-// go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
+// go in as one word, their capitals folded at once, whenever the hash stands at a word's start;
+// so do the last bytes, fewer than eight.
 // Anything else takes the bytes one at a time; a text with markup is left to the general hash
 // (false). The general path has the general hash alone.
 static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
@@ -110,8 +111,20 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     const unsigned char* end = p + len;
     const uint64_t high = 0x8080808080808080u;
     while (p != end) {
-        if (w.bytes == 0 && end - p >= 8) {
-            uint64_t v = load_first_low(p);
+        if (w.bytes == 0) {
+            // the last bytes, fewer than eight, as the low bytes of a word: the word that ends
+            // the text, or the bytes copied into one
+            int k = end - p >= 8 ? 8 : static_cast<int>(end - p);
+            uint64_t v;
+            if (k == 8) {
+                v = load_first_low(p);
+            } else if (end - reinterpret_cast<const unsigned char*>(text) >= 8) {
+                v = load_first_low(end - 8) >> (8 * (8 - k));
+            } else {
+                unsigned char last[8] = {};
+                memcpy(last, p, static_cast<size_t>(k));
+                v = load_first_low(last);
+            }
             uint64_t blanks = bytes_equal(v, ' ');
             // the bytes markup begins with (markup_start's), tabs, and a blank after a blank
             uint64_t odd = bytes_equal(v, '\t') | bytes_equal(v, '\\') | bytes_equal(v, '{') |
@@ -122,6 +135,11 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
                 uint64_t h7 = v & ~high;
                 uint64_t upper = (h7 + 0x3f3f3f3f3f3f3f3fu) & ~(h7 + 0x2525252525252525u) & ~v & high;
                 v |= upper >> 2;
+                if (k < 8) {
+                    w.word = __builtin_bswap64(v) >> (8 * (8 - k));
+                    w.bytes = k;
+                    break;
+                }
                 w.word = __builtin_bswap64(v);
                 w.flush();
                 blank = (blanks >> 63) != 0;
