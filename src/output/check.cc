@@ -261,13 +261,12 @@ static uint32_t new_item(const index_entry* e, int level) {
     check_state& c = ws.check;
     checked_item it = {};
     it.first = e;
-    it.line = ws.level_line[level];
+    it.line = static_cast<uint64_t>(ws.level_line[level]);
     uint32_t number = e->level(level);
     it.text = shown_text(number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
     c.hashes.push_back(level_hash(number, it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
-    it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM && c.items[it.parent].sub_items < 2) c.items[it.parent].sub_items++;
     uint32_t n = static_cast<uint32_t>(c.items.size());
     c.items.push_back(it);
@@ -288,7 +287,8 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
         shared = shared && p != NO_ITEM && c.open_number[l] == e->level(l);
         if (!shared) new_item(e, l);
     }
-    checked_item& it = c.items[new_item(e, level)];
+    uint32_t own = new_item(e, level);
+    checked_item& it = c.items[own];
     if (!steps) {
         it.page_groups = static_cast<uint32_t>(std::min<size_t>(ws.groups_put, UINT32_MAX));
         ws.groups_put = 0;
@@ -301,7 +301,10 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
         // named as crossref_encaps lists it, inside a format or not
         xref_parts x = xref_parse(s.encap);
         if (x.rank >= 0 && ws.crossref_names[x.rank] == "see") it.see = true;
-        if (x.target_brace) c.targets.push_back(xref_target(x));
+        if (x.target_brace) {
+            c.targets.push_back(xref_target(x));
+            c.target_items.push_back(own);
+        }
     }
 }
 
@@ -374,9 +377,10 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
     if (bs.path == PATH_GENERAL) {
         std::string first = item_name(items, a);
         if (b != NO_ITEM)
-            ind_warning_at(e, it.line, fmt, first.c_str(), item_name(items, b).c_str());
+            ind_warning_at(e, static_cast<long long>(it.line), fmt, first.c_str(),
+                           item_name(items, b).c_str());
         else
-            ind_warning_at(e, it.line, fmt, first.c_str(), number);
+            ind_warning_at(e, static_cast<long long>(it.line), fmt, first.c_str(), number);
         return;
     }
     check_state& c = ws.check;
@@ -390,7 +394,7 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
     put_text(c.head_input.data(), c.head_input.size());
     put_number(e->lc());
     put_text(c.head_output.data(), c.head_output.size());
-    put_number(it.line);
+    put_number(static_cast<long long>(it.line));
     put_text("):\n   -- ");
     size_t head_len = c.message_len - from;
     bool named = false;
@@ -526,9 +530,13 @@ void check_items() {
     const std::vector<std::string>& targets = ws.check.targets;
     const uint32_t n = static_cast<uint32_t>(items.size());
     auto name = [&](uint32_t i) { return item_name(items, i); };
-    auto targets_end = [&](uint32_t i) {
-        return i + 1 < n ? items[i + 1].targets_from : static_cast<uint32_t>(targets.size());
-    };
+    // each item's targets, from targets_from[i] up to targets_from[i + 1]
+    std::vector<uint32_t> targets_from(targets.empty() ? 0 : n + 1, 0);
+    if (!targets.empty()) {
+        for (uint32_t item : ws.check.target_items) targets_from[item + 1]++;
+        for (uint32_t i = 0; i < n; i++) targets_from[i + 1] += targets_from[i];
+    }
+    auto targets_end = [&](uint32_t i) { return targets_from[i + 1]; };
 
     // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
     // first of them.
@@ -579,7 +587,7 @@ void check_items() {
             if (!only_refers(items[root]) || index[root] != NO_ITEM) continue;
             path.push_back(root);
             index[root] = low[root] = counter++;
-            next_target[root] = items[root].targets_from;
+            next_target[root] = targets_from[root];
             stack.push_back(root);
             on_stack[root] = true;
             while (!path.empty()) {
@@ -589,7 +597,7 @@ void check_items() {
                     if (w == NO_ITEM) continue;
                     if (index[w] == NO_ITEM) {
                         index[w] = low[w] = counter++;
-                        next_target[w] = items[w].targets_from;
+                        next_target[w] = targets_from[w];
                         stack.push_back(w);
                         on_stack[w] = true;
                         path.push_back(w);
@@ -633,7 +641,7 @@ void check_items() {
                          NO_ITEM, 0);
         bool any_targets = !targets.empty();
         if (any_targets && circle[i] == NO_ITEM) {
-            for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
+            for (uint32_t t = targets_from[i]; t < targets_end(i); t++) {
                 uint32_t to = target_item[t];
                 if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
                 named_from[to] = i;
