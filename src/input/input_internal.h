@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input.h"
@@ -37,6 +38,8 @@ int parse_field(size_t& pos, std::string& field, int end_level, int end_encap, i
 // text of its own, makes the text without markup the sort key and the text as written its
 // display text, unless the text is markup alone; each distinct text is converted once a run.
 void strip_level(std::string& key, std::string& actual);
+// The letter that the control word of this name stands for (\ss, \o, \cyra...), or null.
+const char* letter_of(std::string_view name);
 
 // Page numbers.
 int parse_page(const char* t, int32_t* page_num, int16_t& page_cnt, int16_t& kind);

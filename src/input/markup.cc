@@ -62,9 +62,11 @@ const letter_word letter_words[] = {
     {"textpsi", "ψ"}, {"textomega", "ω"},
 };
 
+}  // namespace
+
 // Looked up by name in a table made once: a text with markup asks for each of its control
 // words, and the list is long.
-const char* letter_of(const std::string& name) {
+const char* letter_of(std::string_view name) {
     static const std::unordered_map<std::string_view, const char*> by_name = [] {
         std::unordered_map<std::string_view, const char*> m;
         for (const letter_word& w : letter_words) m.emplace(w.name, w.letter);
@@ -73,6 +75,8 @@ const char* letter_of(const std::string& name) {
     auto got = by_name.find(name);
     return got != by_name.end() ? got->second : nullptr;
 }
+
+namespace {
 
 // The combining mark an accent command puts on its argument: the control symbols \' \` \^ \"
 // \~ \= \. and the one-letter control words \u \v \H \c \k \r \d \b; 0 for any other.

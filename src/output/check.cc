@@ -100,7 +100,8 @@ static inline uint64_t bytes_equal(uint64_t v, unsigned char c) {
 
 // The shortcut: without a locale, a text without markup is hashed as it is read, and eight
 // bytes that hold no tab, no two blanks in a row (nor a first blank after one) and no markup
-// go in as one word, their capitals folded at once, whenever the hash stands at a word's start.
+// go in as one word, their capitals folded at once, whenever the hash stands at a word's start;
+// so do the last bytes, fewer than eight.
 // Anything else takes the bytes one at a time; a text with markup is left to the general hash
 // (false). The general path has the general hash alone.
 static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
@@ -110,8 +111,20 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     const unsigned char* end = p + len;
     const uint64_t high = 0x8080808080808080u;
     while (p != end) {
-        if (w.bytes == 0 && end - p >= 8) {
-            uint64_t v = load_first_low(p);
+        if (w.bytes == 0) {
+            // the last bytes, fewer than eight, as the low bytes of a word: the word that ends
+            // the text, or the bytes copied into one
+            int k = end - p >= 8 ? 8 : static_cast<int>(end - p);
+            uint64_t v;
+            if (k == 8) {
+                v = load_first_low(p);
+            } else if (end - reinterpret_cast<const unsigned char*>(text) >= 8) {
+                v = load_first_low(end - 8) >> (8 * (8 - k));
+            } else {
+                unsigned char last[8] = {};
+                memcpy(last, p, static_cast<size_t>(k));
+                v = load_first_low(last);
+            }
             uint64_t blanks = bytes_equal(v, ' ');
             // the bytes markup begins with (markup_start's), tabs, and a blank after a blank
             uint64_t odd = bytes_equal(v, '\t') | bytes_equal(v, '\\') | bytes_equal(v, '{') |
@@ -122,6 +135,11 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
                 uint64_t h7 = v & ~high;
                 uint64_t upper = (h7 + 0x3f3f3f3f3f3f3f3fu) & ~(h7 + 0x2525252525252525u) & ~v & high;
                 v |= upper >> 2;
+                if (k < 8) {
+                    w.word = __builtin_bswap64(v) >> (8 * (8 - k));
+                    w.bytes = k;
+                    break;
+                }
                 w.word = __builtin_bswap64(v);
                 w.flush();
                 blank = (blanks >> 63) != 0;
@@ -144,9 +162,73 @@ static bool plain_hash(const char* text, size_t len, uint64_t& hash) {
     return true;
 }
 
+// The shortcut for a text with the common kinds of markup, without a locale: math shifts,
+// braces with no control word just inside, ties, and control words that stand for no letter
+// or accent, taken out as stripping markup takes them out, into a buffer of its own, then
+// folded and hashed as the compared text is. False, for the general hash, at any other markup:
+// a control symbol, an accent, a letter's control word, a declaration inside a group.
+static bool stripped_hash(const char* text, size_t len, uint64_t& hash) {
+    char plain[2048];
+    if (len > sizeof plain) return false;
+    auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    size_t n = 0;
+    const char* p = text;
+    const char* end = text + len;
+    while (p < end) {
+        char c = *p++;
+        switch (c) {
+        case '\\': {
+            if (p == end || !letter(*p)) return false;
+            const char* name = p;
+            while (p < end && letter(*p)) p++;
+            size_t name_len = static_cast<size_t>(p - name);
+            // the accents' control words have one letter
+            if (name_len == 1 || letter_of(std::string_view(name, name_len))) return false;
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) p++;
+            // a group after the word stands for it, and an empty group only ends it
+            if (p < end && *p == '{') {
+                if (end - p < 2 || p[1] != '}') break;
+                p += 2;
+            }
+            memcpy(plain + n, name, name_len);
+            n += name_len;
+            break;
+        }
+        case '{':
+            if (end - p >= 2 && p[0] == '\\' && letter(p[1])) return false;
+            break;
+        case '}':
+        case '$':
+            break;
+        case '~':
+            plain[n++] = ' ';
+            break;
+        default:
+            plain[n++] = c;
+        }
+    }
+    word_hash w;
+    bool blank = false;  // the byte before was a blank
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(plain[i]);
+        if (is_blank(c)) {
+            if (blank) continue;
+            blank = true;
+            c = ' ';
+        } else {
+            blank = false;
+        }
+        w.add(fold(c));
+    }
+    hash = w.end();
+    return true;
+}
+
 uint64_t compared_hash(const char* text) {
     uint64_t h;
-    if (bs.locale_sort || bs.path == PATH_GENERAL || !plain_hash(text, strlen(text), h))
+    size_t len = strlen(text);
+    if (bs.locale_sort || bs.path == PATH_GENERAL ||
+        !(plain_hash(text, len, h) || stripped_hash(text, len, h)))
         return compared_hash_general(text);
     return h;
 }
@@ -160,7 +242,7 @@ static uint64_t level_hash(uint32_t number, const char* text) {
     // a key's length is known
     const level_text& t = in.level_texts[number];
     size_t len = text == t.key() ? t.key_len : strlen(text);
-    if (!bs.locale_sort && plain_hash(text, len, h)) return h;
+    if (!bs.locale_sort && (plain_hash(text, len, h) || stripped_hash(text, len, h))) return h;
     std::vector<uint64_t>& kept = ws.check.level_hashes;
     if (number >= kept.size()) kept.resize(in.level_texts.size(), 0);
     // a text whose hash is 0 is hashed again each time
@@ -179,13 +261,12 @@ static uint32_t new_item(const index_entry* e, int level) {
     check_state& c = ws.check;
     checked_item it = {};
     it.first = e;
-    it.line = ws.level_line[level];
+    it.line = static_cast<uint64_t>(ws.level_line[level]);
     uint32_t number = e->level(level);
     it.text = shown_text(number);
     it.parent = level > 0 ? c.open[level - 1] : NO_ITEM;
     c.hashes.push_back(level_hash(number, it.text) ^
                        (uint64_t(it.parent) * 0x9e3779b97f4a7c15u));
-    it.targets_from = static_cast<uint32_t>(c.targets.size());
     if (it.parent != NO_ITEM && c.items[it.parent].sub_items < 2) c.items[it.parent].sub_items++;
     uint32_t n = static_cast<uint32_t>(c.items.size());
     c.items.push_back(it);
@@ -206,7 +287,8 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
         shared = shared && p != NO_ITEM && c.open_number[l] == e->level(l);
         if (!shared) new_item(e, l);
     }
-    checked_item& it = c.items[new_item(e, level)];
+    uint32_t own = new_item(e, level);
+    checked_item& it = c.items[own];
     if (!steps) {
         it.page_groups = static_cast<uint32_t>(std::min<size_t>(ws.groups_put, UINT32_MAX));
         ws.groups_put = 0;
@@ -219,7 +301,10 @@ void check_add_item(const index_entry* e, const std::vector<page_step>* steps) {
         // named as crossref_encaps lists it, inside a format or not
         xref_parts x = xref_parse(s.encap);
         if (x.rank >= 0 && ws.crossref_names[x.rank] == "see") it.see = true;
-        if (x.target_brace) c.targets.push_back(xref_target(x));
+        if (x.target_brace) {
+            c.targets.push_back(xref_target(x));
+            c.target_items.push_back(own);
+        }
     }
 }
 
@@ -234,7 +319,7 @@ std::string item_name(const grow_vector<checked_item>& items, uint32_t i) {
 
 // The warnings of the shortcut are formatted one after another into ws.check.messages and
 // reported together, as many as fill a block, where none goes to the standard error stream
-// (which the transcript's lines would then have to alternate with); else each once formatted.
+// (whose lines would have to come between the transcript's); else each as it is formatted.
 constexpr size_t MESSAGES_FULL = 1 << 16;
 
 inline void put_text(const char* s, size_t n) {
@@ -246,7 +331,8 @@ inline void put_text(const char* s, size_t n) {
 }
 inline void put_text(const char* s) { put_text(s, strlen(s)); }
 
-// A line number, which is never negative.
+// A number of a warning, a line or a count, which is never negative: its digits straight into
+// the block, and any other as append_number writes it.
 void put_number(long long v) {
     if (v < 0) {
         std::string digits;
@@ -291,9 +377,10 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
     if (bs.path == PATH_GENERAL) {
         std::string first = item_name(items, a);
         if (b != NO_ITEM)
-            ind_warning_at(e, it.line, fmt, first.c_str(), item_name(items, b).c_str());
+            ind_warning_at(e, static_cast<long long>(it.line), fmt, first.c_str(),
+                           item_name(items, b).c_str());
         else
-            ind_warning_at(e, it.line, fmt, first.c_str(), number);
+            ind_warning_at(e, static_cast<long long>(it.line), fmt, first.c_str(), number);
         return;
     }
     check_state& c = ws.check;
@@ -307,7 +394,7 @@ void item_warning(const grow_vector<checked_item>& items, const checked_item& it
     put_text(c.head_input.data(), c.head_input.size());
     put_number(e->lc());
     put_text(c.head_output.data(), c.head_output.size());
-    put_number(it.line);
+    put_number(static_cast<long long>(it.line));
     put_text("):\n   -- ");
     size_t head_len = c.message_len - from;
     bool named = false;
@@ -344,20 +431,28 @@ struct compared_item {
     std::string plain, text;
 };
 
-// Each item of texts whose parent and compared text are an earlier one's gets the first of
-// those. They are put in order of parent, text and place, so that texts that only share a
-// hash cost a sort, never a comparison of each with every other.
-void pair_twins(std::vector<compared_item>& texts, std::vector<uint32_t>& twin) {
+// An item whose text reads as an earlier sibling's, and the first of those siblings.
+struct twin_pair {
+    uint32_t item, first;
+};
+
+// Each item of texts whose parent and compared text are an earlier one's is paired with the
+// first of those. They are put in order of parent, text and place, so that texts that only
+// share a hash cost a sort, never a comparison of each with every other.
+void pair_twins(std::vector<compared_item>& texts, std::vector<twin_pair>& twins) {
     std::sort(texts.begin(), texts.end(), [](const compared_item& a, const compared_item& b) {
         if (a.parent != b.parent) return a.parent < b.parent;
         int c = a.text.compare(b.text);
         return c != 0 ? c < 0 : a.item < b.item;
     });
+    uint32_t first = texts[0].item;
     for (size_t k = 1; k < texts.size(); k++) {
         const compared_item& a = texts[k - 1];
         const compared_item& b = texts[k];
         if (a.parent == b.parent && a.text == b.text)
-            twin[b.item] = twin[a.item] != NO_ITEM ? twin[a.item] : a.item;
+            twins.push_back({b.item, first});
+        else
+            first = b.item;
     }
 }
 
@@ -371,11 +466,11 @@ void spread(const uint64_t* from, uint64_t* to, uint32_t n, int shift) {
     for (uint32_t i = 0; i < n; i++) to[place[(from[i] >> shift) & 2047]++] = from[i];
 }
 
-// For each item, the first earlier sibling whose text compares equal to its own, or NO_ITEM.
-// The items' hashes are used up.
-std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
+// Each item that has an earlier sibling whose text compares equal to its own, with the first
+// of them, in index order. The items' hashes are used up.
+std::vector<twin_pair> find_twins(const grow_vector<checked_item>& items) {
     const uint32_t n = static_cast<uint32_t>(items.size());
-    std::vector<uint32_t> twin(n, NO_ITEM);
+    std::vector<twin_pair> twins;
     // Each item as the high half of its hash and its number in one word, in the hash's place,
     // put in order of the top 22 bits of the hash by two passes: the items of one hash, in
     // index order, then lie together, among few others. The second list takes room the run's
@@ -410,14 +505,16 @@ std::vector<uint32_t> find_twins(const grow_vector<checked_item>& items) {
                         c.parent = items[c.item].parent;
                         compared_text(items[c.item].text, c.plain, c.text);
                     }
-                    pair_twins(run_texts, twin);
+                    pair_twins(run_texts, twins);
                 }
                 run = end;
             }
         }
         from = to;
     }
-    return twin;
+    std::sort(twins.begin(), twins.end(),
+              [](const twin_pair& a, const twin_pair& b) { return a.item < b.item; });
+    return twins;
 }
 
 // An item that sends the reader on and nowhere else: no pages, no sub-items, only
@@ -433,13 +530,18 @@ void check_items() {
     const std::vector<std::string>& targets = ws.check.targets;
     const uint32_t n = static_cast<uint32_t>(items.size());
     auto name = [&](uint32_t i) { return item_name(items, i); };
-    auto targets_end = [&](uint32_t i) {
-        return i + 1 < n ? items[i + 1].targets_from : static_cast<uint32_t>(targets.size());
-    };
+    // each item's targets, from targets_from[i] up to targets_from[i + 1]
+    std::vector<uint32_t> targets_from(targets.empty() ? 0 : n + 1, 0);
+    if (!targets.empty()) {
+        for (uint32_t item : ws.check.target_items) targets_from[item + 1]++;
+        for (uint32_t i = 0; i < n; i++) targets_from[i + 1] += targets_from[i];
+    }
+    auto targets_end = [&](uint32_t i) { return targets_from[i + 1]; };
 
     // Near-duplicates: each item whose text reads as an earlier sibling's is paired with the
     // first of them.
-    std::vector<uint32_t> twin = find_twins(items);
+    std::vector<twin_pair> twins = find_twins(items);
+    size_t next_twin = 0;
 
     // The targets' items, looked up as the target check finds them: by the levels' texts
     // joined by the level character or by ", ", under --strip-markup in any spelling of the
@@ -485,7 +587,7 @@ void check_items() {
             if (!only_refers(items[root]) || index[root] != NO_ITEM) continue;
             path.push_back(root);
             index[root] = low[root] = counter++;
-            next_target[root] = items[root].targets_from;
+            next_target[root] = targets_from[root];
             stack.push_back(root);
             on_stack[root] = true;
             while (!path.empty()) {
@@ -495,7 +597,7 @@ void check_items() {
                     if (w == NO_ITEM) continue;
                     if (index[w] == NO_ITEM) {
                         index[w] = low[w] = counter++;
-                        next_target[w] = items[w].targets_from;
+                        next_target[w] = targets_from[w];
                         stack.push_back(w);
                         on_stack[w] = true;
                         path.push_back(w);
@@ -530,16 +632,16 @@ void check_items() {
             __builtin_prefetch(items[i + 32].first);
         }
         const checked_item& it = items[i];
-        if (twin[i] != NO_ITEM)
+        if (next_twin < twins.size() && twins[next_twin].item == i)
             item_warning(items, it, "Items %s and %s differ only in case, blanks or markup.\n",
-                         twin[i], i, 0);
+                         twins[next_twin++].first, i, 0);
         if (it.see && it.page_groups > 0)
             item_warning(items, it,
                          "Item %s has pages and a see cross-reference; see also is meant.\n", i,
                          NO_ITEM, 0);
         bool any_targets = !targets.empty();
         if (any_targets && circle[i] == NO_ITEM) {
-            for (uint32_t t = it.targets_from; t < targets_end(i); t++) {
+            for (uint32_t t = targets_from[i]; t < targets_end(i); t++) {
                 uint32_t to = target_item[t];
                 if (to == NO_ITEM || !only_refers(items[to]) || named_from[to] == i) continue;
                 named_from[to] = i;

@@ -37,10 +37,15 @@ TEST(CheckHash, TextsThatReadAsOneShareAHash) {
 TEST(CheckHash, ShortcutAgreesWithTheComparedTextOnRandomTexts) {
     reset_all();
     // texts without markup, which the shortcut reads itself, with the bytes next to A and Z;
-    // and texts with markup, which it hands on
+    // texts with markup of any kind; and texts with the markup the shortcut strips itself
+    // beside the markup it hands on (letters' and accents' control words, control symbols,
+    // declarations)
     const std::vector<std::vector<std::string>> alphabets = {
         {"A", "Z", "@", "[", "a", "z", "`", "M", " ", "  ", "\t", "\xc3\xa9", "\xc3\x89", "\x80"},
         {"a", "Z", " ", "\t", "\\", "{", "}", "$", "~", "\xc3\xa9", "\\emph{", "x"},
+        {"a", "Z", " ", "\t", "\n", "{", "}", "$", "~", "\\textsc{", "\\emph", "\\lemma ",
+         "\\Ab{}", "{}", "\\ss", "\\o", "\\cyra", "\\textalpha", "\\'", "\\v{", "{\\em ", "\\",
+         "\\&", "\\ "},
     };
     std::mt19937 rng(7);
     for (const auto& pieces : alphabets)

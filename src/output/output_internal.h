@@ -89,19 +89,20 @@ struct xref_check {
 
 // What --check needs to know of an item of the index, taken as the item is written: a parent
 // that only its sub-items make is an item too. Items are numbered in index order.
-// Every item has one, so it is kept small: the checks ask of the sub-items only whether there
-// are none, one or more, and of the cross-references only whether there are any.
+// Every item has one, so it is kept to 32 bytes: the checks ask of the sub-items only whether
+// there are none, one or more, and of the cross-references only whether there are any, and
+// the output line takes less than 60 bits.
 struct checked_item {
     const index_entry* first;  // the item's first entry (its first sub-item's for a parent)
-    long long line;            // the output line the item begins on
     const char* text;          // the text it shows: its display text, or else its key
+    uint64_t line : 60;        // the output line the item begins on
+    uint64_t sub_items : 2;    // 0, 1, or 2 for two or more
+    uint64_t refers : 1;       // it has cross-references, with a target or not
+    uint64_t see : 1;          // one of its cross-references is named see
     uint32_t parent;           // NO_ITEM for an item of level 0
     uint32_t page_groups;
-    uint32_t targets_from;     // its targets in check_state.targets, up to the next item's
-    uint8_t sub_items;         // 0, 1, or 2 for two or more
-    bool refers;               // it has cross-references, with a target or not
-    bool see;                  // one of its cross-references is named see
 };
+static_assert(sizeof(checked_item) <= 32, "an item's record stays small");
 constexpr uint32_t NO_ITEM = UINT32_MAX;
 // The items met so far, the targets of their cross-references, and the last item opened at
 // each level, which the next item's parents are looked for among.
@@ -109,12 +110,13 @@ struct check_state {
     grow_vector<checked_item> items;
     // By item, a hash of its text as siblings are compared (markup, case and runs of blanks
     // left out) and of its parent, taken while the item's texts are at hand; apart from the
-    // items, so that the search for near-duplicates reads no more than these.
+    // items, so that the search for near-duplicates reads no more than these (and uses them up).
     grow_vector<uint64_t> hashes;
     // By level number, the hash of its shown text where only the general hash takes it, 0
     // until it is taken.
     std::vector<uint64_t> level_hashes;
     std::vector<std::string> targets;
+    std::vector<uint32_t> target_items;  // by target, the item it is of
     uint32_t open[3] = {NO_ITEM, NO_ITEM, NO_ITEM};
     uint32_t open_number[3] = {};  // the numbers of their levels, which hold their texts
     // Kept between items, so that comparing them costs no allocation.
