@@ -229,8 +229,8 @@ TEST_F(PrefixTest, ManyLevelRanksRiseWithTheTextOrder) {
         };
         std::vector<uint32_t> by(n);
         for (size_t k = 0; k < n; k++) by[k] = static_cast<uint32_t>(k);
-        std::stable_sort(by.begin(), by.end(),
-                         [&](uint32_t x, uint32_t y) { return order(x, y) < 0; });
+        std::sort(by.begin(), by.end(),
+                  [&](uint32_t x, uint32_t y) { return order(x, y) < 0; });
         EXPECT_EQ(so.rank[by[0]], 1u) << "mode " << mode;
         for (size_t k = 1; k < n; k++)
             ASSERT_EQ(so.rank[by[k]], so.rank[by[k - 1]] + (order(by[k - 1], by[k]) != 0))
