@@ -121,17 +121,26 @@ struct free_deleter {
 // of the input uses the tables. A table whose second words are a copy of what the store holds
 // (wide_most bytes set) drops them once its slots would take more: its searches then look into
 // the store, and it stays as small as its contents allow.
+//
+// A hash picks its first slot by the hash's place in the range of 32 bits scaled to the count
+// of slots, which need not be a power of two. A table doubles while it is small; once its
+// slots take STEP_FROM bytes it grows by half of itself from a power of two and by a third from
+// there, so that its load after a growth stays above half the most, and a table of a million
+// texts takes 12.6 MB rather than 16.8.
 struct number_table {
     size_t stride;
     size_t made_stride;
     std::unique_ptr<uint64_t, free_deleter> room;  // the slots, all 0 when made
     size_t used = 0;
-    size_t mask = 0;  // the number of slots - 1
+    size_t slot_count = 0;
     size_t wide_most = SIZE_MAX;
+    static constexpr size_t STEP_FROM = size_t(1) << 22;
 
     explicit number_table(size_t words) : stride(words), made_stride(words) {}
-    size_t count() const { return mask + 1; }
+    size_t count() const { return slot_count; }
     uint64_t* slots() const { return room.get(); }
+    size_t home(uint32_t h) const { return static_cast<size_t>((uint64_t(h) * slot_count) >> 32); }
+    size_t after(size_t i) const { return i + 1 == slot_count ? 0 : i + 1; }
 
     // The slot of the number with hash h for which same(number, word) holds, or the free slot
     // where it goes.
@@ -139,7 +148,7 @@ struct number_table {
     size_t find(uint32_t h, Same same) {
         if (!room) make(1024);
         const uint64_t* t = slots();
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(h);; i = after(i)) {
             uint64_t s = t[i * stride];
             if (!s) return i;
             if (static_cast<uint32_t>(s >> 32) == h &&
@@ -152,7 +161,7 @@ struct number_table {
     uint32_t likely_number(uint32_t h) const {
         if (!room) return UINT32_MAX;
         const uint64_t* t = slots();
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(h);; i = after(i)) {
             uint64_t s = t[i * stride];
             if (!s) return UINT32_MAX;
             if (static_cast<uint32_t>(s >> 32) == h) return static_cast<uint32_t>(s) - 1;
@@ -162,7 +171,7 @@ struct number_table {
     uint64_t likely_word(uint32_t h) const {
         if (!room || stride < 2) return 0;
         const uint64_t* t = slots();
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(h);; i = after(i)) {
             uint64_t s = t[i * stride];
             if (!s) return 0;
             if (static_cast<uint32_t>(s >> 32) == h) return t[i * stride + 1];
@@ -171,7 +180,7 @@ struct number_table {
     uint32_t number_at(size_t i) const { return static_cast<uint32_t>(slots()[i * stride]) - 1; }
     uint64_t word_at(size_t i) const { return slots()[i * stride + 1]; }
     void fetch(uint32_t h) const {
-        if (room) __builtin_prefetch(&slots()[(h & mask) * stride]);
+        if (room) __builtin_prefetch(&slots()[home(h) * stride]);
     }
     bool taken(size_t i) const { return slots()[i * stride] != 0; }
 
@@ -182,28 +191,31 @@ struct number_table {
         if (++used * 10 > count() * 7) grow();
     }
     void make(size_t n) {
-        if (n > SIZE_MAX / sizeof(uint64_t) / stride) out_of_core();
+        if (n > SIZE_MAX / sizeof(uint64_t) / stride || n > (size_t(1) << 32)) out_of_core();
         room.reset(static_cast<uint64_t*>(big_alloc_zero(n * stride * sizeof(uint64_t))));
-        mask = n - 1;
+        slot_count = n;
     }
     void grow() {
         std::unique_ptr<uint64_t, free_deleter> old = std::move(room);
         const uint64_t* from = old.get();
         size_t n = count(), from_stride = stride;
-        if (stride > 1 && 2 * n * stride * sizeof(uint64_t) > wide_most) stride = 1;
-        make(2 * n);
+        size_t to = (n & (n - 1)) != 0                     ? n + n / 3
+                    : n * stride * sizeof(uint64_t) >= STEP_FROM ? n + n / 2
+                                                                 : 2 * n;
+        if (stride > 1 && to * stride * sizeof(uint64_t) > wide_most) stride = 1;
+        make(to);
         uint64_t* t = slots();
         for (size_t k = 0; k < n * from_stride; k += from_stride) {
             if (!from[k]) continue;
-            size_t i = static_cast<uint32_t>(from[k] >> 32) & mask;
-            while (t[i * stride]) i = (i + 1) & mask;
+            size_t i = home(static_cast<uint32_t>(from[k] >> 32));
+            while (t[i * stride]) i = after(i);
             for (size_t w = 0; w < stride; w++) t[i * stride + w] = from[k + w];
         }
     }
     void clear() {
         room.reset();
         used = 0;
-        mask = 0;
+        slot_count = 0;
         stride = made_stride;
     }
 };

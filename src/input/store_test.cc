@@ -162,4 +162,33 @@ TEST(WordLoads, FirstByteIsLowestOnEveryByteOrder) {
     EXPECT_EQ(load_first_low_half(bytes), 0x04030201u);
 }
 
+// A table grown past its first sizes by half and by a third holds every number it was given,
+// found by its hash and told apart from the others of that hash: among them a cluster of
+// hashes at the top of the range, whose slots run over the table's end to its start.
+TEST(NumberTable, GrowsInSmallStepsAndFindsEveryNumber) {
+    number_table t{1};
+    const uint32_t count = 700000;
+    auto hash = [](uint32_t k) { return k < 3000 ? 0xffffffffu - k % 24 : k * 2654435761u; };
+    auto put = [&](uint32_t k) {
+        size_t i = t.find(hash(k), [&](uint32_t number, uint64_t) { return number == k; });
+        ASSERT_FALSE(t.taken(i)) << k;
+        t.put(i, hash(k), k);
+    };
+    std::vector<size_t> sizes;
+    for (uint32_t k = 0; k < count; k++) {
+        put(k);
+        if (sizes.empty() || sizes.back() != t.count()) sizes.push_back(t.count());
+    }
+    // doubling while small, then half and a third in turn
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_EQ(sizes[sizes.size() - 3], size_t(1) << 19);
+    EXPECT_EQ(sizes[sizes.size() - 2], 3 * (size_t(1) << 18));
+    EXPECT_EQ(sizes.back(), size_t(1) << 20);
+    for (uint32_t k = 0; k < count; k++) {
+        size_t i = t.find(hash(k), [&](uint32_t number, uint64_t) { return number == k; });
+        ASSERT_TRUE(t.taken(i)) << k;
+        ASSERT_EQ(t.number_at(i), k);
+    }
+}
+
 }  // namespace

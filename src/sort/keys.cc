@@ -95,8 +95,8 @@ int bit_width(uint32_t v) {
 }
 
 // A level's prefix and number, as the ranking sorts them: the prefix's high bits with the
-// number in the bits below, one word a level, so that the ranking takes no more room than
-// twice a word a level beside the ranks.
+// number in the bits below, one word a level, sorted in place and then holding each level's
+// rank, so that the ranking takes no more than a word a level, and the ranks after it.
 using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
 
 // Sorts the items by the bits of their keys (key(item)) from bit `from` up, eleven bits at a
@@ -126,6 +126,53 @@ void sort_by_bits(Items& items, Items& room, int from, Key key) {
         }
         for (const auto& it : items) room[c[digit(it, d)]++] = it;
         items.swap(room);
+    }
+}
+
+// Sorts n words in place, most significant byte first: each byte's stretches are put in
+// their places by swaps (no room beside the words), a byte that every word of a stretch shares
+// takes no pass, and short stretches are sorted by insertion. shift is the lowest bit of the
+// byte the stretch is sorted by.
+void sort_words_in_place(uint64_t* w, size_t n, int shift) {
+    constexpr size_t SHORT = 32;
+    for (;;) {
+        if (n <= SHORT) {
+            for (size_t i = 1; i < n; i++) {
+                uint64_t v = w[i];
+                size_t j = i;
+                for (; j > 0 && w[j - 1] > v; j--) w[j] = w[j - 1];
+                w[j] = v;
+            }
+            return;
+        }
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; i++) count[(w[i] >> shift) & 0xff]++;
+        if (count[(w[0] >> shift) & 0xff] == n) {
+            if (shift == 0) return;
+            shift -= 8;
+            continue;
+        }
+        size_t head[256], end[256];
+        size_t at = 0;
+        for (int b = 0; b < 256; b++) {
+            head[b] = at;
+            at += count[b];
+            end[b] = at;
+        }
+        for (int b = 0; b < 256; b++)
+            while (head[b] < end[b]) {
+                uint64_t v = w[head[b]];
+                for (size_t d = (v >> shift) & 0xff; d != size_t(b); d = (v >> shift) & 0xff)
+                    std::swap(v, w[head[d]++]);
+                w[head[b]++] = v;
+            }
+        if (shift == 0) return;
+        size_t from = 0;
+        for (int b = 0; b < 256; b++) {
+            if (count[b] > 1) sort_words_in_place(w + from, count[b], shift - 8);
+            from += count[b];
+        }
+        return;
     }
 }
 
@@ -166,9 +213,19 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     // order says, and its keyed partition compares texts only where the next words are equal.
     std::vector<uint64_t> run_next;
     std::vector<uint32_t> run_number;
+    // a level's rank goes to the table of ranks, or where the words are ranked, to the next
+    // word as its rank over its number
+    uint64_t* ranked = nullptr;
+    int ranked_low = 0;
+    auto give = [&](uint32_t number, uint32_t rk) {
+        if (ranked)
+            *ranked++ = uint64_t(rk) << ranked_low | number;
+        else
+            rank[number] = rk;
+    };
     auto rank_prefix = [&](const level_item* run, size_t len) {
         if (len == 1) {
-            rank[run[0].number] = ++r;
+            give(run[0].number, ++r);
             return;
         }
         run_next.resize(len);
@@ -181,7 +238,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
         qq::sort(levels, len);
         for (size_t m = 0; m < len; m++) {
             if (m == 0 || run_next[m - 1] != run_next[m] || levels.tie(m - 1, m) != 0) r++;
-            rank[run_number[m]] = r;
+            give(run_number[m], r);
         }
     };
     // each stretch of items of one whole prefix, the items sorted by their prefixes
@@ -225,12 +282,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     int clear = 0;
     while (clear < 63 && !(any >> (63 - clear) & 1)) clear++;
     for (size_t k = 0; k < n; k++) words[k] = (words[k] << clear & ~low_mask) | k;
-    {
-        level_words room(n);
-        sort_by_bits(words, room, low, [](uint64_t w) { return w; });
-    }
-    // the ranks take the room's place
-    rank.assign(n, 0);
+    sort_words_in_place(words.data(), n, 56);
     // The levels whose words tie get their whole prefixes and next words, made in the order
     // of their numbers, so that their records and texts are read in the order they lie, and
     // then sorted by them: the stretches of words that tie are those of the sorted levels, in
@@ -245,7 +297,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
             tied[number / 64] |= bit;
         }
     }
-    std::vector<level_item> whole;
+    level_item_table whole;
     whole.reserve(tied_count);
     for (size_t w = 0; w < tied.size(); w++)
         for (uint64_t bits = tied[w]; bits; bits &= bits - 1) {
@@ -258,17 +310,24 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
     std::sort(whole.begin(), whole.end(),
               [](const level_item& x, const level_item& y) { return x.prefix < y.prefix; });
     const level_item* run = whole.data();
+    // Each word takes its level's rank over its number, in the order the levels are ranked;
+    // the ranks go to their table once the tied levels' room is let go, which they then take.
+    ranked_low = low;
     for (size_t k = 0; k < n;) {
         size_t end = k + 1;
         while (end < n && ((words[end] ^ words[k]) & ~low_mask) == 0) end++;
+        ranked = &words[k];
         if (end - k == 1) {
-            rank[words[k] & low_mask] = ++r;
+            give(static_cast<uint32_t>(words[k] & low_mask), ++r);
         } else {
             rank_items(run, end - k);
             run += end - k;
         }
         k = end;
     }
+    level_item_table().swap(whole);
+    rank.assign(n, 0);
+    for (uint64_t w : words) rank[w & low_mask] = static_cast<uint32_t>(w >> low);
     return r;
 }
 

@@ -203,6 +203,42 @@ TEST_F(PrefixTest, LevelRanksFollowTheTextOrder) {
     }
 }
 
+// Many levels, far more than a stretch that is sorted by insertion, with long runs of shared
+// first bytes: the ranks of the levels, in the order text_order gives them, rise by one exactly
+// where two neighbours differ.
+TEST_F(PrefixTest, ManyLevelRanksRiseWithTheTextOrder) {
+    for (int mode : {0, 1, 4}) {
+        ASSERT_TRUE(set_mode(mode));
+        reset_input();
+        std::mt19937 rng(11 + mode);
+        for (int i = 0; i < 30000; i++) {
+            std::string k = text(rng);
+            if (i % 3 == 0) k = "commonprefix" + k;
+            E e(k.c_str());
+            if (i % 5 == 0) e.d.actual[0] = text(rng);
+            e.add();
+        }
+        rank_prefixes();
+        size_t n = in.level_texts.size();
+        ASSERT_EQ(so.rank.size(), n);
+        auto order = [](uint32_t x, uint32_t y) {
+            const level_text& s = in.level_texts[x];
+            const level_text& t = in.level_texts[y];
+            int r = text_order(s.key(), s.key_cls, t.key(), t.key_cls);
+            return r ? r : text_order(s.actual(), s.actual_cls, t.actual(), t.actual_cls);
+        };
+        std::vector<uint32_t> by(n);
+        for (size_t k = 0; k < n; k++) by[k] = static_cast<uint32_t>(k);
+        std::sort(by.begin(), by.end(),
+                  [&](uint32_t x, uint32_t y) { return order(x, y) < 0; });
+        EXPECT_EQ(so.rank[by[0]], 1u) << "mode " << mode;
+        for (size_t k = 1; k < n; k++)
+            ASSERT_EQ(so.rank[by[k]], so.rank[by[k - 1]] + (order(by[k - 1], by[k]) != 0))
+                << "mode " << mode << ": \"" << in.level_texts[by[k]].key() << "\"";
+        clear_prefixes();
+    }
+}
+
 // With more distinct texts than 2^16 the ranks take so many bits that a page field no longer
 // fits beside them: pages past the bits must tie, never reorder.
 TEST_F(PrefixTest, PagesPastTheirBitsTie) {

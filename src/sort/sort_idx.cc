@@ -11,9 +11,10 @@
 
 namespace {
 
-// The table the sort works on, in two arrays of one allocation: the entries' prefixes, then the
-// entries by their numbers, twelve bytes an entry where a prefix and a pointer would take
-// sixteen. The prefixes lie next to each other, so that a partition reads many at a time.
+// The table the sort works on, in two arrays: the entries' prefixes and the entries by their
+// numbers, twelve bytes an entry where a prefix and a pointer would take sixteen. The prefixes
+// lie next to each other, so that a partition reads many at a time. The numbers are made once
+// the prefixes are, in the room of the ranks where the sort's ties have no use for them.
 //
 // The entry order is inlined: the comparisons are counted here and handed to cmp_count and
 // idx_dc when the sort ends, the same counts entry_order keeps. The sort starts with idx_dc at
@@ -74,8 +75,6 @@ struct entry_tie {
 };
 using item_table = qq::keyed_table<entry_tie>;
 
-constexpr size_t ITEM_BYTES = sizeof(uint64_t) + sizeof(uint32_t);
-
 // The table of the n entries in list order, which is idx_key's before the sort (of one index's
 // entries, table_members, with --split); the entry table itself is let go meanwhile, so that
 // the run never holds both.
@@ -84,15 +83,14 @@ item_table make_items(size_t n) {
     in.idx_key = nullptr;
     // the ranking's own tables are gone before the items take their room
     rank_prefixes();
-    char* room = static_cast<char*>(big_alloc(n * ITEM_BYTES));
-    item_table t{reinterpret_cast<uint64_t*>(room),
-                 reinterpret_cast<uint32_t*>(room + n * sizeof(uint64_t)), entry_tie()};
-    for (size_t i = 0; i < n; i++) {
-        uint32_t k = in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
-        t.key[i] = prefix_of(entry_at(k));
-        t.number[i] = k;
-    }
+    auto number = [](size_t i) {
+        return in.table_members.empty() ? static_cast<uint32_t>(i) : in.table_members[i];
+    };
+    item_table t{static_cast<uint64_t*>(big_alloc(n * sizeof(uint64_t))), nullptr, entry_tie()};
+    for (size_t i = 0; i < n; i++) t.key[i] = prefix_of(entry_at(number(i)));
     open_ties(bs.path != PATH_GENERAL);
+    t.number = static_cast<uint32_t*>(big_alloc(n * sizeof(uint32_t)));
+    for (size_t i = 0; i < n; i++) t.number[i] = number(i);
     t.order.count_ties();
     return t;
 }
@@ -101,11 +99,13 @@ item_table make_items(size_t n) {
 index_entry** take_entries(item_table& t, size_t n) {
     static_assert(sizeof(index_entry*) <= sizeof(uint64_t), "entries outgrow prefixes");
     char* room = reinterpret_cast<char*>(t.key);
-    // the i-th entry lands on the i-th prefix, read already, before the numbers begin
+    // the i-th entry lands on the i-th prefix, whose sort is done
     for (size_t i = 0; i < n; i++) {
         index_entry* e = entry_at(t.number[i]);
         memcpy(room + i * sizeof e, &e, sizeof e);
     }
+    big_free(t.number);
+    t.number = nullptr;
     big_shrink(room, n * sizeof(index_entry*));
     return reinterpret_cast<index_entry**>(room);
 }
