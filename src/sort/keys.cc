@@ -99,23 +99,31 @@ int bit_width(uint32_t v) {
 // rank, so that the ranking takes no more than a word a level, and the ranks after it.
 using level_words = std::vector<uint64_t, big_allocator<uint64_t>>;
 
-// Sorts the items by the bits of their keys (key(item)) from bit `from` up, eleven bits at a
-// time from the lowest, with room for as many beside them; a digit that every key shares takes
-// no pass. The ranking's comparisons are not counted, so any sort that orders the keys serves,
-// and this one makes no comparison; the bits below `from` are left in any order.
-template <class Items, class Key>
-void sort_by_bits(Items& items, Items& room, int from, Key key) {
+// A level as the ranking sorts it by its whole prefix: the prefix, its next word and its
+// number.
+struct level_item {
+    uint64_t prefix;
+    uint64_t next;
+    uint32_t number;
+};
+using level_item_table = std::vector<level_item, big_allocator<level_item>>;
+
+// Sorts the items by their prefixes, eleven bits at a time from the lowest, with room for as
+// many beside them; a digit that every prefix shares takes no pass. The ranking's comparisons
+// are not counted, so any sort that orders the prefixes serves, and this one makes no
+// comparison.
+void sort_by_prefix(level_item_table& items, level_item_table& room) {
     constexpr int DIGIT = 11;
     constexpr uint64_t DIGITS = uint64_t(1) << DIGIT;
-    const int passes = (64 - from + DIGIT - 1) / DIGIT;
+    constexpr int PASSES = (64 + DIGIT - 1) / DIGIT;
     size_t n = items.size();
-    std::vector<uint32_t> counts(static_cast<size_t>(passes) * DIGITS, 0);
-    auto digit = [&](const typename Items::value_type& it, int d) {
-        return (key(it) >> (from + DIGIT * d)) & (DIGITS - 1);
+    std::vector<uint32_t> counts(PASSES * DIGITS, 0);
+    auto digit = [](const level_item& it, int d) {
+        return (it.prefix >> (DIGIT * d)) & (DIGITS - 1);
     };
-    for (const auto& it : items)
-        for (int d = 0; d < passes; d++) counts[d * DIGITS + digit(it, d)]++;
-    for (int d = 0; d < passes; d++) {
+    for (const level_item& it : items)
+        for (int d = 0; d < PASSES; d++) counts[d * DIGITS + digit(it, d)]++;
+    for (int d = 0; d < PASSES; d++) {
         uint32_t* c = counts.data() + d * DIGITS;
         if (c[digit(items[0], d)] == n) continue;
         uint32_t at = 0;
@@ -124,7 +132,7 @@ void sort_by_bits(Items& items, Items& room, int from, Key key) {
             c[b] = at;
             at += k;
         }
-        for (const auto& it : items) room[c[digit(it, d)]++] = it;
+        for (const level_item& it : items) room[c[digit(it, d)]++] = it;
         items.swap(room);
     }
 }
@@ -192,14 +200,6 @@ uint64_t level_prefix(size_t k, uint64_t* next, int32_t* bucket) {
     return text_prefix(lt.key(), key_cls, next);
 }
 
-// A level of a stretch of equal high bits: its whole prefix, its next word and its number.
-struct level_item {
-    uint64_t prefix;
-    uint64_t next;
-    uint32_t number;
-};
-using level_item_table = std::vector<level_item, big_allocator<level_item>>;
-
 // Ranks from 1 by number, levels equal to text_order sharing one; returns the highest. Under a
 // locale, bucket holds -2 for each level whose key's bucket is wanted, which is put there
 // while the key is at hand.
@@ -262,7 +262,7 @@ uint32_t rank_levels(level_ranks& rank, std::vector<int32_t>& bucket) {
         }
         {
             level_item_table room(n);
-            sort_by_bits(items, room, 0, [](const level_item& it) { return it.prefix; });
+            sort_by_prefix(items, room);
         }
         rank.assign(n, 0);
         rank_items(items.data(), n);
