@@ -196,8 +196,10 @@ void report_text(const char* kind, const char* file, long long line, const char*
 // report each, where none goes to the standard error stream: without file_line_error, and with
 // a transcript that is not that stream.
 void report_texts(const char* texts, size_t len, long long count);
-// The decimal digits of v, a '-' before them when it is negative, appended to out.
+// The decimal digits of v, a '-' before them when it is negative, appended to out; and the
+// same written at out, at most 20 bytes, giving how many.
 void append_number(std::string& out, long long v);
+size_t put_decimal(char* out, long long v);
 // A text formatted as printf formats it, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same into one text kept for the run, valid until the next call: a message's head costs no

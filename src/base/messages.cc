@@ -56,7 +56,7 @@ struct text_sink {
     }
 };
 
-static void put_number(text_sink& out, long long v) {
+size_t put_decimal(char* out, long long v) {
     char digits[24];
     char* at = digits + sizeof digits;
     // by the magnitude as unsigned, so that the smallest value has its digits too
@@ -66,7 +66,14 @@ static void put_number(text_sink& out, long long v) {
         m /= 10;
     } while (m);
     if (v < 0) *--at = '-';
-    out.put(at, static_cast<size_t>(digits + sizeof digits - at));
+    size_t n = static_cast<size_t>(digits + sizeof digits - at);
+    memcpy(out, at, n);
+    return n;
+}
+
+static void put_number(text_sink& out, long long v) {
+    char digits[24];
+    out.put(digits, put_decimal(digits, v));
 }
 
 void append_number(std::string& out, long long v) {

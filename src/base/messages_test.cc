@@ -98,4 +98,7 @@ TEST(AppendNumber, Extremes) {
     s += ' ';
     append_number(s, LLONG_MAX);
     EXPECT_EQ(s, "n=-9223372036854775808 0 9223372036854775807");
+    char digits[24];
+    EXPECT_EQ(std::string(digits, put_decimal(digits, LLONG_MIN)), "-9223372036854775808");
+    EXPECT_EQ(std::string(digits, put_decimal(digits, 7)), "7");
 }

@@ -331,23 +331,10 @@ inline void put_text(const char* s, size_t n) {
 }
 inline void put_text(const char* s) { put_text(s, strlen(s)); }
 
-// A number of a warning, a line or a count, which is never negative: its digits straight into
-// the block, and any other as append_number writes it.
+// A number of a warning, a line or a count, its digits straight into the block.
 void put_number(long long v) {
-    if (v < 0) {
-        std::string digits;
-        append_number(digits, v);
-        put_text(digits.data(), digits.size());
-        return;
-    }
     char digits[24];
-    char* at = digits + sizeof digits;
-    unsigned long long m = static_cast<unsigned long long>(v);
-    do {
-        *--at = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m);
-    put_text(at, static_cast<size_t>(digits + sizeof digits - at));
+    put_text(digits, put_decimal(digits, v));
 }
 
 // The item's name: its levels' texts joined by ", ", as item_name makes it.
